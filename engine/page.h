@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// How a call on the page ended.
+enum class PageStatus {
+  kOk,
+  kBusy,        // the view is loading, or the page did not answer in time
+  kNoDocument,  // the view holds no HTML document
+  kGone,        // the element list of the operation is gone (the page navigated away)
+};
+
+// How an action on an element ended.
+enum class ActionStatus {
+  kDone,
+  kFailed,     // the page refused it
+  kWrongKind,  // the element is not a drop-down list / not an input field
+  kBusy,       // the page did not answer in time
+};
+
+// The eight properties of an element that commands can test, as the page gives them.
+struct ElementProperties {
+  std::string id, className, title, tagName, innerText, outerText, innerHTML, outerHTML;
+};
+
+// The loaded page, as the engine sees it. One operation (a search and its action, or one
+// inspection) works on one element list taken by BeginOperation or ElementAtPoint; elements are
+// addressed by their position in that list until EndOperation drops it.
+class IPage {
+ public:
+  virtual ~IPage() = default;
+
+  // True while the view is loading.
+  virtual bool Busy() = 0;
+
+  // Takes the document's elements in document order (the head's included) as the operation's list.
+  virtual PageStatus BeginOperation(int* count) = 0;
+
+  // Reads one property (one of the eight names) of the listed elements, in one call.
+  // texts receives one text per position; a property an element lacks, or that is not a string,
+  // reads as the empty text.
+  virtual PageStatus ReadProperty(const std::string& name, const std::vector<int>& positions,
+                                  std::vector<std::string>* texts) = 0;
+
+  // Reads all eight properties of one element.
+  virtual PageStatus ReadAll(int position, ElementProperties* properties) = 0;
+
+  virtual ActionStatus Click(int position) = 0;
+  virtual ActionStatus SelectIndex(int position, long index) = 0;
+  virtual ActionStatus SetValue(int position, const std::string& value) = 0;
+
+  // Takes the element at a point of the view (view coordinates) as the operation's one-element
+  // list, at position 0. found is false when there is none.
+  virtual PageStatus ElementAtPoint(int x, int y, bool* found) = 0;
+
+  // Drops the operation's element list.
+  virtual void EndOperation() = 0;
+};
