@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+// One row of the task table: an upgrade script and a check script in the command language
+// (lines ended by "\n"), a group number and the level text last recorded for the row.
+struct TaskEntry {
+  std::string upgradeScript;
+  int group = 0;
+  std::string levelText;
+  std::string checkScript;
+};
+
+constexpr int kMaxTasks = 1024;
+
+// The built-in automation tasks of the main window. Rows are only ever appended.
+class CTaskTable {
+ public:
+  // Appends a row; the check pattern's "%d" becomes the row's own index. A row beyond kMaxTasks
+  // is dropped.
+  void AddTask(std::string upgradeScript, int group, std::string checkPattern);
+  // Sets the count to 0 and adds the 32 built-in rows.
+  void AddBuiltInTasks();
+
+  std::array<TaskEntry, kMaxTasks> m_tasks;
+  int m_nTaskCount = 0;
+};
