@@ -1,0 +1,6 @@
+#include "app/velmora_app.h"
+
+int main(int argc, char** argv) {
+  CVelmoraApp app;
+  return app.InitInstance(argc, argv);
+}

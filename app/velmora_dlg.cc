@@ -1,0 +1,408 @@
+#include "app/velmora_dlg.h"
+
+#include <gdk/gdkkeysyms.h>
+
+#include "app/about_dlg.h"
+#include "app/dialog_units.h"
+#include "app/module_dir.h"
+#include "app/splitter_widget.h"
+#include "browser/cookie_file.h"
+#include "browser/inspector.h"
+#include "engine/run_queued_command.h"
+#include "res/resource_data.h"
+
+namespace {
+
+constexpr int kTemplateWidth = 322;
+constexpr int kTemplateHeight = 199;
+constexpr int kTopBand = 52;
+constexpr int kBarWidth = 6;
+constexpr unsigned SC_CLOSE = 0xF060;
+
+Glib::RefPtr<Gdk::Pixbuf> LoadIcon() {
+  std::string_view png = EmbeddedResource("velmora.png");
+  auto loader = Gdk::PixbufLoader::create("png");
+  loader->write(reinterpret_cast<const guint8*>(png.data()), png.size());
+  loader->close();
+  return loader->get_pixbuf();
+}
+
+// Windows' "&A" mnemonic marker as GTK writes it.
+std::string MnemonicText(std::string text) {
+  size_t amp = text.find('&');
+  if (amp != std::string::npos) text[amp] = '_';
+  return text;
+}
+
+const char* kCompactStyle = "entry, button { min-height: 0; padding-top: 0; padding-bottom: 0; }";
+
+}  // namespace
+
+CVelmoraDlg::CVelmoraDlg(std::string startUrl)
+    : m_hIcon(LoadIcon()),
+      m_startUrl(std::move(startUrl)),
+      m_log(m_clock, *this, GetModuleDir()),
+      m_page(m_explorer.View()),
+      m_context{m_page, *this, m_log},
+      m_queue(
+          *this, [this](const std::string& text) { WriteLog(text); },
+          [this](std::string line) { return RunQueuedCommand(std::move(line)); }),
+      m_cookies(m_explorer.CookieManager()) {
+  m_clientRect = Rect{0, 0, DialogUnits(kTemplateWidth), DialogUnits(kTemplateHeight)};
+  set_title("Velmora");
+  set_default_size(m_clientRect.right, m_clientRect.bottom);
+  CreateControls();
+  ConnectHandlers();
+}
+
+CVelmoraDlg::~CVelmoraDlg() {
+  m_timer0.disconnect();
+  gdk_event_handler_set(reinterpret_cast<GdkEventFunc>(gtk_main_do_event), nullptr, nullptr);
+}
+
+int CVelmoraDlg::DoModal() {
+  OnInitDialog();
+  show_all();
+  m_editUrl.grab_focus();
+  if (!m_bEnded) gtk_main();
+  return 0;
+}
+
+void CVelmoraDlg::QueueAfterFirstLoad(std::string lines, bool exitWhenDone) {
+  m_strPendingScript = std::move(lines);
+  m_bExitWhenDone = exitWhenDone;
+}
+
+// The controls of the template, in tab order, at their template places.
+void CVelmoraDlg::CreateControls() {
+  auto css = Gtk::CssProvider::create();
+  css->load_from_data(kCompactStyle);
+  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), css,
+                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+
+  m_header.set_show_close_button(true);
+  m_header.set_title("Velmora");
+  m_header.pack_start(m_menuButton);
+  m_menuButton.set_image_from_icon_name("open-menu-symbolic", Gtk::ICON_SIZE_MENU);
+  m_menuButton.set_popup(m_primaryMenu);
+  m_menuButton.set_can_focus(false);
+  set_titlebar(m_header);
+
+  m_btnGoto.set_label("GOTO");
+  m_btnExecute.set_label("执行");
+  m_editUrl.set_name("IDC_EDIT_URL");
+  m_editCommand.set_name("IDC_EDIT_COMMAND");
+  m_editLog.View().set_name("IDC_EDIT_LOG");
+  m_editInfo.View().set_name("IDC_EDIT_INFO");
+  m_btnGoto.set_name("IDC_BTN_GOTO");
+  m_btnExecute.set_name("IDC_BTN_EXECUTE");
+  m_explorer.Widget().set_name("IDC_EXPLORER");
+
+  m_barV = std::make_unique<CSplitterWidget>(m_splitterV);
+  m_barH = std::make_unique<CSplitterWidget>(m_splitterH);
+  // The bars lie lowest, so the panes above them leave only the strips to the pointer.
+  m_client.Put(*m_barV, Rect{});
+  m_client.Put(*m_barH, Rect{});
+  m_client.Put(m_editUrl, DialogRect(0, 0, 280, 15));
+  m_client.Put(m_btnGoto, DialogRect(284, 0, 38, 15));
+  m_client.Put(m_btnExecute, DialogRect(284, 15, 38, 15));
+  m_client.Put(m_editLog, DialogRect(0, 137, 126, 60));
+  m_client.Put(m_editInfo, DialogRect(193, 32, 126, 60));
+  m_client.Put(m_explorer.Widget(), DialogRect(86, 82, 179, 114));
+  m_client.Put(m_editCommand, DialogRect(0, 15, 280, 15));
+  m_client.set_focus_chain({&m_editUrl, &m_btnGoto, &m_btnExecute, &m_editLog, &m_editInfo,
+                            &m_explorer.Widget(), &m_editCommand});
+  add(m_client);
+}
+
+void CVelmoraDlg::ConnectHandlers() {
+  m_btnGoto.signal_clicked().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnBtnGoto));
+  m_btnExecute.signal_clicked().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnBtnExecute));
+  // Enter in a single-line edit does what its button does; it never closes the window.
+  m_editUrl.signal_activate().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnBtnGoto));
+  m_editCommand.signal_activate().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnBtnExecute));
+  m_client.signal_size_allocate().connect([this](Gtk::Allocation& a) {
+    Rect client{0, 0, a.get_width(), a.get_height()};
+    if (client == m_clientRect) return;
+    m_clientRect = client;
+    OnSize();
+  });
+  signal_delete_event().connect([this](GdkEventAny*) {
+    OnCancel();
+    return true;
+  });
+  signal_key_press_event().connect(
+      [this](GdkEventKey* key) {
+        if (key->keyval != GDK_KEY_Escape) return false;
+        OnCancel();
+        return true;
+      },
+      false);
+  m_explorer.onNewWindow3 = [this](const std::string& url) { OnNewWindow3(url); };
+  m_explorer.onLoadChanged = [this](WebKitLoadEvent event) { OnLoadChanged(event); };
+  gdk_event_handler_set(&CVelmoraDlg::EventFilter, this, nullptr);
+}
+
+bool CVelmoraDlg::OnInitDialog() {
+  AddPrimaryMenu();
+  set_icon(m_hIcon);
+  m_anchors.AddControl(*this, IDC_EDIT_URL, ANCHOR_LEFT | ANCHOR_RIGHT);
+  m_anchors.AddControl(*this, IDC_EDIT_COMMAND, ANCHOR_LEFT | ANCHOR_RIGHT);
+  m_anchors.AddControl(*this, IDC_BTN_GOTO, ANCHOR_RIGHT);
+  m_anchors.AddControl(*this, IDC_BTN_EXECUTE, ANCHOR_RIGHT);
+  Set(300);
+  m_bInPageOperation = true;
+  RestoreCookie(m_cookies, GetModuleDir(), m_startUrl);
+  m_bInPageOperation = false;
+  m_explorer.Navigate(m_startUrl);
+  LayOutPanes();
+  m_anchors.AddWindow(*this, kSplitterVHandle, ANCHOR_LEFT | ANCHOR_RIGHT | ANCHOR_TOP | ANCHOR_BOTTOM);
+  m_strUrl = m_startUrl;
+  m_editUrl.set_text(m_strUrl);
+  m_tasks.AddBuiltInTasks();
+  return true;
+}
+
+// The about item goes at the end of the primary menu, after a separator, like a system menu's.
+void CVelmoraDlg::AddPrimaryMenu() {
+  auto* close = Gtk::manage(new Gtk::MenuItem("关闭(_C)", true));
+  close->signal_activate().connect([this] { OnSysCommand(SC_CLOSE); });
+  m_primaryMenu.append(*close);
+  std::string about = LoadResString(IDS_ABOUTBOX);
+  if (!about.empty()) {
+    m_primaryMenu.append(*Gtk::manage(new Gtk::SeparatorMenuItem()));
+    auto* item = Gtk::manage(new Gtk::MenuItem(MnemonicText(about), true));
+    item->signal_activate().connect([this] { OnSysCommand(IDM_ABOUTBOX); });
+    m_primaryMenu.append(*item);
+  }
+  m_primaryMenu.show_all();
+}
+
+// The pane area below the top band, split by two nested bars: the information pane on the left,
+// the log pane above the browser on the right.
+void CVelmoraDlg::LayOutPanes() {
+  Rect client = ClientRect();
+  int width = client.right - client.left;
+  int height = client.bottom - kTopBand;
+  m_splitterH.CreateBar(*this, kSplitterHHandle, BAR_HORIZONTAL, client.left, kTopBand, width,
+                        height, height / 2, kBarWidth, IDC_EDIT_LOG, IDC_EXPLORER);
+  m_splitterV.CreateBar(*this, kSplitterVHandle, BAR_VERTICAL, client.left, kTopBand, width,
+                        height, width / 2, kBarWidth, IDC_EDIT_INFO, kSplitterHHandle);
+}
+
+void CVelmoraDlg::OnSysCommand(unsigned id) {
+  if (IsAboutCommand(id)) {
+    CAboutDlg about(*this, m_hIcon);
+    about.DoModal();
+  } else if (id == SC_CLOSE) {
+    OnCancel();
+  }
+}
+
+void CVelmoraDlg::OnSize() { m_anchors.Reposition(*this); }
+
+void CVelmoraDlg::OnBtnGoto() {
+  m_strUrl = m_editUrl.get_text();
+  m_explorer.Navigate(m_strUrl);
+}
+
+void CVelmoraDlg::OnBtnExecute() {
+  std::string line = GetDlgItemText(IDC_EDIT_COMMAND);
+  if (line.empty()) return;
+  std::string result;
+  ExecuteCommand(line, result, true);
+}
+
+void CVelmoraDlg::OnTimer(int id) {
+  // A tick that finds a page operation running starts nothing; the timer brings it again.
+  Guarded([&] { m_queue.OnTimer(id); });
+  if (m_bScriptQueued && m_bExitWhenDone && m_queue.m_strQueue.empty() && !m_bEnded) OnCancel();
+}
+
+void CVelmoraDlg::OnNewWindow3(const std::string& url) { SetDlgItemText(IDC_EDIT_URL, url); }
+
+void CVelmoraDlg::OnLoadChanged(WebKitLoadEvent event) {
+  if (event != WEBKIT_LOAD_FINISHED || m_bFirstLoadSeen) return;
+  m_bFirstLoadSeen = true;
+  if (m_strPendingScript.empty() && !m_bExitWhenDone) return;
+  m_queue.Append(m_strPendingScript);
+  m_strPendingScript.clear();
+  m_bScriptQueued = true;
+}
+
+void CVelmoraDlg::OnCancel() {
+  if (m_bEnded) return;
+  if (m_bInPageOperation) {
+    // A close request waits until the page operation ends.
+    m_bClosePending = true;
+    return;
+  }
+  m_bInPageOperation = true;
+  SaveCookie(m_cookies, GetModuleDir(), m_startUrl);
+  m_bInPageOperation = false;
+  EndDialog();
+}
+
+void CVelmoraDlg::EndDialog() {
+  m_bEnded = true;
+  m_timer0.disconnect();
+  hide();
+  gtk_main_quit();
+}
+
+template <typename F>
+bool CVelmoraDlg::Guarded(F&& work) {
+  if (m_bInPageOperation || m_bEnded) return false;
+  m_bInPageOperation = true;
+  work();
+  m_bInPageOperation = false;
+  if (m_bClosePending) {
+    m_bClosePending = false;
+    OnCancel();
+  }
+  return true;
+}
+
+ExecResult CVelmoraDlg::ExecuteCommand(std::string line, std::string& result, bool log) {
+  ExecResult code = EXEC_BUSY;
+  Guarded([&] { code = ::ExecuteCommand(m_context, std::move(line), result, log); });
+  return code;
+}
+
+bool CVelmoraDlg::RunQueuedCommand(std::string line) {
+  return ::RunQueuedCommand(m_context, m_tasks, std::move(line));
+}
+
+void CVelmoraDlg::WriteLog(std::string text) { m_log.WriteLog(std::move(text)); }
+
+bool CVelmoraDlg::PreTranslateMessage(GdkEvent* event) {
+  if (event->type == GDK_BUTTON_RELEASE && event->button.button == 3 && m_bConsumeRightRelease) {
+    m_bConsumeRightRelease = false;
+    return true;
+  }
+  if (event->type != GDK_BUTTON_PRESS || event->button.button != 3) return false;
+  if (get_window() == nullptr || event->button.window == nullptr ||
+      gdk_window_get_toplevel(event->button.window) != get_window()->gobj())
+    return false;
+  if (m_explorer.Busy()) return false;
+  GdkWindow* view = gtk_widget_get_window(GTK_WIDGET(m_explorer.View()));
+  if (view == nullptr) return false;
+  int originX = 0, originY = 0;
+  gdk_window_get_origin(view, &originX, &originY);
+  int x = static_cast<int>(event->button.x_root) - originX;
+  int y = static_cast<int>(event->button.y_root) - originY;
+  bool shown = false;
+  Guarded([&] { shown = InspectElementAt(m_page, *this, x, y); });
+  m_bConsumeRightRelease = shown;
+  return shown;
+}
+
+void CVelmoraDlg::EventFilter(GdkEvent* event, gpointer self) {
+  if (!static_cast<CVelmoraDlg*>(self)->PreTranslateMessage(event)) gtk_main_do_event(event);
+}
+
+Gtk::Widget* CVelmoraDlg::DlgItem(int id) {
+  switch (id) {
+    case IDC_EXPLORER:
+      return &m_explorer.Widget();
+    case IDC_EDIT_URL:
+      return &m_editUrl;
+    case IDC_BTN_GOTO:
+      return &m_btnGoto;
+    case IDC_EDIT_INFO:
+      return &m_editInfo;
+    case IDC_BTN_EXECUTE:
+      return &m_btnExecute;
+    case IDC_EDIT_LOG:
+      return &m_editLog;
+    case IDC_EDIT_COMMAND:
+      return &m_editCommand;
+    default:
+      return nullptr;
+  }
+}
+
+std::string CVelmoraDlg::GetDlgItemText(int id) {
+  switch (id) {
+    case IDC_EDIT_URL:
+      return m_editUrl.get_text();
+    case IDC_EDIT_COMMAND:
+      return m_editCommand.get_text();
+    case IDC_EDIT_INFO:
+      return m_editInfo.GetText();
+    case IDC_EDIT_LOG:
+      return m_editLog.GetText();
+    default:
+      return {};
+  }
+}
+
+void CVelmoraDlg::SetDlgItemText(int id, const std::string& text) {
+  switch (id) {
+    case IDC_EDIT_URL:
+      m_editUrl.set_text(text);
+      break;
+    case IDC_EDIT_COMMAND:
+      m_editCommand.set_text(text);
+      break;
+    case IDC_EDIT_INFO:
+      m_editInfo.SetText(text);
+      break;
+    case IDC_EDIT_LOG:
+      m_editLog.SetText(text);
+      break;
+    default:
+      break;
+  }
+}
+
+void CVelmoraDlg::Set(int periodMs) {
+  m_timer0.disconnect();
+  m_timer0 = Glib::signal_timeout().connect(
+      [this] {
+        OnTimer(0);
+        return true;
+      },
+      static_cast<unsigned>(periodMs));
+}
+
+void CVelmoraDlg::Kill() { m_timer0.disconnect(); }
+
+Rect CVelmoraDlg::ClientRect() { return m_clientRect; }
+
+Gtk::Widget* CVelmoraDlg::Child(WindowHandle window) {
+  switch (window) {
+    case kSplitterHHandle:
+      return m_barH.get();
+    case kSplitterVHandle:
+      return m_barV.get();
+    default:
+      return DlgItem(window);
+  }
+}
+
+bool CVelmoraDlg::Exists(WindowHandle window) { return Child(window) != nullptr; }
+
+Rect CVelmoraDlg::WindowRect(WindowHandle window) {
+  Gtk::Widget* child = Child(window);
+  return child ? m_client.ChildRect(*child) : Rect{};
+}
+
+void CVelmoraDlg::MoveWindow(WindowHandle window, const Rect& rect) {
+  Gtk::Widget* child = Child(window);
+  if (child == nullptr) return;
+  Rect old = m_client.ChildRect(*child);
+  m_client.MoveChild(*child, rect);
+  // A bar whose size changed lays out its panes, as on a size message.
+  bool resized = old.Width() != rect.Width() || old.Height() != rect.Height();
+  if (resized && window == kSplitterHHandle) m_splitterH.OnSize(*this);
+  if (resized && window == kSplitterVHandle) m_splitterV.OnSize(*this);
+}
+
+void CVelmoraDlg::PlaceBelow(WindowHandle window, WindowHandle neighbour) {
+  Gtk::Widget* child = Child(window);
+  Gtk::Widget* other = Child(neighbour);
+  if (child != nullptr && other != nullptr) m_client.PlaceBelow(*child, *other);
+}
+
+void CVelmoraDlg::InvalidateParent() { m_client.queue_draw(); }

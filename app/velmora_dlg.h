@@ -1,0 +1,136 @@
+#pragma once
+
+#include <gtkmm.h>
+
+#include <memory>
+#include <string>
+
+#include "app/pixel_container.h"
+#include "app/resource.h"
+#include "app/text_pane.h"
+#include "browser/explorer.h"
+#include "browser/page_bridge.h"
+#include "browser/webkit_cookie_store.h"
+#include "engine/execute_command.h"
+#include "engine/panes.h"
+#include "layout/anchor_layout.h"
+#include "layout/splitter_bar.h"
+#include "log/activity_log.h"
+#include "log/clock.h"
+#include "tasks/queue_runner.h"
+#include "tasks/task_table.h"
+#include "tasks/timer.h"
+
+class CSplitterWidget;
+
+// The main window: the address line, the command line, the browser, the information and log
+// panes, and everything the tool does with them.
+class CVelmoraDlg : public Gtk::Window, private IPanes, private ITimer, private IChildWindows {
+ public:
+  explicit CVelmoraDlg(std::string startUrl);
+  ~CVelmoraDlg() override;
+
+  // Shows the window and runs until it ends; the result is 0.
+  int DoModal();
+
+  // Lines that the queue works off once the start page has loaded for the first time.
+  void QueueAfterFirstLoad(std::string lines, bool exitWhenDone);
+
+ private:
+  // Start-up, in its fixed order.
+  bool OnInitDialog();
+  void CreateControls();
+  void AddPrimaryMenu();
+  void LayOutPanes();
+
+  // Handlers, connected in ConnectHandlers() like a message map.
+  void ConnectHandlers();
+  void OnSysCommand(unsigned id);
+  void OnSize();
+  void OnBtnGoto();
+  void OnBtnExecute();
+  void OnTimer(int id);
+  void OnNewWindow3(const std::string& url);
+  void OnLoadChanged(WebKitLoadEvent event);
+  void OnCancel();
+  bool PreTranslateMessage(GdkEvent* event);
+  static void EventFilter(GdkEvent* event, gpointer self);
+
+  ExecResult ExecuteCommand(std::string line, std::string& result, bool log);
+  bool RunQueuedCommand(std::string line);
+  void WriteLog(std::string text);
+
+  // Runs one page operation under the guard; false when one is already running.
+  template <typename F>
+  bool Guarded(F&& work);
+  void EndDialog();
+
+  // Dialog items by number.
+  std::string GetDlgItemText(int id);
+  void SetDlgItemText(int id, const std::string& text);
+  Gtk::Widget* DlgItem(int id);
+
+  // IPanes
+  std::string InfoText() override { return GetDlgItemText(IDC_EDIT_INFO); }
+  void SetInfoText(const std::string& text) override { SetDlgItemText(IDC_EDIT_INFO, text); }
+  std::string LogText() override { return GetDlgItemText(IDC_EDIT_LOG); }
+  void SetLogText(const std::string& text) override { SetDlgItemText(IDC_EDIT_LOG, text); }
+
+  // ITimer: timer 0 of this window.
+  void Set(int periodMs) override;
+  void Kill() override;
+
+  // IChildWindows, over the client area's children.
+  Rect ClientRect() override;
+  bool Exists(WindowHandle window) override;
+  Rect WindowRect(WindowHandle window) override;
+  void MoveWindow(WindowHandle window, const Rect& rect) override;
+  void PlaceBelow(WindowHandle window, WindowHandle neighbour) override;
+  void InvalidateParent() override;
+  Gtk::Widget* Child(WindowHandle window);
+
+  Glib::RefPtr<Gdk::Pixbuf> m_hIcon;
+  CTaskTable m_tasks;
+  CSplitterBar m_splitterH;
+  CSplitterBar m_splitterV;
+  CExplorer m_explorer;
+  CAnchorLayout m_anchors;
+  std::string m_strUrl;
+
+  const std::string m_startUrl;
+
+  // Controls.
+  Gtk::HeaderBar m_header;
+  Gtk::MenuButton m_menuButton;
+  Gtk::Menu m_primaryMenu;
+  CPixelContainer m_client;
+  Gtk::Entry m_editUrl;
+  Gtk::Button m_btnGoto;
+  Gtk::Button m_btnExecute;
+  CTextPane m_editLog;
+  CTextPane m_editInfo;
+  Gtk::Entry m_editCommand;
+  std::unique_ptr<CSplitterWidget> m_barH;
+  std::unique_ptr<CSplitterWidget> m_barV;
+
+  // The engine and the queue, over the seams above.
+  CSystemClock m_clock;
+  CActivityLog m_log;
+  CPageBridge m_page;
+  CommandContext m_context;
+  CQueueRunner m_queue;
+  CWebKitCookieStore m_cookies;
+
+  sigc::connection m_timer0;
+  bool m_bInPageOperation = false;
+  bool m_bClosePending = false;
+  bool m_bEnded = false;
+  bool m_bConsumeRightRelease = false;
+  Rect m_clientRect;
+
+  // The first load of the start page hands these to the queue.
+  bool m_bFirstLoadSeen = false;
+  std::string m_strPendingScript;
+  bool m_bExitWhenDone = false;
+  bool m_bScriptQueued = false;
+};

@@ -1,0 +1,56 @@
+#include "browser/explorer.h"
+
+CExplorer::CExplorer() {
+  // An ephemeral context keeps cookies in memory: the cookie file is the one carrier of the login
+  // between runs.
+  m_context = webkit_web_context_new_ephemeral();
+  m_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(m_context));
+  WebKitSettings* settings = webkit_web_view_get_settings(m_view);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+  g_signal_connect(m_view, "create", G_CALLBACK(OnCreate), this);
+  g_signal_connect(m_view, "load-changed", G_CALLBACK(OnLoadChanged), this);
+  g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
+  g_object_ref_sink(m_view);
+  m_widget = Glib::wrap(GTK_WIDGET(m_view));
+}
+
+CExplorer::~CExplorer() {
+  g_signal_handlers_disconnect_by_data(m_view, this);
+  g_object_unref(m_view);
+  g_object_unref(m_context);
+}
+
+WebKitCookieManager* CExplorer::CookieManager() const {
+  return webkit_website_data_manager_get_cookie_manager(
+      webkit_web_context_get_website_data_manager(m_context));
+}
+
+void CExplorer::Navigate(const std::string& url) { webkit_web_view_load_uri(m_view, url.c_str()); }
+
+bool CExplorer::Busy() const { return webkit_web_view_is_loading(m_view); }
+
+std::string CExplorer::CurrentUri() const {
+  const char* uri = webkit_web_view_get_uri(m_view);
+  return uri ? uri : "";
+}
+
+GtkWidget* CExplorer::OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+  auto* explorer = static_cast<CExplorer*>(self);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  if (explorer->onNewWindow3) explorer->onNewWindow3(uri ? uri : "");
+  // No new view: the request loads into this one.
+  if (uri != nullptr && *uri != '\0') webkit_web_view_load_request(explorer->m_view, request);
+  return nullptr;
+}
+
+void CExplorer::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto* explorer = static_cast<CExplorer*>(self);
+  if (explorer->onLoadChanged) explorer->onLoadChanged(event);
+}
+
+void CExplorer::OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason,
+                                       gpointer) {
+  // A crashed page comes back with the address the view showed.
+  webkit_web_view_reload(view);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <gtkmm.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+
+// The embedded browser: a WebKitWebView with its cookies in memory only. Every call on the view
+// goes through this wrapper; the view's signals reach the owner through the handlers below.
+class CExplorer {
+ public:
+  CExplorer();
+  ~CExplorer();
+  CExplorer(const CExplorer&) = delete;
+  CExplorer& operator=(const CExplorer&) = delete;
+
+  Gtk::Widget& Widget() { return *m_widget; }
+  WebKitWebView* View() const { return m_view; }
+  WebKitCookieManager* CookieManager() const;
+
+  // Starts loading an address exactly as given.
+  void Navigate(const std::string& url);
+  // True while the view is loading.
+  bool Busy() const;
+  std::string CurrentUri() const;
+
+  // The address that a new window was asked for. The request itself is loaded into this view:
+  // no second window opens. Navigations are never cancelled (the view's default policy stays).
+  std::function<void(const std::string& url)> onNewWindow3;
+  // Every step of a load (started, committed, finished).
+  std::function<void(WebKitLoadEvent event)> onLoadChanged;
+
+ private:
+  static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                     gpointer self);
+
+  WebKitWebContext* m_context;
+  WebKitWebView* m_view;
+  Gtk::Widget* m_widget;
+};

@@ -1,0 +1,68 @@
+#include "engine/command_steps.h"
+
+#include "engine/find_element.h"
+#include "engine/page_operation.h"
+#include "engine/text.h"
+
+namespace {
+
+// The option number that "select %ld" reads from a "select " action, or 0. The format's blank
+// and the number's own skip both pass over white space after the word, so reading from just past
+// "select " gives the same number. It is kept in the 32-bit range of the page's option index.
+int SelectIndexOf(const std::string& action) {
+  if (!StartsWith(action, kSelectWord)) return 0;
+  return ScanInt(std::string_view(action).substr(kSelectWord.size())).value_or(0);
+}
+
+}  // namespace
+
+StepResult SearchAndAct(IPage& page, IPanes& panes, const std::string& line, bool trimProperty,
+                        const ElementAction& act) {
+  CPageOperation operation(page);
+  const ParsedCommand command = ParseCommand(line);
+  const SearchOutcome found = FindElement(page, panes, command, trimProperty);
+  switch (found.result) {
+    case SearchResult::kBusy:
+      return {StepOutcome::kBusy, kMsgBusy};
+    case SearchResult::kNotFound:
+      return {StepOutcome::kNotFound, kMsgNotFound};
+    case SearchResult::kFound:
+      break;
+  }
+  return act(command, found.position);
+}
+
+StepResult ActionStep(ActionStatus status, std::string_view doneMessage,
+                      std::string_view wrongKindMessage) {
+  switch (status) {
+    case ActionStatus::kDone:
+      return {StepOutcome::kDone, doneMessage};
+    case ActionStatus::kFailed:
+      return {StepOutcome::kDone, {}};
+    case ActionStatus::kWrongKind:
+      return {StepOutcome::kNotFound, wrongKindMessage};
+    case ActionStatus::kBusy:
+      return {StepOutcome::kBusy, kMsgBusy};
+  }
+  return {StepOutcome::kDone, {}};
+}
+
+// A page that is gone (navigated away) or holds no document after the search no longer has the
+// element: that ends like a search that found nothing, rather than as a read of empty text.
+StepResult FailedReadStep(PageStatus status) {
+  if (status == PageStatus::kBusy) return {StepOutcome::kBusy, kMsgBusy};
+  return {StepOutcome::kNotFound, kMsgNotFound};
+}
+
+StepResult ClickStep(IPage& page, int position, std::string_view doneMessage) {
+  ActionStatus status = page.Click(position);
+  // Any element can be clicked; a page that answers otherwise has refused the click.
+  if (status == ActionStatus::kWrongKind) status = ActionStatus::kFailed;
+  return ActionStep(status, doneMessage, {});
+}
+
+StepResult SelectStep(IPage& page, int position, const std::string& action,
+                      std::string_view doneMessage) {
+  return ActionStep(page.SelectIndex(position, SelectIndexOf(action)), doneMessage,
+                    kMsgNotASelector);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/page.h"
+#include "engine/panes.h"
+#include "engine/parse_command.h"
+
+// The pieces that the interactive and the queued executor share: the search of a command's
+// element inside one page operation, and the click and select actions.
+
+// How a command ended, as both executors tell it apart.
+enum class StepOutcome {
+  kBusy,      // the page was loading or did not answer in time
+  kNotFound,  // no element, or not of the kind the action needs
+  kDone,      // the action was handled, whatever its outcome
+};
+
+// A command's outcome and the log line it leaves; an empty message leaves none.
+struct StepResult {
+  StepOutcome outcome;
+  std::string_view message;
+};
+
+// Action words that both executors know.
+inline constexpr std::string_view kClickWord = "click element";
+inline constexpr std::string_view kSelectWord = "select ";
+
+inline constexpr std::string_view kMsgBusy = "Explorer is busy";
+inline constexpr std::string_view kMsgNotFound = "Element not found";
+inline constexpr std::string_view kMsgNotASelector = "Not a Selector";
+inline constexpr std::string_view kMsgNoMotion = "No motion";
+
+// Acts on the element found at position for the parsed command.
+using ElementAction = std::function<StepResult(const ParsedCommand& command, int position)>;
+
+// Parses line, searches its element and hands it to act, all in one page operation that ends on
+// every path. Busy and not found end before act with their messages.
+StepResult SearchAndAct(IPage& page, IPanes& panes, const std::string& line, bool trimProperty,
+                        const ElementAction& act);
+
+// The outcome of an action that the page answered with status: doneMessage on success, no line
+// when the page refused it, wrongKindMessage (not found) when the element is of another kind.
+StepResult ActionStep(ActionStatus status, std::string_view doneMessage,
+                      std::string_view wrongKindMessage);
+
+// The outcome of a property read that did not answer kOk after the element was found.
+StepResult FailedReadStep(PageStatus status);
+
+StepResult ClickStep(IPage& page, int position, std::string_view doneMessage);
+
+// Chooses the option that a "select " action names ("select %ld"; 0 without a number).
+StepResult SelectStep(IPage& page, int position, const std::string& action,
+                      std::string_view doneMessage);

@@ -1,0 +1,82 @@
+#include "engine/execute_command.h"
+
+#include "engine/command_steps.h"
+#include "engine/find_element.h"
+#include "engine/text.h"
+
+namespace {
+
+constexpr std::string_view kSetWord = "set ";
+constexpr std::string_view kDestMark = " =";
+
+// The value of a "set " action: the text after " =", trimmed; then one "[" at its start and one
+// "]" at its end are removed, so brackets can keep blanks or make the value empty.
+std::string DestValueOf(const std::string& action, int mark) {
+  std::string value = TrimBlanks(action.substr(mark + kDestMark.size()));
+  if (value.starts_with('[')) value.erase(0, 1);
+  if (value.ends_with(']')) value.pop_back();
+  return value;
+}
+
+StepResult SetStep(IPage& page, int position, const std::string& action) {
+  const int mark = FindText(action, kDestMark, 0);
+  if (mark == -1) return {StepOutcome::kDone, "No dest value"};
+  return ActionStep(page.SetValue(position, DestValueOf(action, mark)), "Value seted",
+                    "Not a Input elment");
+}
+
+// Reads the property into result and the information pane, untrimmed; no log line.
+StepResult ReadPropertyStep(CommandContext& ctx, int position, const PropertyField& field,
+                            std::string& result) {
+  PageStatus status = ReadElementProperty(ctx.page, position, std::string(field.name), &result);
+  if (status != PageStatus::kOk) return FailedReadStep(status);
+  ctx.panes.SetInfoText(result);
+  return {StepOutcome::kDone, {}};
+}
+
+// The property whose name the action begins with, in the order of kPropertyFields, or nullptr.
+const PropertyField* PropertyActionOf(const std::string& action) {
+  for (const PropertyField& field : kPropertyFields) {
+    if (StartsWith(action, field.name)) return &field;
+  }
+  return nullptr;
+}
+
+StepResult ActOnElement(CommandContext& ctx, const std::string& action, int position,
+                        std::string& result) {
+  if (StartsWith(action, kClickWord)) return ClickStep(ctx.page, position, "Element clicked");
+  if (StartsWith(action, kSelectWord)) {
+    return SelectStep(ctx.page, position, action, "Element selected");
+  }
+  if (StartsWith(action, kSetWord)) return SetStep(ctx.page, position, action);
+  if (const PropertyField* field = PropertyActionOf(action)) {
+    return ReadPropertyStep(ctx, position, *field, result);
+  }
+  return {StepOutcome::kDone, kMsgNoMotion};
+}
+
+ExecResult ToExecResult(StepOutcome outcome) {
+  switch (outcome) {
+    case StepOutcome::kBusy:
+      return EXEC_BUSY;
+    case StepOutcome::kNotFound:
+      return EXEC_NOT_FOUND;
+    case StepOutcome::kDone:
+      break;
+  }
+  return EXEC_DONE;
+}
+
+}  // namespace
+
+ExecResult ExecuteCommand(CommandContext& ctx, std::string line, std::string& result, bool log) {
+  result.clear();
+  if (log) ctx.log.WriteLog(line);
+  const StepResult step =
+      SearchAndAct(ctx.page, ctx.panes, line, /*trimProperty=*/true,
+                   [&](const ParsedCommand& command, int position) {
+                     return ActOnElement(ctx, command.action, position, result);
+                   });
+  if (log && !step.message.empty()) ctx.log.WriteLog(std::string(step.message));
+  return ToExecResult(step.outcome);
+}

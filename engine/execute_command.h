@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "engine/page.h"
+#include "engine/panes.h"
+#include "log/activity_log.h"
+
+// The result of ExecuteCommand.
+enum ExecResult {
+  EXEC_BUSY = 0,       // the page was loading or did not answer in time
+  EXEC_DONE = 1,       // an element was found and the action handled, whatever its outcome
+  EXEC_NOT_FOUND = 2,  // no element, or not of the kind the action needs
+};
+
+// What a command works on: the page, the two panes and the activity log.
+struct CommandContext {
+  IPage& page;
+  IPanes& panes;
+  CActivityLog& log;
+};
+
+// Runs one command typed by the user: "click element", "select N", "set ... = value" or the
+// reading of one of the eight properties into result (emptied first) and the information pane.
+// With log false no log line is written, the command line included.
+ExecResult ExecuteCommand(CommandContext& ctx, std::string line, std::string& result, bool log);

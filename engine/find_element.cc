@@ -1,0 +1,111 @@
+#include "engine/find_element.h"
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+#include "engine/text.h"
+
+namespace {
+
+// A page that holds no HTML document, or whose element list is gone, has no element to offer:
+// both end the search as not found.
+SearchOutcome FailedSearch(PageStatus status) {
+  return {status == PageStatus::kBusy ? SearchResult::kBusy : SearchResult::kNotFound};
+}
+
+// Reads the named property of all elements at positions in one round trip; a name that is none
+// of the eight reads as empty without one.
+PageStatus ReadProperties(IPage& page, const std::string& name, const std::vector<int>& positions,
+                          std::vector<std::string>* texts) {
+  texts->clear();
+  if (FindPropertyField(name) != nullptr) {
+    PageStatus status = page.ReadProperty(name, positions, texts);
+    if (status != PageStatus::kOk) return status;
+  }
+  texts->resize(positions.size());  // an answer that falls short reads as empty texts
+  return PageStatus::kOk;
+}
+
+// Keeps the candidates that meet condition.
+PageStatus KeepMatching(IPage& page, const Condition& condition, bool trimProperty,
+                        std::vector<int>* candidates) {
+  std::vector<std::string> texts;
+  PageStatus status = ReadProperties(page, condition.property, *candidates, &texts);
+  if (status != PageStatus::kOk) return status;
+  std::vector<int> kept;
+  for (std::size_t k = 0; k < candidates->size(); ++k) {
+    std::string text = trimProperty ? TrimBlanks(std::move(texts[k])) : std::move(texts[k]);
+    if (TestCondition(text, condition.op, condition.value)) kept.push_back((*candidates)[k]);
+  }
+  *candidates = std::move(kept);
+  return PageStatus::kOk;
+}
+
+}  // namespace
+
+const PropertyField* FindPropertyField(std::string_view name) {
+  auto field = std::find_if(kPropertyFields.begin(), kPropertyFields.end(),
+                            [name](const PropertyField& f) { return f.name == name; });
+  return field == kPropertyFields.end() ? nullptr : &*field;
+}
+
+// Each condition is tested on all elements that passed the ones before it, with one property
+// read for all of them, so the round trips grow with the conditions, not with the elements. The
+// elements left are exactly those that a test of each element in turn would accept, in document
+// order, and the ordinal picks among them.
+SearchOutcome FindElement(IPage& page, IPanes& panes, const ParsedCommand& command,
+                          bool trimProperty) {
+  if (page.Busy()) return {SearchResult::kBusy};
+  int count = 0;
+  PageStatus status = page.BeginOperation(&count);
+  if (status != PageStatus::kOk) return FailedSearch(status);
+
+  std::vector<int> candidates(std::max(count, 0));
+  std::iota(candidates.begin(), candidates.end(), 0);
+  const int conditionCount = std::clamp(command.conditionCount, 0, kMaxConditions);
+  for (int i = 0; i < conditionCount && !candidates.empty(); ++i) {
+    status = KeepMatching(page, command.conditions[i], trimProperty, &candidates);
+    if (status != PageStatus::kOk) return FailedSearch(status);
+  }
+
+  const auto chosen = static_cast<std::size_t>(std::max(command.ordinal, 0));
+  if (chosen >= candidates.size()) return {SearchResult::kNotFound};
+  const int position = candidates[chosen];
+  ElementProperties properties;
+  status = page.ReadAll(position, &properties);
+  if (status != PageStatus::kOk) return FailedSearch(status);
+  panes.SetInfoText(FormatElementInfo(properties));
+  return {SearchResult::kFound, position};
+}
+
+std::string ReadElementProperty(IPage& page, int position, const std::string& name) {
+  std::string text;
+  ReadElementProperty(page, position, name, &text);
+  return text;
+}
+
+PageStatus ReadElementProperty(IPage& page, int position, const std::string& name,
+                               std::string* text) {
+  std::vector<std::string> texts;
+  PageStatus status = ReadProperties(page, name, {position}, &texts);
+  if (status == PageStatus::kOk) *text = std::move(texts.front());
+  return status;
+}
+
+bool TestCondition(const std::string& text, const std::string& op, const std::string& value) {
+  if (op == "=") return text == value;
+  if (op == "!=") return text != value;
+  if (op == "have") return FindText(text, value, 0) != -1;
+  if (op == "no") return FindText(text, value, 0) == -1;
+  return true;
+}
+
+std::string FormatElementInfo(const ElementProperties& p) {
+  std::string info;
+  for (const PropertyField& field : kPropertyFields) {
+    info.append(field.name).append("[").append(p.*field.member).append("]\r\n");
+  }
+  return info;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "engine/page.h"
+#include "engine/panes.h"
+#include "engine/parse_command.h"
+
+// One of the eight element properties that commands can test, read and show.
+struct PropertyField {
+  std::string_view name;
+  std::string ElementProperties::*member;
+};
+
+// In the order of the element information text (and of the property-reading actions).
+inline constexpr std::array<PropertyField, 8> kPropertyFields = {{
+    {"id", &ElementProperties::id},
+    {"className", &ElementProperties::className},
+    {"title", &ElementProperties::title},
+    {"tagName", &ElementProperties::tagName},
+    {"innerText", &ElementProperties::innerText},
+    {"outerText", &ElementProperties::outerText},
+    {"innerHTML", &ElementProperties::innerHTML},
+    {"outerHTML", &ElementProperties::outerHTML},
+}};
+
+// The field named exactly name, or nullptr when name is none of the eight.
+const PropertyField* FindPropertyField(std::string_view name);
+
+enum class SearchResult { kBusy, kNotFound, kFound };
+
+struct SearchOutcome {
+  SearchResult result;
+  int position = -1;  // the element's position in the operation's list, when found
+};
+
+// Finds the element that command names: the (ordinal+1)-th element, in document order, that
+// meets all its conditions (a negative ordinal counts as 0). The property texts are trimmed of
+// blanks before the tests when trimProperty is true. On success the information pane shows the
+// element's information text. Begins a page operation and leaves it open: the caller ends it
+// (CPageOperation), whatever the outcome.
+SearchOutcome FindElement(IPage& page, IPanes& panes, const ParsedCommand& command,
+                          bool trimProperty);
+
+// The named property of the element at position, untrimmed. A name that is none of the eight
+// reads as empty without asking the page; so does a read that fails.
+std::string ReadElementProperty(IPage& page, int position, const std::string& name);
+
+// As above, with the page's answer: text is only set when that is kOk.
+PageStatus ReadElementProperty(IPage& page, int position, const std::string& name,
+                               std::string* text);
+
+// Whether text meets the condition: "=" equal, "!=" different, "have" value occurs in text,
+// "no" value does not occur; any other operator always holds.
+bool TestCondition(const std::string& text, const std::string& op, const std::string& value);
+
+// The eight lines "id[...]\r\n" to "outerHTML[...]\r\n", the texts put in as they are.
+std::string FormatElementInfo(const ElementProperties& p);

@@ -1,0 +1,105 @@
+#include "engine/memory_page.h"
+
+#include <numeric>
+#include <utility>
+
+#include "engine/find_element.h"
+
+int CMemoryPage::Add(ElementProperties properties, ElementKind kind) {
+  elements.push_back({std::move(properties), kind});
+  return static_cast<int>(elements.size()) - 1;
+}
+
+bool CMemoryPage::Busy() { return busy; }
+
+PageStatus CMemoryPage::Answer() {
+  return calls++ == failingCall ? failingStatus : PageStatus::kOk;
+}
+
+MemoryElement* CMemoryPage::At(int position) {
+  if (!m_list || position < 0 || position >= static_cast<int>(m_list->size())) return nullptr;
+  const int index = (*m_list)[position];
+  if (index < 0 || index >= static_cast<int>(elements.size())) return nullptr;
+  return &elements[index];
+}
+
+PageStatus CMemoryPage::BeginOperation(int* count) {
+  ++beginCalls;
+  PageStatus status = Answer();
+  if (status != PageStatus::kOk) return status;
+  if (noDocument) return PageStatus::kNoDocument;
+  m_list.emplace(elements.size());
+  std::iota(m_list->begin(), m_list->end(), 0);
+  *count = static_cast<int>(m_list->size());
+  return PageStatus::kOk;
+}
+
+PageStatus CMemoryPage::ReadProperty(const std::string& name, const std::vector<int>& positions,
+                                     std::vector<std::string>* texts) {
+  ++readPropertyCalls;
+  propertiesRead.push_back(name);
+  PageStatus status = Answer();
+  if (status != PageStatus::kOk) return status;
+  const PropertyField* field = FindPropertyField(name);
+  texts->clear();
+  for (int position : positions) {
+    MemoryElement* element = At(position);
+    if (element == nullptr) return PageStatus::kGone;
+    texts->push_back(field ? element->properties.*field->member : std::string());
+  }
+  return PageStatus::kOk;
+}
+
+PageStatus CMemoryPage::ReadAll(int position, ElementProperties* properties) {
+  ++readAllCalls;
+  PageStatus status = Answer();
+  if (status != PageStatus::kOk) return status;
+  MemoryElement* element = At(position);
+  if (element == nullptr) return PageStatus::kGone;
+  *properties = element->properties;
+  return PageStatus::kOk;
+}
+
+template <typename Action>
+ActionStatus CMemoryPage::RunAction(int position, std::optional<ElementKind> needed,
+                                    Action action) {
+  ++actionCalls;
+  PageStatus status = Answer();
+  if (status != PageStatus::kOk) {
+    return status == PageStatus::kBusy ? ActionStatus::kBusy : ActionStatus::kFailed;
+  }
+  MemoryElement* element = At(position);
+  if (element == nullptr) return ActionStatus::kFailed;
+  if (needed && element->kind != *needed) return ActionStatus::kWrongKind;
+  if (element->refusesActions) return ActionStatus::kFailed;
+  action(*element);
+  return ActionStatus::kDone;
+}
+
+ActionStatus CMemoryPage::Click(int position) {
+  return RunAction(position, std::nullopt, [](MemoryElement& e) { ++e.clicks; });
+}
+
+ActionStatus CMemoryPage::SelectIndex(int position, long index) {
+  return RunAction(position, ElementKind::kSelect,
+                   [index](MemoryElement& e) { e.selectedIndex = index; });
+}
+
+ActionStatus CMemoryPage::SetValue(int position, const std::string& value) {
+  return RunAction(position, ElementKind::kInput, [&value](MemoryElement& e) { e.value = value; });
+}
+
+PageStatus CMemoryPage::ElementAtPoint(int, int, bool* found) {
+  PageStatus status = Answer();
+  if (status != PageStatus::kOk) return status;
+  if (noDocument) return PageStatus::kNoDocument;
+  *found = elementAtPoint.has_value();
+  m_list.emplace();
+  if (*found) m_list->push_back(*elementAtPoint);
+  return PageStatus::kOk;
+}
+
+void CMemoryPage::EndOperation() {
+  ++endCalls;
+  m_list.reset();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/page.h"
+
+// What an element of the in-memory page is, as far as actions care.
+enum class ElementKind { kOther, kSelect, kInput };
+
+// One element of the in-memory page and what was done to it.
+struct MemoryElement {
+  ElementProperties properties;
+  ElementKind kind = ElementKind::kOther;
+  bool refusesActions = false;  // click, select and set answer kFailed
+
+  int clicks = 0;
+  std::optional<long> selectedIndex;
+  std::optional<std::string> value;
+};
+
+// The page for tests: a list of elements with their properties and kind, which records what was
+// done to them and counts the round trips. Positions address the list taken by the running
+// operation; without one, calls answer kGone.
+class CMemoryPage : public IPage {
+ public:
+  // Appends an element; returns its position.
+  int Add(ElementProperties properties, ElementKind kind = ElementKind::kOther);
+
+  bool Busy() override;
+  PageStatus BeginOperation(int* count) override;
+  PageStatus ReadProperty(const std::string& name, const std::vector<int>& positions,
+                          std::vector<std::string>* texts) override;
+  PageStatus ReadAll(int position, ElementProperties* properties) override;
+  ActionStatus Click(int position) override;
+  ActionStatus SelectIndex(int position, long index) override;
+  ActionStatus SetValue(int position, const std::string& value) override;
+  PageStatus ElementAtPoint(int x, int y, bool* found) override;
+  void EndOperation() override;
+
+  std::vector<MemoryElement> elements;
+  bool busy = false;
+  bool noDocument = false;
+  std::optional<int> elementAtPoint;  // the element that ElementAtPoint finds
+
+  // The round trip with this number (0 for the first) answers failingStatus instead; an action
+  // then answers kBusy for kBusy and kFailed otherwise.
+  int failingCall = -1;
+  PageStatus failingStatus = PageStatus::kBusy;
+
+  // Round trips (every call but Busy and EndOperation), and per kind.
+  int calls = 0;
+  int beginCalls = 0;
+  int readPropertyCalls = 0;
+  int readAllCalls = 0;
+  int actionCalls = 0;
+  int endCalls = 0;
+  std::vector<std::string> propertiesRead;  // the name of every ReadProperty call
+
+ private:
+  // Counts a round trip; kOk, or the failing status when it is this one.
+  PageStatus Answer();
+  // The element at position of the running operation's list, or nullptr.
+  MemoryElement* At(int position);
+  // Runs an action on the element at position after the common checks.
+  template <typename Action>
+  ActionStatus RunAction(int position, std::optional<ElementKind> needed, Action action);
+
+  std::optional<std::vector<int>> m_list;
+};

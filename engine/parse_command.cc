@@ -1,0 +1,54 @@
+#include "engine/parse_command.h"
+
+#include "engine/text.h"
+
+namespace {
+
+constexpr std::string_view kThat = " that ";
+constexpr std::string_view kAnd = "AND ";
+constexpr std::string_view kElement = "element";
+
+// The trimmed text from position from up to, not including, position to.
+std::string Piece(const std::string& line, int from, int to) {
+  return TrimBlanks(line.substr(from, to - from));
+}
+
+// Reads slot condition starting at s; returns where the next condition starts. A missing blank
+// makes the search for the next piece start over at 0 (-1 + 1); the caller's bound of
+// kMaxConditions slots ends the loop all the same.
+int ReadCondition(const std::string& line, int s, Condition* condition) {
+  int e = FindText(line, " ", s);
+  if (e > s) condition->property = Piece(line, s, e);
+  s = e + 1;
+  e = FindText(line, " ", s);
+  if (e > s) condition->op = Piece(line, s, e);
+  s = e + 1;
+  e = FindText(line, kAnd, s);
+  if (e == -1) e = static_cast<int>(line.size());
+  if (e > s) condition->value = Piece(line, s, e);
+  return e + static_cast<int>(kAnd.size());
+}
+
+// The number that "element%d" reads after the first "element" in action, or 0.
+int ReadOrdinal(const std::string& action) {
+  int q = FindText(action, kElement, 0);
+  if (q == -1) return 0;
+  return ScanInt(std::string_view(action).substr(q + kElement.size())).value_or(0);
+}
+
+}  // namespace
+
+ParsedCommand ParseCommand(const std::string& line) {
+  ParsedCommand parsed;
+  const int length = static_cast<int>(line.size());
+  const int p = FindText(line, kThat, 0);
+  if (p != -1) parsed.action = Piece(line, 0, p);
+  // Without " that " p is -1, and the conditions are read from byte 5 on.
+  int s = p + static_cast<int>(kThat.size());
+  while (s < length && parsed.conditionCount < kMaxConditions) {
+    s = ReadCondition(line, s, &parsed.conditions[parsed.conditionCount]);
+    ++parsed.conditionCount;
+  }
+  parsed.ordinal = ReadOrdinal(parsed.action);
+  return parsed;
+}

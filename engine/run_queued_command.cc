@@ -1,0 +1,58 @@
+#include "engine/run_queued_command.h"
+
+#include <algorithm>
+
+#include "engine/command_steps.h"
+#include "engine/find_element.h"
+#include "engine/text.h"
+
+namespace {
+
+constexpr std::string_view kUpdateLevelWord = "update level";
+constexpr std::string_view kOk = "Ok";
+
+// The level in an element's title: the title trimmed, then, if it holds a blank, the text after
+// the first blank, trimmed again.
+std::string LevelTextOf(const std::string& title) {
+  std::string level = TrimBlanks(title);
+  const int blank = FindText(level, " ", 0);
+  if (blank != -1) level = TrimBlanks(level.substr(blank + 1));
+  return level;
+}
+
+// "update level %d": row N of tasks receives the level text of the element's title. A line
+// without a row number of the table does nothing and logs nothing.
+StepResult UpdateLevelStep(IPage& page, CTaskTable& tasks, const std::string& action,
+                           int position) {
+  const std::optional<int> row =
+      ScanInt(std::string_view(action).substr(kUpdateLevelWord.size()));
+  const int rowCount = std::min(tasks.m_nTaskCount, kMaxTasks);
+  if (!row || *row < 0 || *row >= rowCount) return {StepOutcome::kDone, {}};
+  std::string title;
+  PageStatus status = ReadElementProperty(page, position, "title", &title);
+  if (status != PageStatus::kOk) return FailedReadStep(status);
+  tasks.m_tasks[*row].levelText = LevelTextOf(title);
+  return {StepOutcome::kDone, kOk};
+}
+
+StepResult ActOnElement(IPage& page, CTaskTable& tasks, const std::string& action, int position) {
+  if (StartsWith(action, kClickWord)) return ClickStep(page, position, kOk);
+  if (StartsWith(action, kSelectWord)) return SelectStep(page, position, action, kOk);
+  if (StartsWith(action, kUpdateLevelWord)) {
+    return UpdateLevelStep(page, tasks, action, position);
+  }
+  return {StepOutcome::kDone, kMsgNoMotion};
+}
+
+}  // namespace
+
+bool RunQueuedCommand(CommandContext& ctx, CTaskTable& tasks, std::string line) {
+  ctx.log.WriteLog(line);
+  const StepResult step = SearchAndAct(ctx.page, ctx.panes, line, /*trimProperty=*/false,
+                                       [&](const ParsedCommand& command, int position) {
+                                         return ActOnElement(ctx.page, tasks, command.action,
+                                                             position);
+                                       });
+  if (!step.message.empty()) ctx.log.WriteLog(std::string(step.message));
+  return step.outcome != StepOutcome::kBusy;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+// Helpers shared by the unit tests of engine/ and log/.
+
+#include <stdlib.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+// A fresh directory under the system's temporary directory, removed with its files at the end.
+class CTempDir {
+ public:
+  CTempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+  }
+  ~CTempDir() {
+    std::error_code ignored;
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+  }
+  CTempDir(const CTempDir&) = delete;
+  CTempDir& operator=(const CTempDir&) = delete;
+
+  // The directory with its trailing separator, as the log wants it; empty if it was not made.
+  std::string Dir() const { return m_path.empty() ? std::string() : m_path + "/"; }
+
+ private:
+  std::string m_path;
+};
+
+// The whole content of a file; empty when it cannot be read.
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+// A local broken-down time.
+inline std::tm LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm time{};
+  time.tm_year = year - 1900;
+  time.tm_mon = month - 1;
+  time.tm_mday = day;
+  time.tm_hour = hour;
+  time.tm_min = minute;
+  time.tm_sec = second;
+  return time;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "engine/panes.h"
+#include "log/clock.h"
+
+// The activity log: every call puts one timestamped line on top of the log pane and appends it
+// to the day's log file in moduleDir ("log" + date + ".log"). Failures are silent.
+class CActivityLog {
+ public:
+  static constexpr int kMaxPaneLines = 100;
+
+  // moduleDir is the directory of the log files with its trailing separator, or empty for the
+  // current directory.
+  CActivityLog(IClock& clock, IPanes& panes, std::string moduleDir);
+
+  void WriteLog(std::string text);
+
+ private:
+  void AppendToFile(const std::string& fileName, const std::string& line);
+  void PutOnTopOfPane(const std::string& line);
+
+  IClock& m_clock;
+  IPanes& m_panes;
+  std::string m_strModuleDir;
+};

@@ -1,0 +1,126 @@
+#include "log/activity_log.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/test_support.h"
+
+namespace {
+
+class ActivityLogTest : public ::testing::Test {
+ protected:
+  ActivityLogTest() { clock.now = LocalTime(2008, 3, 5, 12, 34, 56); }
+
+  std::string FileOf(const std::string& date) const { return dir.Dir() + "log" + date + ".log"; }
+
+  // The pane's lines, top first.
+  std::vector<std::string> PaneLines() const {
+    std::vector<std::string> lines;
+    std::string::size_type start = 0;
+    for (auto found = panes.log.find("\r\n"); found != std::string::npos;
+         found = panes.log.find("\r\n", start)) {
+      lines.push_back(panes.log.substr(start, found - start));
+      start = found + 2;
+    }
+    if (start < panes.log.size()) lines.push_back(panes.log.substr(start));
+    return lines;
+  }
+
+  CTempDir dir;
+  CFixedClock clock;
+  CMemoryPanes panes;
+  CActivityLog log{clock, panes, dir.Dir()};
+};
+
+TEST_F(ActivityLogTest, FirstLineGoesToPaneAndDailyFile) {
+  log.WriteLog("Element clicked");
+  EXPECT_EQ(panes.log, "12:34:56\tElement clicked\r\n");
+  EXPECT_EQ(ReadWholeFile(FileOf("20080305")), "12:34:56\tElement clicked\n");
+}
+
+TEST_F(ActivityLogTest, EmptyMessageLeavesTimeAndTab) {
+  log.WriteLog("");
+  EXPECT_EQ(panes.log, "12:34:56\t\r\n");
+  EXPECT_EQ(ReadWholeFile(FileOf("20080305")), "12:34:56\t\n");
+}
+
+TEST_F(ActivityLogTest, PaneKeepsHundredLinesNewestOnTop) {
+  for (int i = 1; i <= 100; ++i) log.WriteLog("m" + std::to_string(i));
+  std::vector<std::string> lines = PaneLines();
+  ASSERT_EQ(lines.size(), 100u);
+  EXPECT_EQ(lines.front(), "12:34:56\tm100");
+  EXPECT_EQ(lines.back(), "12:34:56\tm1");
+  EXPECT_NE(panes.log.substr(panes.log.size() - 2), "\r\n");
+
+  log.WriteLog("m101");
+  lines = PaneLines();
+  ASSERT_EQ(lines.size(), 100u);
+  EXPECT_EQ(lines.front(), "12:34:56\tm101");
+  EXPECT_EQ(lines.back(), "12:34:56\tm2");
+}
+
+TEST_F(ActivityLogTest, MessageWithLineBreakCountsAsTwoLines) {
+  for (int i = 1; i <= 99; ++i) log.WriteLog("m" + std::to_string(i));
+  log.WriteLog("upper\r\nlower");
+  std::vector<std::string> lines = PaneLines();
+  ASSERT_EQ(lines.size(), 100u);
+  EXPECT_EQ(lines[0], "12:34:56\tupper");
+  EXPECT_EQ(lines[1], "lower");
+  EXPECT_EQ(lines.back(), "12:34:56\tm2");
+  EXPECT_THAT(ReadWholeFile(FileOf("20080305")), ::testing::EndsWith("\tupper\r\nlower\n"));
+}
+
+TEST_F(ActivityLogTest, UserTextStaysBelowAndCountsTowardTheLimit) {
+  panes.log = "typed by the user";
+  log.WriteLog("Ok");
+  EXPECT_EQ(panes.log, "12:34:56\tOk\r\ntyped by the user");
+
+  panes.log.clear();
+  for (int i = 0; i < 120; ++i) panes.log += "u" + std::to_string(i) + "\r\n";
+  log.WriteLog("Ok");
+  std::vector<std::string> lines = PaneLines();
+  ASSERT_EQ(lines.size(), 100u);
+  EXPECT_EQ(lines[0], "12:34:56\tOk");
+  EXPECT_EQ(lines.back(), "u98");
+}
+
+TEST_F(ActivityLogTest, MidnightStartsTheNextDaysFile) {
+  clock.now = LocalTime(2008, 3, 5, 23, 59, 59);
+  log.WriteLog("late");
+  clock.now = LocalTime(2008, 3, 6, 0, 0, 0);
+  log.WriteLog("early");
+  EXPECT_EQ(ReadWholeFile(FileOf("20080305")), "23:59:59\tlate\n");
+  EXPECT_EQ(ReadWholeFile(FileOf("20080306")), "00:00:00\tearly\n");
+}
+
+TEST_F(ActivityLogTest, FileAppendsOldestFirstAndKeepsWhatWasThere) {
+  std::ofstream(FileOf("20080305")) << "earlier run\n";
+  log.WriteLog("first");
+  log.WriteLog("second");
+  log.WriteLog("third");
+  EXPECT_EQ(ReadWholeFile(FileOf("20080305")),
+            "earlier run\n12:34:56\tfirst\n12:34:56\tsecond\n12:34:56\tthird\n");
+  EXPECT_EQ(panes.log, "12:34:56\tthird\r\n12:34:56\tsecond\r\n12:34:56\tfirst\r\n");
+}
+
+TEST_F(ActivityLogTest, UnwritableDirectoryStillUpdatesPane) {
+  const std::string missing = dir.Dir() + "missing/";
+  CActivityLog elsewhere(clock, panes, missing);
+  elsewhere.WriteLog("Ok");
+  EXPECT_EQ(panes.log, "12:34:56\tOk\r\n");
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(ActivityLogTest, NoTimeGivesEmptyPieces) {
+  clock.now.reset();
+  log.WriteLog("Ok");
+  EXPECT_EQ(panes.log, "\tOk\r\n");
+  EXPECT_EQ(ReadWholeFile(dir.Dir() + "log.log"), "\tOk\n");
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "tasks/timer.h"
+
+// Works off the pending-command queue, one line per tick of timer 0. A line that begins with
+// "wait" pauses the queue for a second; any other line goes to the queued executor and leaves
+// the queue only once the executor reports it done, otherwise it is tried again 100 ms later.
+class CQueueRunner {
+ public:
+  static constexpr int kQueueTimerId = 0;
+  static constexpr int kWaitPeriodMs = 1000;
+  static constexpr int kRetryPeriodMs = 100;
+
+  // writeLog receives the runner's own log line ("wait"); runQueuedCommand receives one line
+  // and returns true when it is done, false when it should be tried again later.
+  CQueueRunner(ITimer& timer, std::function<void(const std::string&)> writeLog,
+               std::function<bool(std::string)> runQueuedCommand);
+
+  // Handles one tick of the timer with this identifier; other identifiers are ignored.
+  void OnTimer(int id);
+
+  // Appends text (lines ended by "\n") to the queue. A last line that still lacks its "\n" is
+  // ended first, so that it is not joined to the first appended line.
+  void Append(const std::string& text);
+
+  // Lines left in the queue; a last line without "\n" counts.
+  int PendingLines() const;
+
+  std::string m_strQueue;
+
+ private:
+  std::string::size_type HeadLineLength() const;
+  void RemoveHeadLine(std::string::size_type lineLength);
+
+  ITimer& m_timer;
+  std::function<void(const std::string&)> m_writeLog;
+  std::function<bool(std::string)> m_runQueuedCommand;
+};
