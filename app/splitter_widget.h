@@ -4,13 +4,11 @@
 
 #include "layout/splitter_bar.h"
 
-class IChildWindows;
-
 // The window of a splitter bar: it covers the bar's whole region below the two panes, so that it
 // gets the pointer only on the strip between them, and hands the pointer to the bar.
 class CSplitterWidget : public Gtk::DrawingArea {
  public:
-  CSplitterWidget(CSplitterBar& bar, IChildWindows& windows);
+  explicit CSplitterWidget(CSplitterBar& bar);
 
  protected:
   void on_realize() override;
@@ -22,5 +20,4 @@ class CSplitterWidget : public Gtk::DrawingArea {
   void UpdateCursor(int x, int y);
 
   CSplitterBar& m_bar;
-  IChildWindows& m_windows;
 };

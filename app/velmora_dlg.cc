@@ -393,10 +393,10 @@ void CVelmoraDlg::MoveWindow(WindowHandle window, const Rect& rect) {
   if (child == nullptr) return;
   Rect old = m_client.ChildRect(*child);
   m_client.MoveChild(*child, rect);
-  // A bar whose size changed lays out its panes, as on a size message.
-  bool resized = old.Width() != rect.Width() || old.Height() != rect.Height();
-  if (resized && window == kSplitterHHandle) m_splitterH.OnSize(*this);
-  if (resized && window == kSplitterVHandle) m_splitterV.OnSize(*this);
+  // A bar that moved lays out its panes again: they are placed relative to its rectangle.
+  if (old == rect) return;
+  if (window == kSplitterHHandle) m_splitterH.OnSize();
+  if (window == kSplitterVHandle) m_splitterV.OnSize();
 }
 
 void CVelmoraDlg::PlaceBelow(WindowHandle window, WindowHandle neighbour) {

@@ -148,7 +148,7 @@ std::string HeaderValue(SoupServerMessage* msg, const char* name) {
 }
 
 // The session cookie holds the user name percent-encoded (letters, digits and "-._~" stay), so it
-// never carries ';', ',', blanks or quotes.
+// never carries ';', ',', blanks or quotes. Any acceptable name logs in: this is a local demo.
 std::string SessionValue(const std::string& player) {
   char* escaped = g_uri_escape_string(player.c_str(), nullptr, FALSE);
   std::string value(escaped);
@@ -156,13 +156,13 @@ std::string SessionValue(const std::string& player) {
   return value;
 }
 
-// A valid session value is exactly what SessionValue makes of an acceptable user name, so a
-// cookie restored from an earlier run logs in again while anything else does not.
 bool IsAcceptablePlayer(const std::string& player) {
   return !player.empty() && player.size() <= kMaxPlayerName &&
          g_utf8_validate(player.data(), static_cast<gssize>(player.size()), nullptr);
 }
 
+// A valid session value is exactly what SessionValue makes of an acceptable user name, so a
+// cookie restored from an earlier run (of any instance) logs in again while anything else does not.
 std::string PlayerFromSessionValue(const char* value) {
   char* decoded = g_uri_unescape_string(value, nullptr);
   std::string player = decoded ? decoded : "";
@@ -173,15 +173,12 @@ std::string PlayerFromSessionValue(const char* value) {
 
 // The logged-in player's name, or the empty text without a valid session cookie.
 std::string PlayerOf(SoupServerMessage* msg) {
-  GSList* cookies = soup_cookies_from_request(msg);
-  std::string player;
-  for (GSList* node = cookies; node && player.empty(); node = node->next) {
-    auto* cookie = static_cast<SoupCookie*>(node->data);
-    if (std::string_view(soup_cookie_get_name(cookie)) == kSessionCookie) {
-      player = PlayerFromSessionValue(soup_cookie_get_value(cookie));
-    }
-  }
-  soup_cookies_free(cookies);
+  const std::string header = HeaderValue(msg, "Cookie");
+  if (header.empty()) return "";
+  GHashTable* cookies = soup_header_parse_semi_param_list(header.c_str());
+  const auto* value = static_cast<const char*>(g_hash_table_lookup(cookies, kSessionCookie));
+  std::string player = value ? PlayerFromSessionValue(value) : "";
+  soup_header_free_param_list(cookies);
   return player;
 }
 
@@ -198,20 +195,24 @@ std::string LoginPage(std::string_view error) {
   return FillTemplate(DemoResource("login.html"), {{"error", EscapeHtml(error)}});
 }
 
-bool IsView(const std::string& path) {
-  return path == "/" || path == "/resources" || path == "/city" || path == "/faction";
-}
+// The game's three views; "/" shows the first.
+struct SView {
+  std::string_view path;
+  std::string_view heading;
+  std::string_view fragment;
+};
 
-std::string HeadingOf(const std::string& view) {
-  if (view == "/city") return "城池";
-  if (view == "/faction") return "势力";
-  return "资源田";
-}
-
-std::string FragmentOf(const std::string& view) {
-  if (view == "/city") return "city.html";
-  if (view == "/faction") return "faction.html";
-  return "resources.html";
+const SView* FindView(std::string_view path) {
+  static const SView kViews[] = {
+      {"/resources", "资源田", "resources.html"},
+      {"/city", "城池", "city.html"},
+      {"/faction", "势力", "faction.html"},
+  };
+  if (path == "/") return &kViews[0];
+  for (const SView& view : kViews) {
+    if (view.path == path) return &view;
+  }
+  return nullptr;
 }
 
 // An item's title is its name, one blank and its level, e.g. "农田 3".
@@ -397,11 +398,12 @@ void CDemoServer::HandleGame(SoupServerMessage* msg, const std::string& path, GH
     return Respond(msg, SOUP_STATUS_OK, ContentTypeFor(name), DemoResource(name));
   }
   if (path == "/login") return HandleLogin(msg);
-  if (!IsView(path) && path != "/upgrade") return RespondError(msg, SOUP_STATUS_NOT_FOUND);
+  const bool isView = FindView(path) != nullptr;
+  if (!isView && path != "/upgrade") return RespondError(msg, SOUP_STATUS_NOT_FOUND);
   const std::string player = PlayerOf(msg);
   if (player.empty()) return Redirect(msg, "/login");
-  if (path == "/upgrade") return HandleUpgrade(msg, query);
-  ServeView(msg, path == "/" ? "/resources" : path, player);
+  if (!isView) return HandleUpgrade(msg, query);
+  ServeView(msg, path, player);
 }
 
 // A local demo: any acceptable user name logs in and the password is not checked.
@@ -428,15 +430,17 @@ void CDemoServer::HandleUpgrade(SoupServerMessage* msg, GHashTable* query) {
   Redirect(msg, item->view.c_str());
 }
 
-void CDemoServer::ServeView(SoupServerMessage* msg, const std::string& view,
+void CDemoServer::ServeView(SoupServerMessage* msg, const std::string& path,
                             const std::string& player) {
+  const SView& view = *FindView(path);
   std::string items;
   for (const SItem& item : Catalog()) {
-    if (item.view == view && !item.cssClass.empty()) items += RenderItem(item, Level(item.id));
+    if (item.view == view.path && !item.cssClass.empty()) items += RenderItem(item, Level(item.id));
   }
   const std::string fragment = FillTemplate(
-      DemoResource(FragmentOf(view)), {{"items", items}, {"level", std::to_string(Level("faction"))}});
-  Respond(msg, SOUP_STATUS_OK, kHtml,
-          FillTemplate(DemoResource("layout.html"),
-                       {{"heading", HeadingOf(view)}, {"player", EscapeHtml(player)}, {"view", fragment}}));
+      DemoResource(view.fragment), {{"items", items}, {"level", std::to_string(Level("faction"))}});
+  const std::string page = FillTemplate(
+      DemoResource("layout.html"),
+      {{"heading", std::string(view.heading)}, {"player", EscapeHtml(player)}, {"view", fragment}});
+  Respond(msg, SOUP_STATUS_OK, kHtml, page);
 }

@@ -77,7 +77,8 @@ class CDemoServer {
   void HandleGame(SoupServerMessage* msg, const std::string& path, GHashTable* query);
   void HandleLogin(SoupServerMessage* msg);
   void HandleUpgrade(SoupServerMessage* msg, GHashTable* query);
-  void ServeView(SoupServerMessage* msg, const std::string& view, const std::string& player);
+  // path names one of the views.
+  void ServeView(SoupServerMessage* msg, const std::string& path, const std::string& player);
 
   SoupServer* m_server = nullptr;
   std::string m_strBaseUrl;

@@ -1,6 +1,7 @@
 #include "browser/inspector.h"
 
 #include "engine/find_element.h"
+#include "engine/page_operation.h"
 
 bool InspectElementAt(IPage& page, IPanes& panes, int x, int y) {
   if (page.Busy()) return false;

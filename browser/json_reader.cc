@@ -13,6 +13,10 @@ const JsonValue* JsonValue::Find(std::string_view key) const {
   return nullptr;
 }
 
+JsonValue* JsonValue::Find(std::string_view key) {
+  return const_cast<JsonValue*>(static_cast<const JsonValue*>(this)->Find(key));
+}
+
 namespace {
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;

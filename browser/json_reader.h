@@ -21,6 +21,7 @@ struct JsonValue {
   // The member named key of an object (the last one, should the key repeat), or nullptr when
   // this is no object or has no such member.
   const JsonValue* Find(std::string_view key) const;
+  JsonValue* Find(std::string_view key);
 };
 
 // Deepest nesting of arrays and objects that ReadJson accepts.

@@ -72,11 +72,10 @@ ExecResult ToExecResult(StepOutcome outcome) {
 ExecResult ExecuteCommand(CommandContext& ctx, std::string line, std::string& result, bool log) {
   result.clear();
   if (log) ctx.log.WriteLog(line);
-  const StepResult step =
-      SearchAndAct(ctx.page, ctx.panes, line, /*trimProperty=*/true,
-                   [&](const ParsedCommand& command, int position) {
-                     return ActOnElement(ctx, command.action, position, result);
-                   });
+  const StepResult step = SearchAndAct(ctx.page, ctx.panes, line, /*trimProperty=*/true,
+                                       [&](const ParsedCommand& command, int position) {
+                                         return ActOnElement(ctx, command.action, position, result);
+                                       });
   if (log && !step.message.empty()) ctx.log.WriteLog(std::string(step.message));
   return ToExecResult(step.outcome);
 }

@@ -5,9 +5,15 @@
 
 #include "engine/find_element.h"
 
-int CMemoryPage::Add(ElementProperties properties, ElementKind kind) {
-  elements.push_back({std::move(properties), kind});
-  return static_cast<int>(elements.size()) - 1;
+MemoryElement& CMemoryPage::Add(
+    std::initializer_list<std::pair<std::string_view, std::string>> properties, ElementKind kind) {
+  MemoryElement& element = elements.emplace_back();
+  for (const auto& [name, text] : properties) {
+    if (const PropertyField* field = FindPropertyField(name))
+      element.properties.*field->member = text;
+  }
+  element.kind = kind;
+  return element;
 }
 
 bool CMemoryPage::Busy() { return busy; }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/page.h"
@@ -25,8 +28,10 @@ struct MemoryElement {
 // operation; without one, calls answer kGone.
 class CMemoryPage : public IPage {
  public:
-  // Appends an element; returns its position.
-  int Add(ElementProperties properties, ElementKind kind = ElementKind::kOther);
+  // Appends an element with the named properties set (names other than the eight are ignored).
+  // The reference stays valid until the next Add.
+  MemoryElement& Add(std::initializer_list<std::pair<std::string_view, std::string>> properties,
+                     ElementKind kind = ElementKind::kOther);
 
   bool Busy() override;
   PageStatus BeginOperation(int* count) override;

@@ -24,8 +24,7 @@ std::string LevelTextOf(const std::string& title) {
 // without a row number of the table does nothing and logs nothing.
 StepResult UpdateLevelStep(IPage& page, CTaskTable& tasks, const std::string& action,
                            int position) {
-  const std::optional<int> row =
-      ScanInt(std::string_view(action).substr(kUpdateLevelWord.size()));
+  const std::optional<int> row = ScanInt(std::string_view(action).substr(kUpdateLevelWord.size()));
   const int rowCount = std::min(tasks.m_nTaskCount, kMaxTasks);
   if (!row || *row < 0 || *row >= rowCount) return {StepOutcome::kDone, {}};
   std::string title;
@@ -48,11 +47,11 @@ StepResult ActOnElement(IPage& page, CTaskTable& tasks, const std::string& actio
 
 bool RunQueuedCommand(CommandContext& ctx, CTaskTable& tasks, std::string line) {
   ctx.log.WriteLog(line);
-  const StepResult step = SearchAndAct(ctx.page, ctx.panes, line, /*trimProperty=*/false,
-                                       [&](const ParsedCommand& command, int position) {
-                                         return ActOnElement(ctx.page, tasks, command.action,
-                                                             position);
-                                       });
+  const StepResult step =
+      SearchAndAct(ctx.page, ctx.panes, line, /*trimProperty=*/false,
+                   [&](const ParsedCommand& command, int position) {
+                     return ActOnElement(ctx.page, tasks, command.action, position);
+                   });
   if (!step.message.empty()) ctx.log.WriteLog(std::string(step.message));
   return step.outcome != StepOutcome::kBusy;
 }

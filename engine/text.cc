@@ -40,7 +40,8 @@ std::optional<int> ScanInt(std::string_view text) {
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   if (i == text.size() || !IsDigit(text[i])) return std::nullopt;
   // Accumulated as a negative number, whose range covers INT_MIN.
-  const long long limit = negative ? static_cast<long long>(INT_MIN) : -static_cast<long long>(INT_MAX);
+  const long long limit =
+      negative ? static_cast<long long>(INT_MIN) : -static_cast<long long>(INT_MAX);
   long long value = 0;
   for (; i < text.size() && IsDigit(text[i]); ++i) {
     value = value * 10 - (text[i] - '0');

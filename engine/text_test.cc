@@ -14,16 +14,11 @@ TEST(FindTextTest, FindsOnCharacterBoundariesOnly) {
     int expected;
   };
   const Case cases[] = {
-      {"a that b", " that ", 0, 1},
-      {"a that b", " that ", 2, -1},
-      {"abc", "", 3, 3},
-      {"abc", "a", 4, -1},
-      {"abc", "a", -1, -1},
-      {"", "", 0, 0},
-      {"丁x", "x", 1, 3},                // from inside a character
-      {"丁丁", "\xB8\x81", 0, -1},        // the tail bytes of a character are no match
-      {"丁丁", "丁", 1, 3},
-      {"势力任务", "任务", 0, 6},
+      {"a that b", " that ", 0, 1}, {"a that b", " that ", 2, -1}, {"abc", "", 3, 3},
+      {"abc", "a", 4, -1},          {"abc", "a", -1, -1},          {"", "", 0, 0},
+      {"丁x", "x", 1, 3},           // from inside a character
+      {"丁丁", "\xB8\x81", 0, -1},  // the tail bytes of a character are no match
+      {"丁丁", "丁", 1, 3},         {"势力任务", "任务", 0, 6},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FindText(c.s, c.pattern, c.from), c.expected)

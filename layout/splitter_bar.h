@@ -12,9 +12,11 @@ constexpr int BAR_VERTICAL = 2;
 // drag axis uncovered; whenever the bar changes size or the strip moves, the panes are moved to
 // fill the region on either side of the strip. A pane may be another bar.
 //
-// The window itself belongs to the caller, who forwards to it: size and position changes
-// (OnSize), left-button presses and releases and pointer moves (points in the bar's own client
-// coordinates). While a drag runs the caller keeps the pointer grabbed for the bar.
+// The bar's window itself is made and owned by the caller, who forwards to the bar every change
+// of the window's size or position (OnSize: the panes are placed relative to the bar's
+// rectangle), left-button presses and releases and pointer moves, with points in the bar's own
+// client coordinates. While a drag runs the caller keeps the pointer grabbed for the bar. Before
+// CreateBar has succeeded the bar has no window and moves nothing.
 class CSplitterBar {
  public:
   static constexpr int kSnapDistance = 32;

@@ -1,0 +1,147 @@
+#include "browser/cookie_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+const char kUrl[] = "http://127.0.0.1:8080/";
+
+// A map from URL to cookie text; a URL that is not in it has no cookie.
+class CMemoryCookieStore : public ICookieStore {
+ public:
+  bool GetCookie(const std::string& url, std::string* text) override {
+    auto it = cookies.find(url);
+    if (it == cookies.end()) return false;
+    *text = it->second;
+    return true;
+  }
+  void SetCookie(const std::string& url, const std::string& text) override {
+    ++sets;
+    cookies[url] = text;
+  }
+  std::map<std::string, std::string> cookies;
+  int sets = 0;
+};
+
+class CookieFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/velmora-cookie-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = std::string(pattern) + "/";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  void WriteFile(const std::string& bytes, mode_t mode = 0600) {
+    std::ofstream(dir + "cookie", std::ios::binary) << bytes;
+    chmod((dir + "cookie").c_str(), mode);
+  }
+  std::string ReadFile() {
+    std::ifstream in(dir + "cookie", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  mode_t FileMode() {
+    struct stat st {};
+    stat((dir + "cookie").c_str(), &st);
+    return st.st_mode & 0777;
+  }
+  size_t FilesInDir() {
+    return std::distance(std::filesystem::directory_iterator(dir),
+                         std::filesystem::directory_iterator{});
+  }
+
+  std::string dir;
+  CMemoryCookieStore store;
+};
+
+TEST_F(CookieFileTest, RestorePassesTheFileUpToItsLimitOrFirstZeroByte) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"velmora_session=alice; lang=zh", "velmora_session=alice; lang=zh"},
+      {"", ""},
+      {std::string("a=1\0b=2", 7), "a=1"},
+      {std::string(5000, 'x'), std::string(4095, 'x')},
+  };
+  for (const auto& [bytes, restored] : cases) {
+    WriteFile(bytes);
+    store.cookies.clear();
+    RestoreCookie(store, dir, kUrl);
+    EXPECT_EQ(store.cookies[kUrl], restored);
+  }
+}
+
+TEST_F(CookieFileTest, RestoreWithoutAFileSetsNothing) {
+  RestoreCookie(store, dir, kUrl);
+  EXPECT_EQ(store.sets, 0);
+}
+
+TEST_F(CookieFileTest, RestoreReadsAFileWhateverItsMode) {
+  WriteFile("old=1", 0644);
+  RestoreCookie(store, dir, kUrl);
+  EXPECT_EQ(store.cookies[kUrl], "old=1");
+}
+
+TEST_F(CookieFileTest, SaveWritesTheTextUnchangedForOwnerOnlyAndRestoresIt) {
+  WriteFile("old=1", 0644);
+  store.cookies[kUrl] = "velmora_session=alice; lang=zh";
+  SaveCookie(store, dir, kUrl);
+  EXPECT_EQ(ReadFile(), "velmora_session=alice; lang=zh");
+  EXPECT_EQ(FileMode(), 0600u);
+  EXPECT_EQ(FilesInDir(), 1u);  // no temporary file left behind
+
+  CMemoryCookieStore next;
+  RestoreCookie(next, dir, kUrl);
+  EXPECT_EQ(next.cookies[kUrl], "velmora_session=alice; lang=zh");
+}
+
+TEST_F(CookieFileTest, SaveKeepsTheOldFileWithoutAUsableCookie) {
+  WriteFile("old=1");
+  SaveCookie(store, dir, kUrl);  // no cookie for the address
+  EXPECT_EQ(ReadFile(), "old=1");
+  store.cookies[kUrl] = std::string(4096, 'x');  // longer than 4095 bytes
+  SaveCookie(store, dir, kUrl);
+  EXPECT_EQ(ReadFile(), "old=1");
+  store.cookies[kUrl] = std::string(4095, 'y');
+  SaveCookie(store, dir, kUrl);
+  EXPECT_EQ(ReadFile(), std::string(4095, 'y'));
+}
+
+TEST_F(CookieFileTest, SaveIntoAnUnwritablePlaceLosesNothingAndDoesNotCrash) {
+  store.cookies[kUrl] = "a=1";
+  SaveCookie(store, dir + "missing/", kUrl);
+  EXPECT_FALSE(std::filesystem::exists(dir + "missing"));
+  // A directory in the way of the file: the rename fails and the temporary file is removed.
+  std::filesystem::create_directory(dir + "cookie");
+  std::filesystem::create_directory(dir + "cookie/keep");
+  SaveCookie(store, dir, kUrl);
+  EXPECT_TRUE(std::filesystem::is_directory(dir + "cookie/keep"));
+  EXPECT_EQ(FilesInDir(), 1u);
+}
+
+TEST_F(CookieFileTest, AWriteThatFailsHalfWayKeepsTheOldFile) {
+  WriteFile("old=1");
+  store.cookies[kUrl] = std::string(4000, 'z');
+  // Files of this process may not grow past 1000 bytes: the write stops half-way, as on a full
+  // disk.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small{1000, old.rlim_max};
+  setrlimit(RLIMIT_FSIZE, &small);
+  SaveCookie(store, dir, kUrl);
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(ReadFile(), "old=1");
+  EXPECT_EQ(FilesInDir(), 1u);
+}
+
+}  // namespace

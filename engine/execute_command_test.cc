@@ -1,0 +1,225 @@
+#include "engine/execute_command.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "engine/executor_fixture.h"
+#include "engine/find_element.h"
+
+namespace {
+
+using Messages = std::vector<std::string>;
+
+// A page with one element of each kind, and a drop-down list and an input field that refuse.
+class CStandardPage : public CExecutorWorld {
+ public:
+  CStandardPage() {
+    page.Add({{"className", "zl"}, {"tagName", "DIV"}, {"innerText", " 势力任务 "}});
+    page.Add({{"className", "list"}, {"tagName", "SELECT"}}, ElementKind::kSelect);
+    page.Add({{"className", "field"}, {"tagName", "INPUT"}}, ElementKind::kInput);
+    page.Add({{"className", "stubborn-list"}}, ElementKind::kSelect).refusesActions = true;
+    page.Add({{"className", "stubborn-field"}}, ElementKind::kInput).refusesActions = true;
+  }
+
+  ExecResult Execute(const std::string& line, bool log = true) {
+    return ExecuteCommand(ctx, line, result, log);
+  }
+
+  std::string result = "left over";
+};
+
+TEST(ExecuteCommandOutcomeTest, EachActionGivesItsResultAndLogLines) {
+  struct Case {
+    std::string line;
+    ExecResult expected;
+    Messages messages;  // after the command line
+  };
+  const Case cases[] = {
+      {"click element that className = zl", EXEC_DONE, {"Element clicked"}},
+      {"click element that className = stubborn-list", EXEC_DONE, {}},
+      {"click element that className = nothing", EXEC_NOT_FOUND, {"Element not found"}},
+      {"select 2 that className = list", EXEC_DONE, {"Element selected"}},
+      {"select 2 that className = zl", EXEC_NOT_FOUND, {"Not a Selector"}},
+      {"select 2 that className = stubborn-list", EXEC_DONE, {}},
+      {"select that className = list", EXEC_DONE, {"No motion"}},
+      {"set element = x that className = field", EXEC_DONE, {"Value seted"}},
+      {"set element = x that className = zl", EXEC_NOT_FOUND, {"Not a Input elment"}},
+      {"set element = x that className = stubborn-field", EXEC_DONE, {}},
+      {"set element that className = zl", EXEC_DONE, {"No dest value"}},
+      {"set element that className = list", EXEC_DONE, {"No dest value"}},
+      {"innerText that className = zl", EXEC_DONE, {}},
+      {"jump that className = zl", EXEC_DONE, {"No motion"}},
+      {"Click element that className = zl", EXEC_DONE, {"No motion"}},
+      // No " that ": every element meets the one condition read, the first is taken.
+      {"click element", EXEC_DONE, {"No motion"}},
+      {"", EXEC_DONE, {"No motion"}},
+      {"     ", EXEC_DONE, {"No motion"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("line '" + c.line + "'");
+    CStandardPage world;
+    EXPECT_EQ(world.Execute(c.line), c.expected);
+    Messages expected{c.line};
+    expected.insert(expected.end(), c.messages.begin(), c.messages.end());
+    EXPECT_EQ(world.Logged(), expected);
+    EXPECT_EQ(world.page.endCalls, 1);
+  }
+}
+
+class ExecuteCommandTest : public ::testing::Test, public CStandardPage {};
+
+TEST_F(ExecuteCommandTest, ClickShowsTheElementAndEmptiesTheResult) {
+  EXPECT_EQ(Execute("click element that className = zl"), EXEC_DONE);
+  EXPECT_EQ(page.elements[0].clicks, 1);
+  EXPECT_EQ(panes.info, FormatElementInfo(page.elements[0].properties));
+  EXPECT_EQ(result, "");
+}
+
+TEST_F(ExecuteCommandTest, OrdinalPicksTheMatch) {
+  EXPECT_EQ(Execute("click element1 that tagName != DIV"), EXEC_DONE);
+  EXPECT_EQ(page.elements[2].clicks, 1);
+  EXPECT_EQ(page.elements[1].clicks, 0);
+}
+
+TEST_F(ExecuteCommandTest, SearchTrimsPropertyTexts) {
+  EXPECT_EQ(Execute("click element that innerText = 势力任务"), EXEC_DONE);
+  EXPECT_EQ(page.elements[0].clicks, 1);
+}
+
+TEST_F(ExecuteCommandTest, SelectReadsTheOptionNumber) {
+  struct Case {
+    std::string action;
+    long index;
+  };
+  const Case cases[] = {
+      {"select 2", 2}, {"select  7", 7},  {"select element", 0},
+      {"select x", 0}, {"select -1", -1}, {"select 99999999999", INT_MAX},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Execute(c.action + " that className = list"), EXEC_DONE) << c.action;
+    EXPECT_EQ(page.elements[1].selectedIndex, c.index) << c.action;
+  }
+}
+
+TEST_F(ExecuteCommandTest, SelectWithElementOrdinalReadsNoOptionNumber) {
+  page.Add({{"className", "list"}}, ElementKind::kSelect);
+  page.Add({{"className", "list"}}, ElementKind::kSelect);
+  EXPECT_EQ(Execute("select element2 that className = list"), EXEC_DONE);
+  EXPECT_EQ(page.elements.back().selectedIndex, 0);
+  EXPECT_FALSE(page.elements[1].selectedIndex.has_value());
+}
+
+TEST_F(ExecuteCommandTest, SetTakesTheValueLiterally) {
+  struct Case {
+    std::string action;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"set element =   a b   ", "a b"},
+      {"set element = [  a b  ]", "  a b  "},
+      {"set element = []", ""},
+      {"set element = [x", "x"},
+      {"set element = x]", "x"},
+      {"set element = ]x[", "]x["},
+      {"set element =x", "x"},
+      {"set element = a = b", "a = b"},
+      {"set element = </script>\"'\\${x}", "</script>\"'\\${x}"},
+      {"set element = 开始升级", "开始升级"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Execute(c.action + " that className = field"), EXEC_DONE) << c.action;
+    EXPECT_EQ(page.elements[2].value, c.value) << c.action;
+  }
+}
+
+TEST_F(ExecuteCommandTest, PropertyActionReadsIntoResultAndPaneUntrimmed) {
+  EXPECT_EQ(Execute("innerText that className = zl"), EXEC_DONE);
+  EXPECT_EQ(result, " 势力任务 ");
+  EXPECT_EQ(panes.info, " 势力任务 ");
+  EXPECT_EQ(Execute("classNameOf that tagName = SELECT"), EXEC_DONE);
+  EXPECT_EQ(result, "list");
+  EXPECT_EQ(Logged(),
+            (Messages{"innerText that className = zl", "classNameOf that tagName = SELECT"}));
+}
+
+TEST_F(ExecuteCommandTest, BusyPageIsNotSearched) {
+  page.busy = true;
+  panes.info = "before";
+  EXPECT_EQ(Execute("click element that title have 聚义厅"), EXEC_BUSY);
+  EXPECT_EQ(Logged(), (Messages{"click element that title have 聚义厅", "Explorer is busy"}));
+  EXPECT_EQ(panes.info, "before");
+  EXPECT_EQ(page.calls, 0);
+  EXPECT_EQ(page.endCalls, 1);
+}
+
+TEST_F(ExecuteCommandTest, NotFoundKeepsThePane) {
+  panes.info = "before";
+  EXPECT_EQ(Execute("click element that className = nothing"), EXEC_NOT_FOUND);
+  EXPECT_EQ(panes.info, "before");
+}
+
+TEST(ExecuteCommandTimeOutTest, AnActionOrReadWithoutAnswerIsBusy) {
+  struct Case {
+    std::string line;
+    PageStatus status;  // of the round trip after the search (begin, read, read all)
+    ExecResult expected;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"click element that className = zl", PageStatus::kBusy, EXEC_BUSY, "Explorer is busy"},
+      {"select 1 that className = list", PageStatus::kBusy, EXEC_BUSY, "Explorer is busy"},
+      {"set element = x that className = field", PageStatus::kBusy, EXEC_BUSY, "Explorer is busy"},
+      {"innerText that className = zl", PageStatus::kBusy, EXEC_BUSY, "Explorer is busy"},
+      {"innerText that className = zl", PageStatus::kGone, EXEC_NOT_FOUND, "Element not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    CStandardPage world;
+    world.page.failingCall = 3;
+    world.page.failingStatus = c.status;
+    EXPECT_EQ(world.Execute(c.line), c.expected);
+    EXPECT_EQ(world.Logged(), (Messages{c.line, c.message}));
+    EXPECT_EQ(world.result, "");
+    EXPECT_EQ(world.page.endCalls, 1);
+  }
+}
+
+TEST_F(ExecuteCommandTest, LogFlagOffRunsTheSameStepsSilently) {
+  EXPECT_EQ(Execute("click element that className = zl", false), EXEC_DONE);
+  EXPECT_EQ(Execute("set element = v that className = field", false), EXEC_DONE);
+  EXPECT_EQ(Execute("click element that className = nothing", false), EXEC_NOT_FOUND);
+  EXPECT_EQ(Execute("set element that className = zl", false), EXEC_DONE);
+  EXPECT_EQ(page.elements[0].clicks, 1);
+  EXPECT_EQ(page.elements[2].value, "v");
+  EXPECT_EQ(panes.info, FormatElementInfo(page.elements[0].properties));
+  EXPECT_EQ(panes.log, "");
+  EXPECT_TRUE(Logged().empty());
+}
+
+TEST_F(ExecuteCommandTest, RoundTripsAreConditionsPlusAConstant) {
+  for (int i = 0; i < 300; ++i) page.Add({{"id", std::to_string(i)}, {"className", "many"}});
+  EXPECT_EQ(Execute("click element that className = many AND id != 5 AND title = "), EXEC_DONE);
+  EXPECT_EQ(page.readPropertyCalls, 3);
+  EXPECT_EQ(page.calls, 6);  // begin, three reads, the element's eight properties, the click
+}
+
+TEST_F(ExecuteCommandTest, MatchesValuesLiterally) {
+  const std::string odd = "</script>\"'\\${x}";
+  page.Add({{"innerText", odd}});
+  EXPECT_EQ(Execute("click element that innerText = " + odd), EXEC_DONE);
+  EXPECT_EQ(page.elements.back().clicks, 1);
+  EXPECT_EQ(Execute("click element that innerText = ${x}"), EXEC_NOT_FOUND);
+}
+
+TEST_F(ExecuteCommandTest, LongLineIsLoggedAndMatchedWhole) {
+  const std::string value(100 * 1024, 'v');
+  const std::string line = "set element = " + value + " that className = field";
+  EXPECT_EQ(Execute(line), EXEC_DONE);
+  EXPECT_EQ(page.elements[2].value, value);
+  EXPECT_EQ(Logged(), (Messages{line, "Value seted"}));
+}
+
+}  // namespace

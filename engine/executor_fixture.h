@@ -1,0 +1,36 @@
+#pragma once
+
+// The world of an executor in the unit tests: an in-memory page and panes, and an activity log
+// at a fixed time in a temporary directory.
+
+#include <string>
+#include <vector>
+
+#include "engine/execute_command.h"
+#include "engine/memory_page.h"
+#include "engine/test_support.h"
+
+class CExecutorWorld {
+ public:
+  CExecutorWorld() { clock.now = LocalTime(2008, 3, 5, 9, 8, 7); }
+
+  // The messages logged so far, oldest first, without their time stamps.
+  std::vector<std::string> Logged() const {
+    std::vector<std::string> messages;
+    const std::string file = ReadWholeFile(dir.Dir() + "log20080305.log");
+    std::string::size_type start = 0;
+    for (auto end = file.find('\n'); end != std::string::npos; end = file.find('\n', start)) {
+      const std::string line = file.substr(start, end - start);
+      messages.push_back(line.substr(line.find('\t') + 1));
+      start = end + 1;
+    }
+    return messages;
+  }
+
+  CTempDir dir;
+  CFixedClock clock;
+  CMemoryPage page;
+  CMemoryPanes panes;
+  CActivityLog log{clock, panes, dir.Dir()};
+  CommandContext ctx{page, panes, log};
+};

@@ -1,0 +1,170 @@
+#include "engine/find_element.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/memory_page.h"
+
+namespace {
+
+TEST(TestConditionTest, Operators) {
+  struct Case {
+    std::string text, op, value;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"zl", "=", "zl", true},
+      {"zl x", "=", "zl", false},
+      {"", "=", "", true},
+      {"zl", "!=", "zl", false},
+      {"zl ", "!=", "zl", true},
+      {"<b>开始升级</b>", "have", "开始升级", true},
+      {"abc", "have", "", true},
+      {"", "have", "x", false},
+      {"<b>开始升级</b>", "no", "开始升级", false},
+      {"abc", "no", "", false},
+      {"abc", "no", "x", true},
+      {"abc", "HAVE", "x", true},  // unknown operators always hold
+      {"abc", "", "x", true},
+      {"abc", "==", "x", true},
+      {"丁", "have", "\xB8\x81", false},  // no match inside a character
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TestCondition(c.text, c.op, c.value), c.holds)
+        << "'" << c.text << "' " << c.op << " '" << c.value << "'";
+  }
+}
+
+TEST(FormatElementInfoTest, EightLinesInOrderWithoutEscaping) {
+  ElementProperties p{"i", "c", "t", "DIV", "in\r\ner", "[out]", "<b>]</b>", "<div>x</div>"};
+  EXPECT_EQ(FormatElementInfo(p),
+            "id[i]\r\nclassName[c]\r\ntitle[t]\r\ntagName[DIV]\r\ninnerText[in\r\ner]\r\n"
+            "outerText[[out]]\r\ninnerHTML[<b>]</b>]\r\nouterHTML[<div>x</div>]\r\n");
+  EXPECT_TRUE(FormatElementInfo({}).starts_with("id[]\r\nclassName[]\r\ntitle[]\r\n"));
+}
+
+class FindElementTest : public ::testing::Test {
+ protected:
+  SearchOutcome Find(const std::string& line, bool trim = true) {
+    return FindElement(page, panes, ParseCommand(line), trim);
+  }
+
+  CMemoryPage page;
+  CMemoryPanes panes;
+};
+
+TEST_F(FindElementTest, TakesFirstExactMatchAndShowsIt) {
+  page.Add({{"className", "zl x"}});
+  page.Add({{"className", "zl"}, {"tagName", "A"}});
+  page.Add({{"className", "zl"}});
+  const SearchOutcome outcome = Find("click element that className = zl");
+  EXPECT_EQ(outcome.result, SearchResult::kFound);
+  EXPECT_EQ(outcome.position, 1);
+  EXPECT_EQ(panes.info, FormatElementInfo(page.elements[1].properties));
+  EXPECT_EQ(page.endCalls, 0);  // the caller ends the operation
+}
+
+TEST_F(FindElementTest, OrdinalCountsMatchesPassedOver) {
+  page.Add({{"className", "cg"}, {"title", "first"}});
+  page.Add({{"className", "other"}});
+  page.Add({{"className", "cg"}, {"title", "second"}});
+  EXPECT_EQ(Find("click element that className = cg").position, 0);
+  EXPECT_EQ(Find("click element1 that className = cg").position, 2);
+  EXPECT_EQ(Find("click element-1 that className = cg").position, 0);
+  panes.info = "last shown";
+  EXPECT_EQ(Find("click element2 that className = cg").result, SearchResult::kNotFound);
+  EXPECT_EQ(panes.info, "last shown");
+}
+
+TEST_F(FindElementTest, WithoutConditionsOrdinalIsThePosition) {
+  for (int i = 0; i < 5; ++i) page.Add({{"id", std::to_string(i)}});
+  EXPECT_EQ(Find("click element that ").position, 0);
+  EXPECT_EQ(Find("click element3 that ").position, 3);
+  EXPECT_EQ(Find("click element5 that ").result, SearchResult::kNotFound);
+}
+
+TEST_F(FindElementTest, TrimSwitchDecidesOnBlanksAroundTheText) {
+  page.Add({{"innerText", " 势力任务 "}});
+  EXPECT_EQ(Find("click element that innerText = 势力任务", true).result, SearchResult::kFound);
+  EXPECT_EQ(Find("click element that innerText = 势力任务", false).result, SearchResult::kNotFound);
+}
+
+TEST_F(FindElementTest, UnknownPropertyReadsEmptyWithoutAskingThePage) {
+  page.Add({{"id", "a"}});
+  page.Add({{"id", "b"}});
+  EXPECT_EQ(Find("click element that name = x").result, SearchResult::kNotFound);
+  EXPECT_EQ(Find("click element1 that name != x").position, 1);
+  EXPECT_EQ(page.readPropertyCalls, 0);
+}
+
+TEST_F(FindElementTest, RoundTripsGrowWithConditionsNotElements) {
+  for (int i = 0; i < 200; ++i) {
+    page.Add({{"className", i % 2 ? "send-btn5" : "x"}, {"outerHTML", i == 151 ? "开始升级" : ""}});
+  }
+  const SearchOutcome outcome =
+      Find("click element that className = send-btn5 AND outerHTML have 开始升级");
+  EXPECT_EQ(outcome.position, 151);
+  EXPECT_EQ(page.propertiesRead, (std::vector<std::string>{"className", "outerHTML"}));
+  EXPECT_EQ(page.calls, 4);  // begin, two reads, the element's eight properties
+}
+
+TEST_F(FindElementTest, ConditionsAfterNoCandidateLeftAreNotRead) {
+  page.Add({{"className", "a"}});
+  EXPECT_EQ(Find("click element that className = b AND outerHTML have x").result,
+            SearchResult::kNotFound);
+  EXPECT_EQ(page.propertiesRead, std::vector<std::string>{"className"});
+}
+
+TEST_F(FindElementTest, BusyViewIsNotRead) {
+  page.Add({{"className", "zl"}});
+  page.busy = true;
+  panes.info = "before";
+  EXPECT_EQ(Find("click element that className = zl").result, SearchResult::kBusy);
+  EXPECT_EQ(page.calls, 0);
+  EXPECT_EQ(panes.info, "before");
+}
+
+TEST_F(FindElementTest, NoDocumentIsNotFound) {
+  page.noDocument = true;
+  EXPECT_EQ(Find("click element that ").result, SearchResult::kNotFound);
+}
+
+TEST_F(FindElementTest, FailedRoundTripsEndTheSearch) {
+  struct Case {
+    int failingCall;  // 0 begin, 1 the property read, 2 the element's properties
+    PageStatus status;
+    SearchResult expected;
+  };
+  const Case cases[] = {
+      {0, PageStatus::kBusy, SearchResult::kBusy},
+      {1, PageStatus::kBusy, SearchResult::kBusy},
+      {2, PageStatus::kBusy, SearchResult::kBusy},
+      {1, PageStatus::kGone, SearchResult::kNotFound},
+      {2, PageStatus::kGone, SearchResult::kNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failingCall);
+    CMemoryPage failing;
+    failing.Add({{"className", "zl"}});
+    failing.failingCall = c.failingCall;
+    failing.failingStatus = c.status;
+    panes.info = "before";
+    EXPECT_EQ(
+        FindElement(failing, panes, ParseCommand("click element that className = zl"), true).result,
+        c.expected);
+    EXPECT_EQ(panes.info, "before");
+  }
+}
+
+TEST_F(FindElementTest, ReadElementPropertyAsksOnlyForKnownNames) {
+  page.Add({{"title", " 聚义厅 12 "}});
+  int count = 0;
+  page.BeginOperation(&count);
+  EXPECT_EQ(ReadElementProperty(page, 0, "title"), " 聚义厅 12 ");
+  EXPECT_EQ(ReadElementProperty(page, 0, "name"), "");
+  EXPECT_EQ(page.readPropertyCalls, 1);
+}
+
+}  // namespace
