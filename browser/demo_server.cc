@@ -336,7 +336,7 @@ bool CDemoServer::ServeAddedPage(SoupServerMessage* msg, const std::string& path
 
 // Files are looked up with the URL's relative path decoded; the result must stay a regular file
 // inside the directory after symbolic links are resolved. Longer prefixes sort after the shorter
-// ones they begin with, so walking backwards lets the most specific directory answer.
+// ones they begin with, so walking backwards lets the longest matching prefix answer.
 bool CDemoServer::ServeFromDirectory(SoupServerMessage* msg, const std::string& path) {
   for (auto entry = m_directories.rbegin(); entry != m_directories.rend(); ++entry) {
     const auto& [prefix, dir] = *entry;

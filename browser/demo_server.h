@@ -38,7 +38,8 @@ class CDemoServer {
   // "http://127.0.0.1:PORT/", or the empty text before a successful Start().
   std::string BaseUrl() const;
 
-  // Serves the files below dir at urlPrefix + relative path (urlPrefix begins and ends with '/').
+  // Serves the files below dir at urlPrefix + relative path. urlPrefix begins with '/'; a missing
+  // trailing '/' is added.
   // A path that holds ".." or resolves outside dir is refused.
   void ServeDirectory(const std::string& urlPrefix, const std::string& dir);
   // Answers requests for path (no query) with body; with delayMs > 0 the answer leaves that
@@ -83,7 +84,8 @@ class CDemoServer {
   SoupServer* m_server = nullptr;
   std::string m_strBaseUrl;
   std::map<std::string, SPage> m_pages;
-  std::map<std::string, std::string> m_directories;  // URL prefix -> real path of the directory
+  std::map<std::string, std::string>
+      m_directories;  // URL prefix -> directory, resolved per request
   std::map<std::string, int> m_levels;
   std::vector<DemoRequest> m_requests;
   std::function<void(const DemoRequest&)> m_observer;

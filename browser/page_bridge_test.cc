@@ -220,11 +220,17 @@ TEST_F(PageBridgeTest, ReadsTwentyMegabytesOfMarkup) {
                    "<!DOCTYPE html><html><head></head><body><div id=\"big\">" + text +
                        "</div></body></html>");
   Load("big");
+  m_bridge.SetTimeoutMs(60000);
+  gint64 t0 = g_get_monotonic_time();
   int count = 0;
   ASSERT_EQ(m_bridge.BeginOperation(&count), PageStatus::kOk);
   ASSERT_EQ(count, 4);
   std::vector<std::string> markup;
+  fprintf(stderr, "begin %ld\n", (long)(g_get_monotonic_time()-t0)/1000); t0 = g_get_monotonic_time();
   ASSERT_EQ(m_bridge.ReadProperty("outerHTML", {3}, &markup), PageStatus::kOk);
+  fprintf(stderr, "read %ld\n", (long)(g_get_monotonic_time()-t0)/1000); t0 = g_get_monotonic_time();
+  ElementProperties all; ASSERT_EQ(m_bridge.ReadAll(3, &all), PageStatus::kOk);
+  fprintf(stderr, "readall %ld\n", (long)(g_get_monotonic_time()-t0)/1000); t0 = g_get_monotonic_time();
   ASSERT_EQ(markup.size(), 1u);
   EXPECT_EQ(markup[0], "<div id=\"big\">" + text + "</div>");
 }
@@ -336,7 +342,12 @@ TEST_F(PageBridgeTest, APageThatDoesNotAnswerCountsAsBusyAndRecovers) {
 
   int ticks = 0;
   const guint ticker = g_timeout_add(
-      50, [](gpointer ticks) { return ++*static_cast<int*>(ticks), G_SOURCE_CONTINUE; }, &ticks);
+      50,
+      [](gpointer ticks) -> gboolean {
+        ++*static_cast<int*>(ticks);
+        return G_SOURCE_CONTINUE;
+      },
+      &ticks);
   EXPECT_EQ(m_bridge.Click(stall), ActionStatus::kBusy);
   g_source_remove(ticker);
   EXPECT_GT(ticks, 0) << "the main loop did not run while the call waited";

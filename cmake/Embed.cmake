@@ -7,7 +7,7 @@ function(velmora_embed target function base)
   foreach(f IN LISTS files)
     list(APPEND deps "${base}/${f}")
   endforeach()
-  string(REPLACE ";" "\\;" files_arg "${files}")
+  string(REPLACE ";" "$<SEMICOLON>" files_arg "${files}")
   add_custom_command(
     OUTPUT "${out}"
     COMMAND ${CMAKE_COMMAND} -DOUTPUT=${out} -DFUNCTION=${function} -DBASE=${base}

@@ -85,7 +85,7 @@ TEST_F(RunQueuedCommandTest, ClickTakesTheOrdinalsMatch) {
   EXPECT_EQ(Logged().back(), "Ok");
 }
 
-TEST_F(RunQueuedCommandTest, SearchComparesUntrimmed) {
+TEST(RunQueuedCommandTrimTest, SearchComparesUntrimmed) {
   CQueueWorld world;
   world.page.elements.clear();
   world.page.Add({{"className", " zy"}});
