@@ -43,9 +43,10 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl)
       m_startUrl(std::move(startUrl)),
       m_log(m_clock, *this, GetModuleDir()),
       m_page(m_explorer.View()),
+      m_timer0([this] { OnTimer(0); }),
       m_context{m_page, *this, m_log},
       m_queue(
-          *this, [this](const std::string& text) { WriteLog(text); },
+          m_timer0, [this](const std::string& text) { WriteLog(text); },
           [this](std::string line) { return RunQueuedCommand(std::move(line)); }),
       m_cookies(m_explorer.CookieManager()) {
   m_clientRect = Rect{0, 0, DialogUnits(kTemplateWidth), DialogUnits(kTemplateHeight)};
@@ -56,7 +57,7 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl)
 }
 
 CVelmoraDlg::~CVelmoraDlg() {
-  m_timer0.disconnect();
+  m_timer0.Kill();
   gdk_event_handler_set(reinterpret_cast<GdkEventFunc>(gtk_main_do_event), nullptr, nullptr);
 }
 
@@ -150,7 +151,7 @@ bool CVelmoraDlg::OnInitDialog() {
   m_anchors.AddControl(*this, IDC_EDIT_COMMAND, ANCHOR_LEFT | ANCHOR_RIGHT);
   m_anchors.AddControl(*this, IDC_BTN_GOTO, ANCHOR_RIGHT);
   m_anchors.AddControl(*this, IDC_BTN_EXECUTE, ANCHOR_RIGHT);
-  Set(300);
+  m_timer0.Set(300);
   m_bInPageOperation = true;
   RestoreCookie(m_cookies, GetModuleDir(), m_startUrl);
   m_bInPageOperation = false;
@@ -245,7 +246,7 @@ void CVelmoraDlg::OnCancel() {
 
 void CVelmoraDlg::EndDialog() {
   m_bEnded = true;
-  m_timer0.disconnect();
+  m_timer0.Kill();
   hide();
   gtk_main_quit();
 }
@@ -355,18 +356,6 @@ void CVelmoraDlg::SetDlgItemText(int id, const std::string& text) {
       break;
   }
 }
-
-void CVelmoraDlg::Set(int periodMs) {
-  m_timer0.disconnect();
-  m_timer0 = Glib::signal_timeout().connect(
-      [this] {
-        OnTimer(0);
-        return true;
-      },
-      static_cast<unsigned>(periodMs));
-}
-
-void CVelmoraDlg::Kill() { m_timer0.disconnect(); }
 
 Rect CVelmoraDlg::ClientRect() { return m_clientRect; }
 

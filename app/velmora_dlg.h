@@ -9,6 +9,7 @@
 #include "app/resource.h"
 #include "app/text_pane.h"
 #include "browser/explorer.h"
+#include "browser/glib_timer.h"
 #include "browser/page_bridge.h"
 #include "browser/webkit_cookie_store.h"
 #include "engine/execute_command.h"
@@ -25,7 +26,7 @@ class CSplitterWidget;
 
 // The main window: the address line, the command line, the browser, the information and log
 // panes, and everything the tool does with them.
-class CVelmoraDlg : public Gtk::Window, private IPanes, private ITimer, private IChildWindows {
+class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
  public:
   explicit CVelmoraDlg(std::string startUrl);
   ~CVelmoraDlg() override;
@@ -76,10 +77,6 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private ITimer, private 
   std::string LogText() override { return GetDlgItemText(IDC_EDIT_LOG); }
   void SetLogText(const std::string& text) override { SetDlgItemText(IDC_EDIT_LOG, text); }
 
-  // ITimer: timer 0 of this window.
-  void Set(int periodMs) override;
-  void Kill() override;
-
   // IChildWindows, over the client area's children.
   Rect ClientRect() override;
   bool Exists(WindowHandle window) override;
@@ -114,6 +111,7 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private ITimer, private 
   std::unique_ptr<CSplitterWidget> m_barV;
 
   // The engine and the queue, over the seams above.
+  CGlibTimer m_timer0;
   CSystemClock m_clock;
   CActivityLog m_log;
   CPageBridge m_page;
@@ -121,7 +119,6 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private ITimer, private 
   CQueueRunner m_queue;
   CWebKitCookieStore m_cookies;
 
-  sigc::connection m_timer0;
   bool m_bInPageOperation = false;
   bool m_bClosePending = false;
   bool m_bEnded = false;

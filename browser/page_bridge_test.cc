@@ -217,7 +217,7 @@ TEST_F(PageBridgeTest, ReadsAllElementsOfALargePageInOneRoundTrip) {
 TEST_F(PageBridgeTest, ReadsTwentyMegabytesOfMarkup) {
   const std::string text(20 * 1024 * 1024, 'x');
   m_server.AddPage("/big", "text/html",
-                   "<!DOCTYPE html><html><head></head><body><div id=\"big\">" + text +
+                   "<!DOCTYPE html><html><head></head><body><div id=\"big\" hidden>" + text +
                        "</div></body></html>");
   Load("big");
   m_bridge.SetTimeoutMs(60000);
@@ -232,7 +232,7 @@ TEST_F(PageBridgeTest, ReadsTwentyMegabytesOfMarkup) {
   ElementProperties all; ASSERT_EQ(m_bridge.ReadAll(3, &all), PageStatus::kOk);
   fprintf(stderr, "readall %ld\n", (long)(g_get_monotonic_time()-t0)/1000); t0 = g_get_monotonic_time();
   ASSERT_EQ(markup.size(), 1u);
-  EXPECT_EQ(markup[0], "<div id=\"big\">" + text + "</div>");
+  EXPECT_EQ(markup[0], "<div id=\"big\" hidden=\"\">" + text + "</div>");
 }
 
 TEST_F(PageBridgeTest, ClickReachesThePage) {
