@@ -43,22 +43,7 @@ CPixelContainer::Child* CPixelContainer::Find(const Gtk::Widget& widget) {
   return nullptr;
 }
 
-const void CPixelContainer::PlaceBelow(Gtk::Widget& child, Gtk::Widget& neighbour) {
-  auto position = [this](const Gtk::Widget& w) {
-    return std::find_if(m_children.begin(), m_children.end(),
-                        [&w](const Child& c) { return c.widget == &w; });
-  };
-  auto moving = position(child);
-  if (moving == m_children.end() || position(neighbour) == m_children.end()) return;
-  Child entry = *moving;
-  m_children.erase(moving);
-  m_children.insert(position(neighbour), entry);
-  if (child.get_realized() && neighbour.get_realized() && child.get_has_window() &&
-      neighbour.get_has_window())
-    gdk_window_restack(child.get_window()->gobj(), neighbour.get_window()->gobj(), FALSE);
-}
-
-CPixelContainer::Child* CPixelContainer::Find(const Gtk::Widget& widget) const {
+const CPixelContainer::Child* CPixelContainer::Find(const Gtk::Widget& widget) const {
   return const_cast<CPixelContainer*>(this)->Find(widget);
 }
 

@@ -3,12 +3,13 @@
 CTextPane::CTextPane() {
   set_shadow_type(Gtk::SHADOW_IN);
   set_policy(Gtk::POLICY_ALWAYS, Gtk::POLICY_ALWAYS);
+  set_overlay_scrolling(false);
   m_view.set_wrap_mode(Gtk::WRAP_NONE);
   m_view.set_monospace(false);
   add(m_view);
 }
 
-std::string CTextPane::GetText() const {
+std::string CTextPane::GetText() {
   auto buffer = m_view.get_buffer();
   return buffer->get_text(buffer->begin(), buffer->end(), true);
 }

@@ -8,7 +8,7 @@
 class CTextPane : public Gtk::ScrolledWindow {
  public:
   CTextPane();
-  std::string GetText() const;
+  std::string GetText();
   void SetText(const std::string& text);
   Gtk::TextView& View() { return m_view; }
 

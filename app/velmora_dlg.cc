@@ -41,9 +41,9 @@ const char* kCompactStyle = "entry, button { min-height: 0; padding-top: 0; padd
 CVelmoraDlg::CVelmoraDlg(std::string startUrl)
     : m_hIcon(LoadIcon()),
       m_startUrl(std::move(startUrl)),
+      m_timer0([this] { OnTimer(0); }),
       m_log(m_clock, *this, GetModuleDir()),
       m_page(m_explorer.View()),
-      m_timer0([this] { OnTimer(0); }),
       m_context{m_page, *this, m_log},
       m_queue(
           m_timer0, [this](const std::string& text) { WriteLog(text); },
@@ -58,7 +58,8 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl)
 
 CVelmoraDlg::~CVelmoraDlg() {
   m_timer0.Kill();
-  gdk_event_handler_set(reinterpret_cast<GdkEventFunc>(gtk_main_do_event), nullptr, nullptr);
+  gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr,
+                        nullptr);
 }
 
 int CVelmoraDlg::DoModal() {
@@ -282,7 +283,7 @@ bool CVelmoraDlg::PreTranslateMessage(GdkEvent* event) {
     return true;
   }
   if (event->type != GDK_BUTTON_PRESS || event->button.button != 3) return false;
-  if (get_window() == nullptr || event->button.window == nullptr ||
+  if (!get_window() || event->button.window == nullptr ||
       gdk_window_get_toplevel(event->button.window) != get_window()->gobj())
     return false;
   if (m_explorer.Busy()) return false;

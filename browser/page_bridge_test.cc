@@ -214,25 +214,27 @@ TEST_F(PageBridgeTest, ReadsAllElementsOfALargePageInOneRoundTrip) {
   }
 }
 
+// The text is hidden so that the page is not busy laying it out; the time-out is raised because
+// this is about size, not speed.
 TEST_F(PageBridgeTest, ReadsTwentyMegabytesOfMarkup) {
   const std::string text(20 * 1024 * 1024, 'x');
   m_server.AddPage("/big", "text/html",
                    "<!DOCTYPE html><html><head></head><body><div id=\"big\" hidden>" + text +
                        "</div></body></html>");
   Load("big");
-  m_bridge.SetTimeoutMs(60000);
-  gint64 t0 = g_get_monotonic_time();
+  m_bridge.SetTimeoutMs(kLoadTimeoutMs);
   int count = 0;
   ASSERT_EQ(m_bridge.BeginOperation(&count), PageStatus::kOk);
   ASSERT_EQ(count, 4);
   std::vector<std::string> markup;
-  fprintf(stderr, "begin %ld\n", (long)(g_get_monotonic_time()-t0)/1000); t0 = g_get_monotonic_time();
   ASSERT_EQ(m_bridge.ReadProperty("outerHTML", {3}, &markup), PageStatus::kOk);
-  fprintf(stderr, "read %ld\n", (long)(g_get_monotonic_time()-t0)/1000); t0 = g_get_monotonic_time();
-  ElementProperties all; ASSERT_EQ(m_bridge.ReadAll(3, &all), PageStatus::kOk);
-  fprintf(stderr, "readall %ld\n", (long)(g_get_monotonic_time()-t0)/1000); t0 = g_get_monotonic_time();
   ASSERT_EQ(markup.size(), 1u);
-  EXPECT_EQ(markup[0], "<div id=\"big\" hidden=\"\">" + text + "</div>");
+  EXPECT_TRUE(markup[0] == "<div id=\"big\" hidden=\"\">" + text + "</div>");
+  ElementProperties all;
+  ASSERT_EQ(m_bridge.ReadAll(3, &all), PageStatus::kOk);
+  EXPECT_EQ(all.id, "big");
+  EXPECT_TRUE(all.innerHTML == text);
+  EXPECT_EQ(all.outerHTML.size(), markup[0].size());
 }
 
 TEST_F(PageBridgeTest, ClickReachesThePage) {
