@@ -5,8 +5,8 @@
 TEST(ParseOptions, ReadsEveryOptionInBothForms) {
   Options o;
   std::string error;
-  ASSERT_TRUE(ParseOptions({"--start-url", "http://a/ b", "--script=f.txt", "--exit-when-done"},
-                           &o, &error));
+  ASSERT_TRUE(ParseOptions({"--start-url", "http://a/ b", "--script=f.txt", "--exit-when-done"}, &o,
+                           &error));
   EXPECT_EQ(o.startUrl, "http://a/ b");
   EXPECT_EQ(o.scriptFile, "f.txt");
   EXPECT_TRUE(o.exitWhenDone);

@@ -158,7 +158,8 @@ bool CVelmoraDlg::OnInitDialog() {
   m_bInPageOperation = false;
   m_explorer.Navigate(m_startUrl);
   LayOutPanes();
-  m_anchors.AddWindow(*this, kSplitterVHandle, ANCHOR_LEFT | ANCHOR_RIGHT | ANCHOR_TOP | ANCHOR_BOTTOM);
+  m_anchors.AddWindow(*this, kSplitterVHandle,
+                      ANCHOR_LEFT | ANCHOR_RIGHT | ANCHOR_TOP | ANCHOR_BOTTOM);
   m_strUrl = m_startUrl;
   m_editUrl.set_text(m_strUrl);
   m_tasks.AddBuiltInTasks();
@@ -167,6 +168,9 @@ bool CVelmoraDlg::OnInitDialog() {
 
 // The about item goes at the end of the primary menu, after a separator, like a system menu's.
 void CVelmoraDlg::AddPrimaryMenu() {
+  auto* tasks = Gtk::manage(new Gtk::MenuItem("任务列表(_T)...", true));
+  tasks->signal_activate().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnTaskList));
+  m_primaryMenu.append(*tasks);
   auto* close = Gtk::manage(new Gtk::MenuItem("关闭(_C)", true));
   close->signal_activate().connect([this] { OnSysCommand(SC_CLOSE); });
   m_primaryMenu.append(*close);
@@ -188,8 +192,27 @@ void CVelmoraDlg::LayOutPanes() {
   int height = client.bottom - kTopBand;
   m_splitterH.CreateBar(*this, kSplitterHHandle, BAR_HORIZONTAL, client.left, kTopBand, width,
                         height, height / 2, kBarWidth, IDC_EDIT_LOG, IDC_EXPLORER);
-  m_splitterV.CreateBar(*this, kSplitterVHandle, BAR_VERTICAL, client.left, kTopBand, width,
-                        height, width / 2, kBarWidth, IDC_EDIT_INFO, kSplitterHHandle);
+  m_splitterV.CreateBar(*this, kSplitterVHandle, BAR_VERTICAL, client.left, kTopBand, width, height,
+                        width / 2, kBarWidth, IDC_EDIT_INFO, kSplitterHHandle);
+}
+
+void CVelmoraDlg::OnTaskList() {
+  if (!m_taskList)
+    m_taskList = std::make_unique<CTaskListDlg>(
+        *this, m_tasks, [this](const std::string& lines) { QueueLines(lines); });
+  m_taskList->present();
+}
+
+void CVelmoraDlg::QueueLines(const std::string& lines) {
+  m_queue.Append(lines);
+  ShowQueueState();
+}
+
+// The number of pending lines in the title bar, and the level texts in the task list.
+void CVelmoraDlg::ShowQueueState() {
+  int pending = m_queue.PendingLines();
+  m_header.set_subtitle(pending > 0 ? "待执行 " + std::to_string(pending) + " 行" : "");
+  if (m_taskList) m_taskList->RefreshLevels();
 }
 
 void CVelmoraDlg::OnSysCommand(unsigned id) {
@@ -217,7 +240,7 @@ void CVelmoraDlg::OnBtnExecute() {
 
 void CVelmoraDlg::OnTimer(int id) {
   // A tick that finds a page operation running starts nothing; the timer brings it again.
-  Guarded([&] { m_queue.OnTimer(id); });
+  if (Guarded([&] { m_queue.OnTimer(id); })) ShowQueueState();
   if (m_bScriptQueued && m_bExitWhenDone && m_queue.m_strQueue.empty() && !m_bEnded) OnCancel();
 }
 
@@ -227,7 +250,7 @@ void CVelmoraDlg::OnLoadChanged(WebKitLoadEvent event) {
   if (event != WEBKIT_LOAD_FINISHED || m_bFirstLoadSeen) return;
   m_bFirstLoadSeen = true;
   if (m_strPendingScript.empty() && !m_bExitWhenDone) return;
-  m_queue.Append(m_strPendingScript);
+  QueueLines(m_strPendingScript);
   m_strPendingScript.clear();
   m_bScriptQueued = true;
 }

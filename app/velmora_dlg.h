@@ -7,6 +7,7 @@
 
 #include "app/pixel_container.h"
 #include "app/resource.h"
+#include "app/task_list_dlg.h"
 #include "app/text_pane.h"
 #include "browser/explorer.h"
 #include "browser/glib_timer.h"
@@ -43,6 +44,9 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   void CreateControls();
   void AddPrimaryMenu();
   void LayOutPanes();
+  void OnTaskList();
+  void QueueLines(const std::string& lines);
+  void ShowQueueState();
 
   // Handlers, connected in ConnectHandlers() like a message map.
   void ConnectHandlers();
@@ -109,6 +113,7 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   Gtk::Entry m_editCommand;
   std::unique_ptr<CSplitterWidget> m_barH;
   std::unique_ptr<CSplitterWidget> m_barV;
+  std::unique_ptr<CTaskListDlg> m_taskList;
 
   // The engine and the queue, over the seams above.
   CGlibTimer m_timer0;

@@ -41,7 +41,8 @@ std::vector<std::pair<std::string, std::string>> CookiePairs(const std::string& 
     if (end == std::string::npos) end = text.size();
     std::string pair = Trim(text.substr(start, end - start));
     size_t eq = pair.find('=');
-    if (eq != std::string::npos && eq > 0) pairs.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
+    if (eq != std::string::npos && eq > 0)
+      pairs.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
     start = end + 1;
   }
   return pairs;
@@ -55,8 +56,8 @@ bool CWebKitCookieStore::GetCookie(const std::string& url, std::string* text) {
       m_manager, url.c_str(), nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         auto* state = static_cast<std::shared_ptr<CookieCall>*>(data);
-        (*state)->cookies = webkit_cookie_manager_get_cookies_finish(
-            WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+        (*state)->cookies = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source),
+                                                                     result, nullptr);
         (*state)->done = true;
         delete state;
       },

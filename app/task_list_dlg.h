@@ -1,0 +1,52 @@
+#pragma once
+
+#include <gtkmm.h>
+
+#include <functional>
+#include <string>
+
+#include "tasks/task_table.h"
+
+// The task list: every row of the task table with its number, group, item and level text. For
+// the chosen row the user queues its upgrade script or its check script.
+class CTaskListDlg : public Gtk::Window {
+ public:
+  // queueLines receives the script of the chosen row as it stands in the table.
+  CTaskListDlg(Gtk::Window& parent, const CTaskTable& tasks,
+               std::function<void(const std::string&)> queueLines);
+
+  // Shows the level texts as they are now in the table.
+  void RefreshLevels();
+
+ private:
+  struct Columns : Gtk::TreeModelColumnRecord {
+    Columns() {
+      add(row);
+      add(group);
+      add(item);
+      add(level);
+    }
+    Gtk::TreeModelColumn<int> row;
+    Gtk::TreeModelColumn<int> group;
+    Gtk::TreeModelColumn<Glib::ustring> item;
+    Gtk::TreeModelColumn<Glib::ustring> level;
+  };
+
+  void FillRows();
+  void QueueChosen(bool check);
+
+  const CTaskTable& m_tasks;
+  std::function<void(const std::string&)> m_queueLines;
+  Columns m_columns;
+  Glib::RefPtr<Gtk::ListStore> m_store;
+  Gtk::Box m_box{Gtk::ORIENTATION_VERTICAL, 6};
+  Gtk::ScrolledWindow m_scroll;
+  Gtk::TreeView m_view;
+  Gtk::ButtonBox m_buttons;
+  Gtk::Button m_btnUpgrade{"排队升级(_U)", true};
+  Gtk::Button m_btnCheck{"排队检查(_C)", true};
+};
+
+// The item a task row works on: the value of the last condition of its upgrade script's second
+// line ("resources resources_1", "官邸", ...), or the empty text.
+std::string TaskItem(const TaskEntry& task);
