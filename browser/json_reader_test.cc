@@ -10,10 +10,10 @@ std::string Nested(int depth) { return std::string(depth, '[') + std::string(dep
 
 TEST(JsonReaderTest, ReadsEachKindOfValue) {
   JsonValue value;
-  ASSERT_TRUE(ReadJson(
-      R"( {"status":"ok","count":42,"big":-1.5e3,"yes":true,"no":false,"none":null,)"
-      R"("texts":["a","",[]],"empty":{}} )",
-      &value));
+  ASSERT_TRUE(
+      ReadJson(R"( {"status":"ok","count":42,"big":-1.5e3,"yes":true,"no":false,"none":null,)"
+               R"("texts":["a","",[]],"empty":{}} )",
+               &value));
   EXPECT_EQ(value.Find("status")->text, "ok");
   EXPECT_EQ(value.Find("count")->number, 42);
   EXPECT_EQ(value.Find("big")->number, -1500);
@@ -48,11 +48,15 @@ TEST(JsonReaderTest, DecodesStrings) {
       {R"("\u0041\u00e9\u4e2d")", "A\xC3\xA9\xE4\xB8\xAD"},
       {R"("\u0000")", std::string(1, '\0')},
       {"\"\xE5\xBC\x80\xE5\xA7\x8B\"", "\xE5\xBC\x80\xE5\xA7\x8B"},  // raw UTF-8 kept
-      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},                       // surrogate pair
+      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},                     // surrogate pair
       {R"("\uD83D\uDE00")", "\xF0\x9F\x98\x80"},
-      {R"("a\ud800b")", "a\xEF\xBF\xBD" "b"},                            // lone high half
-      {R"("\udc00")", "\xEF\xBF\xBD"},                                   // lone low half
-      {R"("\ud800\u0041")", "\xEF\xBF\xBD" "A"},
+      {R"("a\ud800b")",
+       "a\xEF\xBF\xBD"
+       "b"},                            // lone high half
+      {R"("\udc00")", "\xEF\xBF\xBD"},  // lone low half
+      {R"("\ud800\u0041")",
+       "\xEF\xBF\xBD"
+       "A"},
       {R"("\ud800\ud800\udc00")", "\xEF\xBF\xBD\xF0\x90\x80\x80"},
       {R"("\ud800")", "\xEF\xBF\xBD"},
   };
@@ -67,7 +71,8 @@ TEST(JsonReaderTest, ReadsNumbers) {
   const struct {
     const char* json;
     double number;
-  } cases[] = {{"0", 0}, {"-0", 0}, {"7", 7}, {"-12", -12}, {"0.25", 0.25}, {"1E2", 100},
+  } cases[] = {{"0", 0},     {"-0", 0},      {"7", 7},
+               {"-12", -12}, {"0.25", 0.25}, {"1E2", 100},
                {"2e+1", 20}, {"25e-1", 2.5}, {"2147483648", 2147483648.0}};
   for (const auto& c : cases) {
     JsonValue value;

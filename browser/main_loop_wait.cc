@@ -4,14 +4,17 @@
 
 bool WaitOnMainContext(const std::function<bool()>& done, int timeoutMs) {
   bool timedOut = false;
-  guint timer = g_timeout_add(
-      static_cast<guint>(timeoutMs),
+  GSource* timer = g_timeout_source_new(static_cast<guint>(timeoutMs < 0 ? 0 : timeoutMs));
+  g_source_set_callback(
+      timer,
       [](gpointer flag) -> gboolean {
         *static_cast<bool*>(flag) = true;
         return G_SOURCE_REMOVE;
       },
-      &timedOut);
+      &timedOut, nullptr);
+  g_source_attach(timer, nullptr);
   while (!done() && !timedOut) g_main_context_iteration(nullptr, TRUE);
-  if (!timedOut) g_source_remove(timer);
+  g_source_destroy(timer);
+  g_source_unref(timer);
   return done();
 }

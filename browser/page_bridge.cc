@@ -1,5 +1,7 @@
 #include "browser/page_bridge.h"
 
+#include "browser/main_loop_wait.h"
+
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -31,13 +33,13 @@ using CallStatePtr = std::shared_ptr<SCallState>;
 void OnCallFinished(GObject* source, GAsyncResult* result, gpointer data) {
   const std::unique_ptr<CallStatePtr> state(static_cast<CallStatePtr*>(data));
   GError* error = nullptr;
-  JSCValue* value =
-      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                          result, &error);
   if (value != nullptr && jsc_value_is_string(value)) {
     GBytes* bytes = jsc_value_to_string_as_bytes(value);
     gsize size = 0;
-    const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    (*state)->answer.assign(data, size);
+    const auto* text = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    if (text != nullptr) (*state)->answer.assign(text, size);
     (*state)->answered = true;
     g_bytes_unref(bytes);
   }
@@ -54,23 +56,6 @@ CallStatePtr StartCall(WebKitWebView* view, GVariant* arguments, GCancellable* c
                                                  kWorldName, kScriptUri, cancellable,
                                                  OnCallFinished, new CallStatePtr(state));
   return state;
-}
-
-gboolean SetFlag(gpointer flag) {
-  *static_cast<bool*>(flag) = true;
-  return G_SOURCE_REMOVE;
-}
-
-// Iterates the default main context until the call has finished or timeoutMs have passed.
-bool WaitUntilFinished(const SCallState& state, int timeoutMs) {
-  bool timedOut = false;
-  GSource* timer = g_timeout_source_new(timeoutMs);
-  g_source_set_callback(timer, SetFlag, &timedOut, nullptr);
-  g_source_attach(timer, nullptr);
-  while (!state.finished && !timedOut) g_main_context_iteration(nullptr, TRUE);
-  g_source_destroy(timer);
-  g_source_unref(timer);
-  return state.finished;
 }
 
 // Runs of consecutive positions, "first" or "first+more", joined by ",": all positions of a
@@ -151,12 +136,11 @@ CPageBridge::Outcome CPageBridge::Call(CArguments& arguments, JsonValue* answer)
   GCancellable* cancellable = g_cancellable_new();
   const CallStatePtr state = StartCall(m_view, values, cancellable);
   g_variant_unref(values);
-  const bool finished = WaitUntilFinished(*state, m_nTimeoutMs);
+  const bool finished = WaitOnMainContext([&] { return state->finished; }, m_nTimeoutMs);
   if (!finished) g_cancellable_cancel(cancellable);
   g_object_unref(cancellable);
   if (!finished) return Outcome::kTimedOut;
-  return state->answered && ReadJson(state->answer, answer) ? Outcome::kAnswered
-                                                             : Outcome::kFailed;
+  return state->answered && ReadJson(state->answer, answer) ? Outcome::kAnswered : Outcome::kFailed;
 }
 
 void CPageBridge::CallWithoutWaiting(CArguments& arguments) {
@@ -249,10 +233,10 @@ PageStatus CPageBridge::ReadProperty(const std::string& name, const std::vector<
 PageStatus CPageBridge::ReadAll(int position, ElementProperties* properties) {
   *properties = ElementProperties();
   // In the order of the script's property table.
-  std::string* const fields[] = {
-      &properties->id,        &properties->className, &properties->title,
-      &properties->tagName,   &properties->innerText, &properties->outerText,
-      &properties->innerHTML, &properties->outerHTML};
+  std::string* const fields[] = {&properties->id,        &properties->className,
+                                 &properties->title,     &properties->tagName,
+                                 &properties->innerText, &properties->outerText,
+                                 &properties->innerHTML, &properties->outerHTML};
   CArguments arguments("readAll", m_nOperationId);
   arguments.AddInteger("position", position);
   std::vector<std::string> texts;

@@ -159,14 +159,15 @@ TEST_F(PageBridgeTest, ReadsEachPropertyAsThePageGivesIt) {
       {6, "outerText", "势力任务 粗"},
       {6, "innerHTML", "势力任务 <b>粗</b>"},
       {6, "outerHTML",
-       "<div id=\"plain\" class=\"resources resources_1\" title=\"一个标题\">势力任务 <b>粗</b></div>"},
+       "<div id=\"plain\" class=\"resources resources_1\" title=\"一个标题\">势力任务 "
+       "<b>粗</b></div>"},
       {9, "className", "zy icon"},  // an SVG element's class attribute
       {9, "title", ""},             // SVG elements have no title property
       {9, "innerText", ""},
       {10, "className", ""},
       {8, "id", "bare"},
       {8, "className", ""},
-      {8, "title", "\xEF\xBF\xBDx"},  // a lone surrogate set by the page's script
+      {8, "title", "\uFFFDx"},  // a lone surrogate set by the page's script
       {11, "title", "\"quotes\" & <tags>"},
       {11, "innerText", "a <b> \"c\""},
       {11, "innerHTML", "a &lt;b&gt; \"c\""},
@@ -279,8 +280,9 @@ TEST_F(PageBridgeTest, SetsTheValueOfAnInputFieldLiterally) {
   EXPECT_EQ(EvaluateInPage("document.getElementById('notes').value"), "unchanged");
 
   // Bytes that are no UTF-8 arrive as U+FFFD.
-  ASSERT_EQ(m_bridge.SetValue(PositionOfId("field"), "a\xFF" "b"), ActionStatus::kDone);
-  EXPECT_EQ(EvaluateInPage("document.getElementById('field').value"), "a\xEF\xBF\xBD" "b");
+  const std::string notUtf8 = std::string("a") + '\xFF' + "b";
+  ASSERT_EQ(m_bridge.SetValue(PositionOfId("field"), notUtf8), ActionStatus::kDone);
+  EXPECT_EQ(EvaluateInPage("document.getElementById('field').value"), "a\uFFFDb");
 }
 
 TEST_F(PageBridgeTest, TakesTheElementAtAPointOfTheView) {
@@ -306,9 +308,12 @@ TEST_F(PageBridgeTest, TakesTheElementAtAPointOfTheView) {
 
   // At twice the zoom the view's point (240, 240) is the page's (120, 120).
   webkit_web_view_set_zoom_level(m_view, 2.0);
-  ASSERT_TRUE(WaitFor([&] { return m_bridge.ElementAtPoint(240, 240, &found) == PageStatus::kOk &&
-                                   found && IdAt(0) == "target"; },
-                      kLoadTimeoutMs));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return m_bridge.ElementAtPoint(240, 240, &found) == PageStatus::kOk && found &&
+               IdAt(0) == "target";
+      },
+      kLoadTimeoutMs));
   ASSERT_EQ(m_bridge.ElementAtPoint(120, 120, &found), PageStatus::kOk);
   EXPECT_NE(IdAt(0), "target");
 }
@@ -356,8 +361,8 @@ TEST_F(PageBridgeTest, APageThatDoesNotAnswerCountsAsBusyAndRecovers) {
 
   // Once the page is free again (its late answer to the click dropped), calls work.
   int count = 0;
-  ASSERT_TRUE(WaitFor([&] { return m_bridge.BeginOperation(&count) == PageStatus::kOk; },
-                      kLoadTimeoutMs));
+  ASSERT_TRUE(
+      WaitFor([&] { return m_bridge.BeginOperation(&count) == PageStatus::kOk; }, kLoadTimeoutMs));
   EXPECT_EQ(IdAt(PositionOfId("counter")), "counter");
   EXPECT_EQ(m_bridge.Click(PositionOfId("counter")), ActionStatus::kDone);
 }
@@ -396,8 +401,9 @@ TEST_F(PageBridgeTest, AViewWithoutAnHtmlDocumentHasNoDocument) {
   m_bridge.EndOperation();
   EXPECT_EQ(m_bridge.RoundTrips(), 0);
 
-  m_server.AddPage("/drawing.svg", "image/svg+xml",
-                   "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"5\" height=\"5\"/></svg>");
+  m_server.AddPage(
+      "/drawing.svg", "image/svg+xml",
+      "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"5\" height=\"5\"/></svg>");
   m_server.AddPage("/data.xml", "application/xml", "<root><item/></root>");
   for (const char* path : {"drawing.svg", "data.xml"}) {
     Load(path);

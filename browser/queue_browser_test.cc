@@ -1,0 +1,84 @@
+// The queue worked off by the real timer against the demo game in real WebKit.
+#include <memory>
+
+#include "browser/browser_test_support.h"
+#include "browser/glib_timer.h"
+#include "browser/webkit_cookie_store.h"
+#include "engine/run_queued_command.h"
+#include "engine/test_support.h"
+#include "log/activity_log.h"
+#include "log/clock.h"
+#include "tasks/queue_runner.h"
+
+namespace {
+
+class QueueBrowserTest : public BrowserTest {
+ protected:
+  QueueBrowserTest()
+      : m_log(m_clock, m_panes, m_dir.Dir()),
+        m_context{m_page, m_panes, m_log},
+        m_timer([this] { m_queue->OnTimer(0); }) {
+    m_queue = std::make_unique<CQueueRunner>(
+        m_timer, [this](const std::string& text) { m_log.WriteLog(text); },
+        [this](std::string line) { return RunQueuedCommand(m_context, m_tasks, std::move(line)); });
+    m_tasks.AddBuiltInTasks();
+  }
+
+  // Logs in as the demo game's login form would, and opens the start page.
+  void OpenGame() {
+    CWebKitCookieStore cookies(m_explorer.CookieManager());
+    cookies.SetCookie(m_server.BaseUrl(), "velmora_session=tester");
+    Load("");
+  }
+
+  void RunQueue(const std::string& lines) {
+    m_queue->Append(lines);
+    m_timer.Set(300);
+    ASSERT_TRUE(WaitFor([this] { return m_queue->m_strQueue.empty(); }));
+  }
+
+  CTempDir m_dir;
+  CSystemClock m_clock;
+  CMemoryPanes m_panes;
+  CActivityLog m_log;
+  CommandContext m_context;
+  CTaskTable m_tasks;
+  CGlibTimer m_timer;
+  std::unique_ptr<CQueueRunner> m_queue;
+};
+
+TEST_F(QueueBrowserTest, RowZeroUpgradesItsFieldAndRecordsTheNewLevel) {
+  OpenGame();
+  int before = m_server.Level("field1");
+  ASSERT_GT(before, 0);
+
+  RunQueue(m_tasks.m_tasks[0].upgradeScript);
+  // The last click starts the upgrade's page load; the server counts it when the request comes.
+  EXPECT_TRUE(WaitFor([&] { return m_server.Level("field1") == before + 1; }));
+
+  RunQueue(m_tasks.m_tasks[0].checkScript);
+  EXPECT_EQ(m_tasks.m_tasks[0].levelText, std::to_string(before + 1));
+  for (int row = 1; row < m_tasks.m_nTaskCount; ++row) EXPECT_EQ(m_tasks.m_tasks[row].levelText, "");
+
+  // Every line was logged with its outcome; the view change made no line fail.
+  std::string log = m_panes.log;
+  EXPECT_EQ(log.find("Element not found"), std::string::npos) << log;
+  EXPECT_NE(log.find("update level 0 that className = resources resources_1"), std::string::npos);
+}
+
+TEST_F(QueueBrowserTest, ALineIsRetriedWhileThePageLoadsAndRunsOnceAfter) {
+  OpenGame();
+  m_server.AddPage("/late.html", "text/html; charset=utf-8",
+                   "<a class=\"late\" href=\"#\" onclick=\"this.title='hit'\">x</a>", 1500);
+  m_explorer.Navigate(m_server.BaseUrl() + "late.html");
+  RunQueue("click element that className = late\nupdate level 5 that className = late\n");
+  EXPECT_EQ(m_tasks.m_tasks[5].levelText, "hit");
+  std::string log = m_panes.log;
+  EXPECT_NE(log.find("Explorer is busy"), std::string::npos) << log;
+  // Newest first: exactly one "Ok" follows each of the two lines.
+  size_t oks = 0;
+  for (size_t at = log.find("\tOk"); at != std::string::npos; at = log.find("\tOk", at + 1)) ++oks;
+  EXPECT_EQ(oks, 2u) << log;
+}
+
+}  // namespace
