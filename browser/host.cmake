@@ -13,3 +13,8 @@ velmora_test(queue_browser_test LABEL browser SOURCES queue_browser_test.cc
   LIBS velmora_host velmora_bridge velmora_demo velmora_engine)
 target_compile_definitions(queue_browser_test PRIVATE
   VELMORA_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
+
+velmora_test(host_browser_test LABEL browser SOURCES host_browser_test.cc
+  LIBS velmora_host velmora_bridge velmora_demo)
+target_compile_definitions(host_browser_test PRIVATE
+  VELMORA_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")

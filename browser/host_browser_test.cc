@@ -1,0 +1,65 @@
+// The inspector and the cookie store on the real view.
+#include "browser/browser_test_support.h"
+#include "browser/inspector.h"
+#include "browser/webkit_cookie_store.h"
+#include "engine/panes.h"
+
+namespace {
+
+using HostBrowserTest = BrowserTest;
+
+TEST_F(HostBrowserTest, InspectorShowsTheEightPropertiesOfTheElementAtThePoint) {
+  Load("fixtures/host_inspect.html");
+  CMemoryPanes panes;
+  ASSERT_TRUE(InspectElementAt(m_page, panes, 20, 20));
+  EXPECT_EQ(panes.info,
+            "id[target]\r\nclassName[send-btn5]\r\ntitle[升级]\r\ntagName[DIV]\r\n"
+            "innerText[开始升级]\r\nouterText[开始升级]\r\ninnerHTML[开始升级]\r\n"
+            "outerHTML[<div id=\"target\" class=\"send-btn5\" title=\"升级\">开始升级</div>]\r\n");
+
+  // Another element replaces the text; one without id, class and title keeps the empty lines.
+  ASSERT_TRUE(InspectElementAt(m_page, panes, 20, 90));
+  EXPECT_EQ(panes.info.rfind("id[]\r\nclassName[]\r\ntitle[]\r\ntagName[SPAN]\r\n", 0), 0u)
+      << panes.info;
+}
+
+TEST_F(HostBrowserTest, InspectorChangesNothingOutsideThePageOrWhileLoading) {
+  Load("fixtures/host_inspect.html");
+  CMemoryPanes panes;
+  panes.info = "kept";
+  EXPECT_FALSE(InspectElementAt(m_page, panes, -5, 20));
+  EXPECT_FALSE(InspectElementAt(m_page, panes, 20, -30));
+  EXPECT_FALSE(InspectElementAt(m_page, panes, 5000, 20));
+
+  m_server.AddPage("/slow-inspect.html", "text/html", "<div>late</div>", 2000);
+  m_explorer.Navigate(m_server.BaseUrl() + "slow-inspect.html");
+  ASSERT_TRUE(m_explorer.Busy());
+  EXPECT_FALSE(InspectElementAt(m_page, panes, 20, 20));
+  EXPECT_EQ(panes.info, "kept");
+}
+
+TEST_F(HostBrowserTest, RestoredCookiesGoWithTheFirstRequest) {
+  CWebKitCookieStore store(m_explorer.CookieManager());
+  store.SetCookie(m_server.BaseUrl(), "velmora_session=tester; lang=zh");
+  Load("fixtures/hello.html");
+  std::vector<std::string> sent = m_server.RequestCookies("/fixtures/hello.html");
+  ASSERT_FALSE(sent.empty());
+  EXPECT_NE(sent.front().find("velmora_session=tester"), std::string::npos) << sent.front();
+  EXPECT_NE(sent.front().find("lang=zh"), std::string::npos) << sent.front();
+
+  std::string text;
+  ASSERT_TRUE(store.GetCookie(m_server.BaseUrl(), &text));
+  EXPECT_TRUE(text == "velmora_session=tester; lang=zh" || text == "lang=zh; velmora_session=tester")
+      << text;
+}
+
+TEST_F(HostBrowserTest, TheStoreHasNoCookieBeforeALogin) {
+  CWebKitCookieStore store(m_explorer.CookieManager());
+  std::string text = "untouched";
+  EXPECT_FALSE(store.GetCookie(m_server.BaseUrl(), &text));
+  EXPECT_EQ(text, "untouched");
+  store.SetCookie(m_server.BaseUrl(), "");  // an empty restored text sets nothing
+  EXPECT_FALSE(store.GetCookie(m_server.BaseUrl(), &text));
+}
+
+}  // namespace
