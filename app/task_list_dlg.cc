@@ -1,16 +1,6 @@
 #include "app/task_list_dlg.h"
 
-#include "engine/parse_command.h"
-
-std::string TaskItem(const TaskEntry& task) {
-  const std::string& script = task.upgradeScript;
-  size_t first = script.find('\n');
-  if (first == std::string::npos) return {};
-  size_t end = script.find('\n', first + 1);
-  ParsedCommand line = ParseCommand(script.substr(first + 1, end - first - 1));
-  if (line.conditionCount == 0) return {};
-  return line.conditions[line.conditionCount - 1].value;
-}
+#include "app/task_row.h"
 
 CTaskListDlg::CTaskListDlg(Gtk::Window& parent, const CTaskTable& tasks,
                            std::function<void(const std::string&)> queueLines)
@@ -26,6 +16,7 @@ CTaskListDlg::CTaskListDlg(Gtk::Window& parent, const CTaskTable& tasks,
   m_view.append_column("项目", m_columns.item);
   m_view.append_column("等级", m_columns.level);
   m_view.set_name("task-list");
+  m_view.signal_key_press_event().connect(sigc::mem_fun(*this, &CTaskListDlg::OnListKey), false);
   m_scroll.add(m_view);
   m_scroll.set_vexpand(true);
   m_btnUpgrade.signal_clicked().connect([this] { QueueChosen(false); });
@@ -65,4 +56,15 @@ void CTaskListDlg::QueueChosen(bool check) {
   if (!chosen) return;
   const TaskEntry& task = m_tasks.m_tasks[(*chosen)[m_columns.row]];
   m_queueLines(check ? task.checkScript : task.upgradeScript);
+}
+
+bool CTaskListDlg::OnListKey(GdkEventKey* key) {
+  bool copy =
+      (key->state & GDK_CONTROL_MASK) && (key->keyval == GDK_KEY_c || key->keyval == GDK_KEY_C);
+  if (!copy) return false;
+  Gtk::TreeModel::iterator chosen = m_view.get_selection()->get_selected();
+  if (!chosen) return true;
+  int row = (*chosen)[m_columns.row];
+  Gtk::Clipboard::get()->set_text(TaskRowText(row, m_tasks.m_tasks[row]));
+  return true;
 }

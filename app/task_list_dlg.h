@@ -34,6 +34,8 @@ class CTaskListDlg : public Gtk::Window {
 
   void FillRows();
   void QueueChosen(bool check);
+  // Ctrl+C copies the chosen row as "number<TAB>group<TAB>item<TAB>level".
+  bool OnListKey(GdkEventKey* key);
 
   const CTaskTable& m_tasks;
   std::function<void(const std::string&)> m_queueLines;
@@ -46,7 +48,3 @@ class CTaskListDlg : public Gtk::Window {
   Gtk::Button m_btnUpgrade{"排队升级(_U)", true};
   Gtk::Button m_btnCheck{"排队检查(_C)", true};
 };
-
-// The item a task row works on: the value of the last condition of its upgrade script's second
-// line ("resources resources_1", "官邸", ...), or the empty text.
-std::string TaskItem(const TaskEntry& task);

@@ -1,0 +1,199 @@
+#pragma once
+
+// Drives the real velmora window under an X server (Xvfb): starts the test server and velmora as
+// child processes, sends real pointer and key events with xdotool, and reads back what the window
+// shows (pixels, pane texts through the clipboard) and what it writes (log files, cookie file).
+//
+// Every object cleans up in its destructor: children are stopped and reaped, temporary
+// directories removed. Children also die with the test process if it crashes.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "layout/child_windows.h"
+
+namespace desktop {
+
+using Millis = std::chrono::milliseconds;
+
+// How long a wait may last before it gives up. Only there to stop a broken run from hanging:
+// nothing is asserted about how long anything takes.
+constexpr Millis kPatience{30000};
+
+// Polls condition until it holds or limit has passed; true when it held.
+bool WaitUntil(const std::function<bool()>& condition, Millis limit = kPatience);
+
+// The main window's client area at start and the places of its controls, in client coordinates.
+constexpr int kClientWidth = 483;
+constexpr int kClientHeight = 299;
+constexpr int kTopBand = 52;
+constexpr int kStrip = 6;
+struct Point {
+  int x = 0, y = 0;
+};
+constexpr Point kAddressEdit{40, 11};
+constexpr Point kGotoButton{454, 11};
+constexpr Point kExecuteButton{454, 34};
+constexpr Point kCommandEdit{40, 34};
+constexpr Point kInfoPane{100, 150};
+constexpr Point kLogPane{320, 110};
+
+// A directory of its own, removed with everything in it.
+class CTempDir {
+ public:
+  CTempDir();
+  ~CTempDir();
+  CTempDir(const CTempDir&) = delete;
+  CTempDir& operator=(const CTempDir&) = delete;
+  const std::filesystem::path& Path() const { return m_path; }
+
+ private:
+  std::filesystem::path m_path;
+};
+
+// A child process. The destructor stops it (SIGTERM, then SIGKILL) and reaps it.
+class CChild {
+ public:
+  struct Io {
+    std::filesystem::path workDir;  // empty: the test's own
+    bool pipeStdout = false;        // readable through StdoutFd()
+    std::filesystem::path stderrFile;
+  };
+  explicit CChild(const std::vector<std::string>& argv, const Io& io);
+  CChild(const std::vector<std::string>& argv) : CChild(argv, Io{}) {}
+  ~CChild();
+  CChild(const CChild&) = delete;
+  CChild& operator=(const CChild&) = delete;
+
+  pid_t Pid() const { return m_pid; }
+  int StdoutFd() const { return m_stdout; }
+  bool Running();
+  // The exit status once the child has ended within limit (128 + signal for a killed child).
+  std::optional<int> WaitForExit(Millis limit = kPatience);
+  void Stop();
+
+ private:
+  pid_t m_pid = -1;
+  int m_stdout = -1;
+  std::optional<int> m_status;
+};
+
+// What a short-lived tool printed and how it ended.
+struct ToolResult {
+  int status = -1;
+  std::string out;
+};
+// Runs a tool to its end (killed after limit) and collects its standard output.
+ToolResult RunTool(const std::vector<std::string>& argv, Millis limit = Millis{10000});
+
+// The lines of a text file, or none when it cannot be read.
+std::vector<std::string> ReadLines(const std::filesystem::path& file);
+std::string ReadFile(const std::filesystem::path& file);
+
+// One request as the test server logged it.
+struct Request {
+  std::string method, path, cookie;
+};
+
+// velmora-testserver serving the fixture pages under /fixtures/ and the demo game at "/".
+class CTestServer {
+ public:
+  CTestServer();
+  const std::string& BaseUrl() const { return m_baseUrl; }
+  std::string FixtureUrl(const std::string& name) const { return m_baseUrl + "fixtures/" + name; }
+  std::vector<Request> Requests() const;
+  // The first logged request for path, waiting for it to arrive.
+  std::optional<Request> WaitForRequest(const std::string& path) const;
+  bool Requested(const std::string& path) const;
+
+ private:
+  CTempDir m_dir;
+  std::filesystem::path m_log;
+  std::unique_ptr<CChild> m_process;
+  std::string m_baseUrl;
+};
+
+// A copy of the velmora binary in a directory of its own, so that its log files and cookie file
+// land there and nowhere else. One directory can serve several runs in a row.
+class CAppDir {
+ public:
+  CAppDir();
+  const std::filesystem::path& Path() const { return m_dir.Path(); }
+  std::filesystem::path Binary() const { return Path() / "velmora"; }
+  std::filesystem::path CookieFile() const { return Path() / "cookie"; }
+  // The lines of all daily log files, oldest file first.
+  std::vector<std::string> LogLines() const;
+
+ private:
+  CTempDir m_dir;
+};
+
+// A running velmora and its main window. Coordinates are the window's client coordinates.
+class CVelmora {
+ public:
+  CVelmora(const CAppDir& dir, const std::vector<std::string>& args);
+  // Shows the screen and velmora's error output when the test has failed; stops velmora.
+  ~CVelmora();
+
+  // Finds the window, learns where its client area lies and gives it the keyboard focus.
+  // False when no window showed up.
+  bool WaitForWindow();
+  pid_t Pid() const { return m_process.Pid(); }
+  bool Running() { return m_process.Running(); }
+  std::optional<int> WaitForExit(Millis limit = kPatience) { return m_process.WaitForExit(limit); }
+  // Visible top-level windows of the process.
+  int VisibleWindowCount();
+
+  // Pointer and keys.
+  void MoveTo(Point p);
+  void Click(Point p, int button = 1);
+  void Drag(Point from, Point to);
+  void Key(const std::string& keys);  // xdotool key names, e.g. "Escape", "ctrl+a"
+  void Type(const std::string& text);
+  // Clicks at p, selects everything there and types text over it.
+  void ReplaceText(Point p, const std::string& text);
+  // The text of the control at p: click, select all, copy, read the clipboard. Empty when
+  // nothing was copied.
+  std::string CopyText(Point p);
+
+  // The header bar: the close box and the primary menu button, in window coordinates.
+  void ClickCloseBox();
+  void ClickMenuButton();
+
+  // Sets the size of the client area.
+  void ResizeClient(int width, int height);
+  // The smallest rectangle holding every pixel of colour rgb (0xRRGGBB) in the client area
+  // (width × height from the client origin); none when there is no such pixel.
+  std::optional<Rect> ColourBounds(uint32_t rgb, int width = kClientWidth,
+                                   int height = kClientHeight);
+  // The colour of one pixel of the client area.
+  uint32_t PixelAt(Point p);
+  // Waits until the client area shows colour rgb exactly in rect (none: nowhere).
+  bool WaitForColourBounds(uint32_t rgb, const std::optional<Rect>& rect,
+                           int width = kClientWidth, int height = kClientHeight);
+
+ private:
+  Point ToScreen(Point client) const;
+  void MovePointer(Point screen);
+
+  CChild m_process;
+  std::filesystem::path m_dir;
+  std::string m_window;  // X window id, decimal
+  Point m_windowOrigin;  // screen position of the X window
+  Point m_clientOrigin;  // client area, in X window coordinates
+  Rect m_frame;          // the drawn frame inside the X window (the rest is shadow margin)
+  int m_clipboardRound = 0;
+};
+
+// Saves a picture of the whole screen (for a look at a failure).
+void SaveScreenshot(const std::filesystem::path& file);
+
+}  // namespace desktop
