@@ -49,7 +49,8 @@ TEST_F(HostBrowserTest, RestoredCookiesGoWithTheFirstRequest) {
 
   std::string text;
   ASSERT_TRUE(store.GetCookie(m_server.BaseUrl(), &text));
-  EXPECT_TRUE(text == "velmora_session=tester; lang=zh" || text == "lang=zh; velmora_session=tester")
+  EXPECT_TRUE(text == "velmora_session=tester; lang=zh" ||
+              text == "lang=zh; velmora_session=tester")
       << text;
 }
 

@@ -1,4 +1,6 @@
 // The queue worked off by the real timer against the demo game in real WebKit.
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "browser/browser_test_support.h"
@@ -15,9 +17,9 @@ namespace {
 class QueueBrowserTest : public BrowserTest {
  protected:
   QueueBrowserTest()
-      : m_log(m_clock, m_panes, m_dir.Dir()),
-        m_context{m_page, m_panes, m_log},
-        m_timer([this] { m_queue->OnTimer(0); }) {
+      : m_log(m_clock, m_panes, m_dir.Dir()), m_context{m_page, m_panes, m_log}, m_timer([this] {
+          m_queue->OnTimer(0);
+        }) {
     m_queue = std::make_unique<CQueueRunner>(
         m_timer, [this](const std::string& text) { m_log.WriteLog(text); },
         [this](std::string line) { return RunQueuedCommand(m_context, m_tasks, std::move(line)); });
@@ -58,7 +60,8 @@ TEST_F(QueueBrowserTest, RowZeroUpgradesItsFieldAndRecordsTheNewLevel) {
 
   RunQueue(m_tasks.m_tasks[0].checkScript);
   EXPECT_EQ(m_tasks.m_tasks[0].levelText, std::to_string(before + 1));
-  for (int row = 1; row < m_tasks.m_nTaskCount; ++row) EXPECT_EQ(m_tasks.m_tasks[row].levelText, "");
+  for (int row = 1; row < m_tasks.m_nTaskCount; ++row)
+    EXPECT_EQ(m_tasks.m_tasks[row].levelText, "");
 
   // Every line was logged with its outcome; the view change made no line fail.
   std::string log = m_panes.log;
@@ -79,6 +82,55 @@ TEST_F(QueueBrowserTest, ALineIsRetriedWhileThePageLoadsAndRunsOnceAfter) {
   size_t oks = 0;
   for (size_t at = log.find("\tOk"); at != std::string::npos; at = log.find("\tOk", at + 1)) ++oks;
   EXPECT_EQ(oks, 2u) << log;
+}
+
+// A timer that does nothing: the test ticks the runner itself, as fast as the page answers.
+class CManualTimer : public ITimer {
+ public:
+  void Set(int) override {}
+  void Kill() override {}
+};
+
+long ResidentKilobytes() {
+  std::string status = ReadWholeFile("/proc/self/status");
+  size_t at = status.find("VmRSS:");
+  return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
+}
+
+TEST_F(QueueBrowserTest, AThousandLinesRunToTheEndEachLoggedOnceInOrder) {
+  OpenGame();
+  Load("faction");
+  CManualTimer timer;
+  CQueueRunner runner(
+      timer, [this](const std::string& text) { m_log.WriteLog(text); },
+      [this](std::string line) { return RunQueuedCommand(m_context, m_tasks, std::move(line)); });
+  std::string expected;
+  auto queueLines = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      std::string line = "select " + std::to_string(i % 4) + " element that id = troop";
+      runner.Append(line + "\n");
+      expected += line + "\nOk\n";
+    }
+    while (!runner.m_strQueue.empty()) runner.OnTimer(0);
+  };
+  queueLines(10);
+  long early = ResidentKilobytes();
+  queueLines(990);
+  long late = ResidentKilobytes();
+
+  std::string file;
+  for (const auto& entry : std::filesystem::directory_iterator(m_dir.Dir())) {
+    file += ReadWholeFile(entry.path().string());
+  }
+  std::string messages;  // the file without its times
+  for (size_t start = 0; start < file.size();) {
+    size_t tab = file.find('\t', start), end = file.find('\n', start);
+    messages += file.substr(tab + 1, end - tab);
+    start = end + 1;
+  }
+  EXPECT_EQ(messages, expected);
+  // The UI process keeps nothing of the finished lines.
+  EXPECT_LT(late - early, 10 * 1024) << early << " kB after 10 lines, " << late << " after 1000";
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "layout/child_windows.h"
 
 namespace desktop {
@@ -63,12 +65,12 @@ class CTempDir {
 class CChild {
  public:
   struct Io {
-    std::filesystem::path workDir;  // empty: the test's own
-    bool pipeStdout = false;        // readable through StdoutFd()
-    std::filesystem::path stderrFile;
+    std::filesystem::path workDir;     // empty: the test's own
+    bool pipeStdout = false;           // readable through StdoutFd()
+    std::filesystem::path outputFile;  // standard error, and standard output unless piped;
+                                       // empty: discarded
   };
-  explicit CChild(const std::vector<std::string>& argv, const Io& io);
-  CChild(const std::vector<std::string>& argv) : CChild(argv, Io{}) {}
+  CChild(const std::vector<std::string>& argv, const Io& io);
   ~CChild();
   CChild(const CChild&) = delete;
   CChild& operator=(const CChild&) = delete;
@@ -195,5 +197,17 @@ class CVelmora {
 
 // Saves a picture of the whole screen (for a look at a failure).
 void SaveScreenshot(const std::filesystem::path& file);
+
+// A test with a display, a fresh test server and a fresh directory for velmora.
+class DesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  // Starts velmora on url in app and waits for its window; none when it did not show up.
+  std::unique_ptr<CVelmora> Open(const std::string& url, const CAppDir& dir);
+  std::unique_ptr<CVelmora> Open(const std::string& url) { return Open(url, app); }
+
+  CTestServer server;
+  CAppDir app;
+};
 
 }  // namespace desktop
