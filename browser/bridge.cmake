@@ -13,7 +13,13 @@ target_include_directories(velmora_bridge PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(velmora_bridge PUBLIC PkgConfig::WEBKIT PRIVATE velmora_json velmora_wait)
 
 velmora_test(json_reader_test LABEL unit SOURCES json_reader_test.cc LIBS velmora_json)
-velmora_test(page_bridge_test LABEL browser SOURCES page_bridge_test.cc
-  LIBS velmora_bridge velmora_demo)
-target_compile_definitions(page_bridge_test PRIVATE
-  VELMORA_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
+
+# Browser tests on the shared fixture (browser/browser_test_support.h): the bridge itself, the
+# interactive executor through it, and pages that make its life hard. velmora_host is only
+# defined in host.cmake, which comes later; a target may be named before it is defined.
+foreach(test page_bridge_test engine_browser_test hostile_browser_test)
+  velmora_test(${test} LABEL browser SOURCES ${test}.cc
+    LIBS velmora_host velmora_bridge velmora_demo velmora_engine)
+  target_compile_definitions(${test} PRIVATE
+    VELMORA_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
+endforeach()

@@ -7,7 +7,14 @@
 //   position     one position in that list
 //   name         a property name; value: a text; index: an option number; x, y: a point
 // It answers with a JSON text {"status": "ok" | "noDocument" | "gone" | "wrongKind" |
-// "failed", ...}.
+// "failed", ...}. An answer that carries texts, one per element read, has them after that JSON
+// text and a line break (JSON.stringify writes no raw line break), in one of two forms:
+//   - when the JSON text has "table": N and "width": W, the N distinct texts joined by NUL, a NUL,
+//     then for each element W characters: the digits, base 95 and most significant first, of its
+//     text's place in that table, each digit as the character of code 32 + digit;
+//   - otherwise all texts joined by NUL.
+// Texts that hold a NUL or a lone surrogate half themselves go in the JSON text instead, as the
+// array "texts".
 'use strict';
 
 const LIST_KEY = 'velmoraOperation';
@@ -37,8 +44,10 @@ function textOrEmpty(value) {
 // its class attribute.
 const readers = {
   id: element => element.id,
-  className: element =>
-      typeof element.className === 'string' ? element.className : element.getAttribute('class'),
+  className: element => {
+    const value = element.className;
+    return typeof value === 'string' ? value : element.getAttribute('class');
+  },
   title: element => element.title,
   tagName: element => element.tagName,
   innerText: element => element.innerText,
@@ -47,13 +56,24 @@ const readers = {
   outerHTML: element => element.outerHTML,
 };
 
-function read(element, propertyName) {
-  if (!element || !Object.hasOwn(readers, propertyName)) return '';
-  try {
-    return textOrEmpty(readers[propertyName](element));
-  } catch (e) {
-    return '';
+// The named property of the elements at the positions of list, in order, or of all elements
+// when list is null: empty for a name that is none of the eight, a missing element, or a read
+// that throws. The loop is tried whole, and taken up again after the element whose read threw.
+function readTexts(elements, propertyName, list) {
+  const reader = Object.hasOwn(readers, propertyName) ? readers[propertyName] : () => '';
+  const count = list === null ? elements.length : list.length;
+  const texts = new Array(count);
+  for (let i = 0; i < count;) {
+    try {
+      for (; i < count; ++i) {
+        const element = elements[list === null ? i : list[i]];
+        texts[i] = element ? textOrEmpty(reader(element)) : '';
+      }
+    } catch (e) {
+      texts[i++] = '';
+    }
   }
+  return texts;
 }
 
 function positionList() {
@@ -64,6 +84,65 @@ function positionList() {
     for (let p = first; p <= first + more; ++p) list.push(p);
   }
   return list;
+}
+
+function readEight(element) {
+  return Object.keys(readers).map(n => readTexts([element], n, null)[0]);
+}
+
+const DIGITS = 95;
+const FIRST_DIGIT = 32;
+
+// Whether texts can travel joined by NUL.
+function joinable(texts, joined) {
+  if (!joined.isWellFormed()) return false;
+  for (const text of texts) {
+    if (text.includes('\0')) return false;
+  }
+  return true;
+}
+
+// The table form of texts (see the top), or null when it would not pay: many elements share a
+// class or a tag name, and their text then travels once. It is given up as soon as more than
+// about half the texts seen are new, or there are more than two digits can number.
+function tableForm(header, texts) {
+  const places = new Map();
+  const place = new Int32Array(texts.length);
+  for (let i = 0; i < texts.length; ++i) {
+    let p = places.get(texts[i]);
+    if (p === undefined) {
+      if (places.size === DIGITS * DIGITS || places.size > 16 + i / 2) return null;
+      p = places.size;
+      places.set(texts[i], p);
+    }
+    place[i] = p;
+  }
+  const table = Array.from(places.keys());
+  const joined = table.join('\0');
+  if (!joinable(table, joined)) return null;
+  const width = table.length > DIGITS ? 2 : 1;
+  const codes = new Uint8Array(texts.length * width);
+  for (let i = 0; i < texts.length; ++i) {
+    if (width === 2) codes[2 * i] = FIRST_DIGIT + Math.floor(place[i] / DIGITS);
+    codes[width * i + width - 1] = FIRST_DIGIT + place[i] % DIGITS;
+  }
+  return JSON.stringify({...header, table: table.length, width}) + '\n' + joined + '\0' +
+      new TextDecoder().decode(codes);
+}
+
+// The answer text of header with texts (see the top).
+function answerWithTexts(header, texts) {
+  if (texts.length >= 64) {
+    const answer = tableForm(header, texts);
+    if (answer !== null) return answer;
+  }
+  const joined = texts.join('\0');
+  if (joinable(texts, joined)) return JSON.stringify(header) + '\n' + joined;
+  return JSON.stringify({...header, texts});
+}
+
+function dropList() {
+  if (listOfOperation()) delete globalThis[LIST_KEY];
 }
 
 // Runs action on the element at `position` of the operation's list.
@@ -93,33 +172,46 @@ function click(element) {
 }
 
 const operations = {
+  // The list is a static NodeList: document order, the head's elements included.
   begin() {
     if (!hasHtmlDocument()) return {status: 'noDocument'};
-    const elements = Array.from(document.getElementsByTagName('*'));
+    const elements = document.querySelectorAll('*');
     keepList(elements);
     return {status: 'ok', count: elements.length};
   },
+  // begin, with the named property of every element.
+  beginReading() {
+    if (!hasHtmlDocument()) return {status: 'noDocument'};
+    const elements = document.querySelectorAll('*');
+    keepList(elements);
+    return answerWithTexts({status: 'ok', count: elements.length}, readTexts(elements, name, null));
+  },
+  // With the element found, its eight properties.
   point() {
     if (!hasHtmlDocument()) return {status: 'noDocument'};
     const element = document.elementFromPoint(x, y);
     keepList(element ? [element] : []);
-    return {status: 'ok', found: !!element};
+    if (!element) return {status: 'ok', found: false};
+    return answerWithTexts({status: 'ok', found: true}, readEight(element));
   },
   end() {
-    if (listOfOperation()) delete globalThis[LIST_KEY];
+    dropList();
+    return {status: 'ok'};
+  },
+  ping() {
     return {status: 'ok'};
   },
   read() {
     if (!hasHtmlDocument()) return {status: 'noDocument'};
     const elements = listOfOperation();
     if (!elements) return {status: 'gone'};
-    return {status: 'ok', texts: positionList().map(p => read(elements[p], name))};
+    return answerWithTexts({status: 'ok'}, readTexts(elements, name, positionList()));
   },
   readAll() {
     if (!hasHtmlDocument()) return {status: 'noDocument'};
     const elements = listOfOperation();
     if (!elements) return {status: 'gone'};
-    return {status: 'ok', texts: Object.keys(readers).map(n => read(elements[position], n))};
+    return answerWithTexts({status: 'ok'}, readEight(elements[position]));
   },
   click() {
     return act(click);
@@ -140,5 +232,5 @@ const operations = {
   },
 };
 
-return JSON.stringify(
-    Object.hasOwn(operations, operation) ? operations[operation]() : {status: 'failed'});
+const answer = Object.hasOwn(operations, operation) ? operations[operation]() : {status: 'failed'};
+return typeof answer === 'string' ? answer : JSON.stringify(answer);

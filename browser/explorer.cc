@@ -46,11 +46,15 @@ GtkWidget* CExplorer::OnCreate(WebKitWebView*, WebKitNavigationAction* action, g
 
 void CExplorer::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto* explorer = static_cast<CExplorer*>(self);
+  if (event == WEBKIT_LOAD_FINISHED) explorer->m_nCrashReloads = 0;
   if (explorer->onLoadChanged) explorer->onLoadChanged(event);
 }
 
 void CExplorer::OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason,
-                                       gpointer) {
+                                       gpointer self) {
   // A crashed page comes back with the address the view showed.
+  auto* explorer = static_cast<CExplorer*>(self);
+  if (explorer->m_nCrashReloads >= kMaxCrashReloads) return;
+  ++explorer->m_nCrashReloads;
   webkit_web_view_reload(view);
 }

@@ -37,6 +37,11 @@ class CExplorer {
   static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                      gpointer self);
 
+  // Reloads after a crash since the last finished load; a page that keeps crashing its process
+  // is not reloaded for ever.
+  static constexpr int kMaxCrashReloads = 3;
+  int m_nCrashReloads = 0;
+
   WebKitWebContext* m_context;
   WebKitWebView* m_view;
   Gtk::Widget* m_widget;

@@ -1,7 +1,5 @@
 #include "browser/page_bridge.h"
 
-#include "browser/main_loop_wait.h"
-
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -12,6 +10,8 @@
 #include <utility>
 
 #include "browser/json_reader.h"
+#include "browser/main_loop_wait.h"
+#include "engine/find_element.h"
 
 // Defined by the source that velmora_embed generates from browser/bridge.js.
 std::string_view EmbeddedBridgeScript(std::string_view path);
@@ -20,6 +20,9 @@ namespace {
 
 constexpr char kWorldName[] = "velmora";
 constexpr char kScriptUri[] = "velmora:bridge.js";
+// How many calls an action spends at most on a navigation that it started; a form's submission
+// takes two.
+constexpr int kMaxNavigationSteps = 4;
 
 // What one call on the page has come to. It belongs to the call, not to the frame that waits for
 // it: a reply that arrives after the wait gave up still finds it.
@@ -76,6 +79,103 @@ std::string EncodePositions(const std::vector<int>& positions) {
   return runs;
 }
 
+// Reads an answer: its JSON header, and into joined the texts after the header's line break, when
+// it has them and the caller wants them.
+bool ReadAnswer(std::string text, JsonValue* header, std::optional<std::string>* joined) {
+  const size_t lineBreak = text.find('\n');
+  if (!ReadJson(std::string_view(text).substr(0, lineBreak), header)) return false;
+  if (lineBreak != std::string::npos && joined != nullptr) {
+    text.erase(0, lineBreak + 1);
+    joined->emplace(std::move(text));
+  }
+  return true;
+}
+
+// The texts of joined, split at each NUL; true when there are exactly count of them.
+bool SplitTexts(std::string_view joined, size_t count, std::vector<std::string>* texts) {
+  if (count == 0) return joined.empty();
+  texts->reserve(count);
+  for (size_t start = 0;;) {
+    const size_t end = joined.find('\0', start);
+    texts->emplace_back(joined.substr(start, end - start));
+    if (end == std::string_view::npos || texts->size() > count) break;
+    start = end + 1;
+  }
+  return texts->size() == count;
+}
+
+// The digits of a text's place in the table form of an answer (see browser/bridge.js).
+constexpr unsigned kPlaceDigits = 95;
+constexpr unsigned char kFirstDigit = 32;
+
+// The count texts of the table form: tableSize texts joined by NUL, a NUL, then width digits per
+// text giving its place in that table.
+bool UntableTexts(std::string_view form, size_t tableSize, size_t width, size_t count,
+                  std::vector<std::string>* texts) {
+  if (width == 0 || width > 2) return false;
+  std::vector<std::string_view> table;
+  size_t start = 0;
+  while (table.size() < tableSize) {
+    const size_t end = form.find('\0', start);
+    if (end == std::string_view::npos) return false;
+    table.push_back(form.substr(start, end - start));
+    start = end + 1;
+  }
+  const std::string_view places = form.substr(start);
+  if (places.size() != count * width) return false;
+  texts->reserve(count);
+  for (size_t i = 0; i < places.size(); i += width) {
+    size_t place = 0;
+    for (size_t d = 0; d < width; ++d) {
+      const unsigned digit = static_cast<unsigned char>(places[i + d]) - kFirstDigit;
+      if (digit >= kPlaceDigits) return false;
+      place = place * kPlaceDigits + digit;
+    }
+    if (place >= table.size()) return false;
+    texts->emplace_back(table[place]);
+  }
+  return true;
+}
+
+// A non-negative whole number member of an answer's header.
+std::optional<size_t> SizeOf(const JsonValue& header, std::string_view key) {
+  const JsonValue* member = header.Find(key);
+  if (member == nullptr || member->kind != JsonValue::Kind::kNumber || member->number < 0 ||
+      member->number > 1e9 ||
+      member->number != static_cast<double>(static_cast<size_t>(member->number))) {
+    return std::nullopt;
+  }
+  return static_cast<size_t>(member->number);
+}
+
+// The count texts that an answer carries, after its header or in it (see browser/bridge.js).
+bool TakeTexts(JsonValue& header, const std::optional<std::string>& joined, size_t count,
+               std::vector<std::string>* texts) {
+  texts->clear();
+  const std::optional<size_t> tableSize = SizeOf(header, "table");
+  const std::optional<size_t> width = SizeOf(header, "width");
+  if (joined && tableSize && width) return UntableTexts(*joined, *tableSize, *width, count, texts);
+  if (joined) return SplitTexts(*joined, count, texts);
+  JsonValue* read = header.Find("texts");
+  if (read == nullptr || !read->IsArray() || read->items.size() != count ||
+      !std::all_of(read->items.begin(), read->items.end(),
+                   [](const JsonValue& text) { return text.IsString(); })) {
+    return false;
+  }
+  texts->reserve(count);
+  for (JsonValue& text : read->items) texts->push_back(std::move(text.text));
+  return true;
+}
+
+// In the order of the script's property table, which is that of kPropertyFields.
+ElementProperties PropertiesOf(std::vector<std::string>& texts) {
+  ElementProperties properties;
+  for (size_t i = 0; i < kPropertyFields.size() && i < texts.size(); ++i) {
+    properties.*kPropertyFields[i].member = std::move(texts[i]);
+  }
+  return properties;
+}
+
 std::string_view StatusOf(const JsonValue& answer) {
   const JsonValue* status = answer.Find("status");
   return status != nullptr && status->IsString() ? std::string_view(status->text) : "";
@@ -120,17 +220,48 @@ class CPageBridge::CArguments {
   GVariantDict m_dict;
 };
 
-CPageBridge::CPageBridge(WebKitWebView* view) : m_view(view) {}
+struct CPageBridge::SViewSignals {
+  // Only noted: the view's own handlers decide (the navigation is used, the form submitted).
+  static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision*,
+                                 WebKitPolicyDecisionType type, gpointer self) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION ||
+        type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      static_cast<CPageBridge*>(self)->m_bNavigationAsked = true;
+    }
+    return FALSE;
+  }
+  static void OnSubmitForm(WebKitWebView*, WebKitFormSubmissionRequest*, gpointer self) {
+    static_cast<CPageBridge*>(self)->m_bNavigationAsked = true;
+  }
+  static void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                     gpointer self) {
+    static_cast<CPageBridge*>(self)->m_bWebProcessGone = true;
+  }
+  static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_FINISHED) static_cast<CPageBridge*>(self)->m_bWebProcessGone = false;
+  }
+};
+
+CPageBridge::CPageBridge(WebKitWebView* view) : m_view(view) {
+  g_signal_connect(m_view, "decide-policy", G_CALLBACK(SViewSignals::OnDecidePolicy), this);
+  g_signal_connect(m_view, "submit-form", G_CALLBACK(SViewSignals::OnSubmitForm), this);
+  g_signal_connect(m_view, "web-process-terminated",
+                   G_CALLBACK(SViewSignals::OnWebProcessTerminated), this);
+  g_signal_connect(m_view, "load-changed", G_CALLBACK(SViewSignals::OnLoadChanged), this);
+}
+
+CPageBridge::~CPageBridge() { g_signal_handlers_disconnect_by_data(m_view, this); }
 
 void CPageBridge::SetTimeoutMs(int timeoutMs) { m_nTimeoutMs = std::max(timeoutMs, 1); }
 
-bool CPageBridge::Busy() { return webkit_web_view_is_loading(m_view); }
+bool CPageBridge::Busy() { return webkit_web_view_is_loading(m_view) || m_bWebProcessGone; }
 
 // A view that has never been given anything to load has no URI (its blank start page does not
 // count as a document).
 bool CPageBridge::HasDocument() const { return webkit_web_view_get_uri(m_view) != nullptr; }
 
-CPageBridge::Outcome CPageBridge::Call(CArguments& arguments, JsonValue* answer) {
+CPageBridge::Outcome CPageBridge::Call(CArguments& arguments, JsonValue* answer,
+                                       std::optional<std::string>* joined) {
   ++m_nRoundTrips;
   GVariant* values = arguments.Finish();
   GCancellable* cancellable = g_cancellable_new();
@@ -139,8 +270,12 @@ CPageBridge::Outcome CPageBridge::Call(CArguments& arguments, JsonValue* answer)
   const bool finished = WaitOnMainContext([&] { return state->finished; }, m_nTimeoutMs);
   if (!finished) g_cancellable_cancel(cancellable);
   g_object_unref(cancellable);
-  if (!finished) return Outcome::kTimedOut;
-  return state->answered && ReadJson(state->answer, answer) ? Outcome::kAnswered : Outcome::kFailed;
+  if (!finished) return Outcome::kBusy;
+  // A web process that ends fails its calls, and the view learns of its end in the same dispatch.
+  if (!state->answered && Busy()) return Outcome::kBusy;
+  return state->answered && ReadAnswer(std::move(state->answer), answer, joined)
+             ? Outcome::kAnswered
+             : Outcome::kFailed;
 }
 
 void CPageBridge::CallWithoutWaiting(CArguments& arguments) {
@@ -150,27 +285,51 @@ void CPageBridge::CallWithoutWaiting(CArguments& arguments) {
   g_variant_unref(values);
 }
 
-PageStatus CPageBridge::TakeList(CArguments& arguments, JsonValue* answer) {
+int64_t CPageBridge::StartOperation() {
+  m_lastReadAll.reset();
+  m_bActed = false;
+  return ++m_nOperationId;
+}
+
+PageStatus CPageBridge::TakeList(CArguments& arguments, JsonValue* answer,
+                                 std::optional<std::string>* joined) {
   if (Busy()) return PageStatus::kBusy;
   if (!HasDocument()) return PageStatus::kNoDocument;
-  const Outcome outcome = Call(arguments, answer);
-  if (outcome == Outcome::kTimedOut) return PageStatus::kBusy;
+  const Outcome outcome = Call(arguments, answer, joined);
+  if (outcome == Outcome::kBusy) return PageStatus::kBusy;
   if (outcome == Outcome::kAnswered && StatusOf(*answer) == "ok") return PageStatus::kOk;
   return PageStatus::kNoDocument;
 }
 
-PageStatus CPageBridge::BeginOperation(int* count) {
+// Takes the list and its count; with texts, also the texts that the answer carries for it.
+PageStatus CPageBridge::BeginWith(CArguments& arguments, int* count,
+                                  std::vector<std::string>* texts) {
   *count = 0;
-  CArguments arguments("begin", ++m_nOperationId);
   JsonValue answer;
-  const PageStatus status = TakeList(arguments, &answer);
+  std::optional<std::string> joined;
+  const PageStatus status = TakeList(arguments, &answer, &joined);
   if (status != PageStatus::kOk) return status;
   const JsonValue* length = answer.Find("count");
-  if (length == nullptr || length->kind != JsonValue::Kind::kNumber) {
+  if (length == nullptr || length->kind != JsonValue::Kind::kNumber || length->number < 0 ||
+      (texts != nullptr &&
+       !TakeTexts(answer, joined, static_cast<size_t>(length->number), texts))) {
     return PageStatus::kNoDocument;
   }
   *count = static_cast<int>(length->number);
   return PageStatus::kOk;
+}
+
+PageStatus CPageBridge::BeginOperation(int* count) {
+  CArguments arguments("begin", StartOperation());
+  return BeginWith(arguments, count, nullptr);
+}
+
+PageStatus CPageBridge::BeginOperationReading(const std::string& name, int* count,
+                                              std::vector<std::string>* texts) {
+  texts->clear();
+  CArguments arguments("beginReading", StartOperation());
+  arguments.AddText("name", name);
+  return BeginWith(arguments, count, texts);
 }
 
 PageStatus CPageBridge::ElementAtPoint(int x, int y, bool* found) {
@@ -179,21 +338,33 @@ PageStatus CPageBridge::ElementAtPoint(int x, int y, bool* found) {
   WebKitSettings* settings = webkit_web_view_get_settings(m_view);
   const double zoom =
       webkit_settings_get_zoom_text_only(settings) ? 1.0 : webkit_web_view_get_zoom_level(m_view);
-  CArguments arguments("point", ++m_nOperationId);
+  CArguments arguments("point", StartOperation());
   arguments.AddNumber("x", x / zoom);
   arguments.AddNumber("y", y / zoom);
   JsonValue answer;
-  const PageStatus status = TakeList(arguments, &answer);
+  std::optional<std::string> joined;
+  const PageStatus status = TakeList(arguments, &answer, &joined);
   if (status != PageStatus::kOk) return status;
   const JsonValue* element = answer.Find("found");
   if (element == nullptr || element->kind != JsonValue::Kind::kBoolean) {
     return PageStatus::kNoDocument;
   }
   *found = element->boolean;
+  std::vector<std::string> texts;
+  if (*found && TakeTexts(answer, joined, kPropertyFields.size(), &texts)) {
+    m_lastReadAll = SLastReadAll{m_nOperationId, 0, PropertiesOf(texts)};
+  }
   return PageStatus::kOk;
 }
 
 void CPageBridge::EndOperation() {
+  m_lastReadAll.reset();
+  // An action is as a rule its operation's last call and often starts a navigation, which drops
+  // the list anyway: putting the list out of reach saves the call.
+  if (std::exchange(m_bActed, false)) {
+    ++m_nOperationId;
+    return;
+  }
   if (!HasDocument()) return;
   CArguments arguments("end", m_nOperationId);
   CallWithoutWaiting(arguments);
@@ -206,24 +377,35 @@ PageStatus CPageBridge::ReadTexts(CArguments& arguments, size_t count,
   texts->clear();
   if (!HasDocument()) return PageStatus::kNoDocument;
   JsonValue answer;
-  const Outcome outcome = Call(arguments, &answer);
-  if (outcome == Outcome::kTimedOut) return PageStatus::kBusy;
+  std::optional<std::string> joined;
+  const Outcome outcome = Call(arguments, &answer, &joined);
+  if (outcome == Outcome::kBusy) return PageStatus::kBusy;
   if (outcome == Outcome::kFailed) return PageStatus::kNoDocument;
   const std::string_view status = StatusOf(answer);
   if (status == "gone") return PageStatus::kGone;
-  JsonValue* read = answer.Find("texts");
-  if (status != "ok" || read == nullptr || !read->IsArray() || read->items.size() != count ||
-      !std::all_of(read->items.begin(), read->items.end(),
-                   [](const JsonValue& text) { return text.IsString(); })) {
+  if (status != "ok" || !TakeTexts(answer, joined, count, texts)) {
+    texts->clear();
     return PageStatus::kNoDocument;
   }
-  texts->reserve(count);
-  for (JsonValue& text : read->items) texts->push_back(std::move(text.text));
   return PageStatus::kOk;
+}
+
+// Nothing is done to the page between the operation's last reading of all eight properties and
+// a read of one of them for the same element, so that reading's text is the answer.
+bool CPageBridge::AnswerFromLastReadAll(const std::string& name, const std::vector<int>& positions,
+                                        std::vector<std::string>* texts) {
+  if (!m_lastReadAll || m_lastReadAll->operationId != m_nOperationId || positions.size() != 1 ||
+      positions.front() != m_lastReadAll->position || Busy()) {
+    return false;
+  }
+  const PropertyField* field = FindPropertyField(name);
+  texts->assign(1, field != nullptr ? m_lastReadAll->properties.*field->member : std::string());
+  return true;
 }
 
 PageStatus CPageBridge::ReadProperty(const std::string& name, const std::vector<int>& positions,
                                      std::vector<std::string>* texts) {
+  if (AnswerFromLastReadAll(name, positions, texts)) return PageStatus::kOk;
   CArguments arguments("read", m_nOperationId);
   arguments.AddText("name", name);
   arguments.AddText("positions", EncodePositions(positions));
@@ -232,26 +414,46 @@ PageStatus CPageBridge::ReadProperty(const std::string& name, const std::vector<
 
 PageStatus CPageBridge::ReadAll(int position, ElementProperties* properties) {
   *properties = ElementProperties();
-  // In the order of the script's property table.
-  std::string* const fields[] = {&properties->id,        &properties->className,
-                                 &properties->title,     &properties->tagName,
-                                 &properties->innerText, &properties->outerText,
-                                 &properties->innerHTML, &properties->outerHTML};
+  if (m_lastReadAll && m_lastReadAll->operationId == m_nOperationId &&
+      m_lastReadAll->position == position && !Busy()) {
+    *properties = m_lastReadAll->properties;
+    return PageStatus::kOk;
+  }
   CArguments arguments("readAll", m_nOperationId);
   arguments.AddInteger("position", position);
   std::vector<std::string> texts;
-  const PageStatus status = ReadTexts(arguments, std::size(fields), &texts);
+  const PageStatus status = ReadTexts(arguments, kPropertyFields.size(), &texts);
   if (status != PageStatus::kOk) return status;
-  for (size_t i = 0; i < texts.size(); ++i) *fields[i] = std::move(texts[i]);
+  *properties = PropertiesOf(texts);
+  m_lastReadAll = SLastReadAll{m_nOperationId, position, *properties};
   return PageStatus::kOk;
+}
+
+// The page has asked the view for a navigation (a link, a script, a form), which the view starts
+// in its own time. The web process handles its messages in order: by the time it answers one more
+// call, it has acted on every answer that the view gave before that call. A step that asks the
+// view again (a form's submission after its navigation decision) takes one more call. So a
+// navigation of the page itself is loading (the view busy) when the calls end, while one of a
+// frame inside the page, a download or a move to an anchor of the same page is not.
+void CPageBridge::AwaitAskedNavigation() {
+  for (int call = 0; call < kMaxNavigationSteps && m_bNavigationAsked && !Busy(); ++call) {
+    m_bNavigationAsked = false;
+    CArguments arguments("ping", m_nOperationId);
+    JsonValue answer;
+    if (Call(arguments, &answer) != Outcome::kAnswered) return;
+  }
 }
 
 ActionStatus CPageBridge::Act(CArguments& arguments) {
   if (!HasDocument()) return ActionStatus::kFailed;
+  m_bNavigationAsked = false;
+  m_lastReadAll.reset();
   JsonValue answer;
   const Outcome outcome = Call(arguments, &answer);
-  if (outcome == Outcome::kTimedOut) return ActionStatus::kBusy;
+  if (outcome == Outcome::kBusy) return ActionStatus::kBusy;
   if (outcome == Outcome::kFailed) return ActionStatus::kFailed;
+  m_bActed = true;
+  AwaitAskedNavigation();
   const std::string_view status = StatusOf(answer);
   if (status == "ok") return ActionStatus::kDone;
   if (status == "wrongKind") return ActionStatus::kWrongKind;

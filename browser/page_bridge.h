@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,14 +22,26 @@ struct JsonValue;
 // is lost when the page navigates (kGone). A position outside the list reads as the empty text,
 // and an action on it fails.
 //
+// Calls are few: the first condition's property is read in the call that takes the list, and the
+// eight properties of the element at a point come with it. A read of one property of the element
+// whose eight properties the operation read last is answered from them, without a call. An
+// operation that acted ends without a call (see EndOperation).
+//
 // The view holds no document before its first load; a document that is neither HTML nor XHTML
 // (an XML or SVG document) counts as none as well.
+//
+// The page counts as busy while the view loads, and from the end of its web process (a crash)
+// until a load has finished again. An action whose page asks for a navigation returns only once
+// the view has started that load, so that the next call finds the view busy.
 class CPageBridge : public IPage {
  public:
   static constexpr int kDefaultTimeoutMs = 3000;
 
   // The view is not owned and must outlive the bridge.
   explicit CPageBridge(WebKitWebView* view);
+  ~CPageBridge() override;
+  CPageBridge(const CPageBridge&) = delete;
+  CPageBridge& operator=(const CPageBridge&) = delete;
 
   // How long a call waits for the page's answer; at least 1 ms.
   void SetTimeoutMs(int timeoutMs);
@@ -37,6 +50,8 @@ class CPageBridge : public IPage {
 
   bool Busy() override;
   PageStatus BeginOperation(int* count) override;
+  PageStatus BeginOperationReading(const std::string& name, int* count,
+                                   std::vector<std::string>* texts) override;
   PageStatus ReadProperty(const std::string& name, const std::vector<int>& positions,
                           std::vector<std::string>* texts) override;
   PageStatus ReadAll(int position, ElementProperties* properties) override;
@@ -44,17 +59,35 @@ class CPageBridge : public IPage {
   ActionStatus SelectIndex(int position, long index) override;
   ActionStatus SetValue(int position, const std::string& value) override;
   PageStatus ElementAtPoint(int x, int y, bool* found) override;
-  // Does not wait for the page: the list is dropped before any later call of the page runs.
+  // Does not wait for the page: the list is dropped before any later call of the page runs. After
+  // an action it makes no call: the list is out of reach at once and is replaced by the next
+  // operation's (or dropped with the page).
   void EndOperation() override;
 
  private:
   class CArguments;
-  enum class Outcome { kAnswered, kTimedOut, kFailed };
+  struct SViewSignals;  // the handlers of the view's signals
+  // kBusy: no answer in time, or none because the web process ended.
+  enum class Outcome { kAnswered, kBusy, kFailed };
+
+  // The eight properties of an element, as the operation read them last.
+  struct SLastReadAll {
+    int64_t operationId;
+    int position;
+    ElementProperties properties;
+  };
 
   bool HasDocument() const;
-  Outcome Call(CArguments& arguments, JsonValue* answer);
+  // joined receives the texts that follow the answer's JSON header, if it has them.
+  Outcome Call(CArguments& arguments, JsonValue* answer,
+               std::optional<std::string>* joined = nullptr);
   void CallWithoutWaiting(CArguments& arguments);
-  PageStatus TakeList(CArguments& arguments, JsonValue* answer);
+  void AwaitAskedNavigation();
+  int64_t StartOperation();
+  PageStatus TakeList(CArguments& arguments, JsonValue* answer, std::optional<std::string>* joined);
+  PageStatus BeginWith(CArguments& arguments, int* count, std::vector<std::string>* texts);
+  bool AnswerFromLastReadAll(const std::string& name, const std::vector<int>& positions,
+                             std::vector<std::string>* texts);
   PageStatus ReadTexts(CArguments& arguments, size_t count, std::vector<std::string>* texts);
   ActionStatus Act(CArguments& arguments);
 
@@ -62,4 +95,8 @@ class CPageBridge : public IPage {
   int m_nTimeoutMs = kDefaultTimeoutMs;
   int m_nRoundTrips = 0;
   int64_t m_nOperationId = 0;
+  std::optional<SLastReadAll> m_lastReadAll;
+  bool m_bActed = false;            // the page has answered an action of the operation
+  bool m_bNavigationAsked = false;  // the page asked for a navigation since the action began
+  bool m_bWebProcessGone = false;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-// The world of an executor in the unit tests: an in-memory page and panes, and an activity log
-// at a fixed time in a temporary directory.
+// The world of an executor in the unit tests and the fuzzer: an in-memory page and panes, and an
+// activity log at a fixed time in a temporary directory.
 
 #include <string>
 #include <vector>

@@ -28,44 +28,61 @@ PageStatus ReadProperties(IPage& page, const std::string& name, const std::vecto
   return PageStatus::kOk;
 }
 
-// Keeps the candidates that meet condition.
-PageStatus KeepMatching(IPage& page, const Condition& condition, bool trimProperty,
-                        std::vector<int>* candidates) {
-  std::vector<std::string> texts;
-  PageStatus status = ReadProperties(page, condition.property, *candidates, &texts);
-  if (status != PageStatus::kOk) return status;
+// Keeps the candidates that meet condition; texts holds their property texts, in order.
+void KeepPassing(const Condition& condition, bool trimProperty, std::vector<std::string>& texts,
+                 std::vector<int>* candidates) {
   std::vector<int> kept;
   for (std::size_t k = 0; k < candidates->size(); ++k) {
     std::string text = trimProperty ? TrimBlanks(std::move(texts[k])) : std::move(texts[k]);
     if (TestCondition(text, condition.op, condition.value)) kept.push_back((*candidates)[k]);
   }
   *candidates = std::move(kept);
+}
+
+// Keeps the candidates that meet condition, reading its property for all of them in one call.
+PageStatus KeepMatching(IPage& page, const Condition& condition, bool trimProperty,
+                        std::vector<int>* candidates) {
+  std::vector<std::string> texts;
+  PageStatus status = ReadProperties(page, condition.property, *candidates, &texts);
+  if (status != PageStatus::kOk) return status;
+  KeepPassing(condition, trimProperty, texts, candidates);
+  return PageStatus::kOk;
+}
+
+// Begins the operation with all its elements as candidates, and keeps those that meet first
+// (when there is one): its property is read in the same call as the list is taken.
+PageStatus BeginMatching(IPage& page, const Condition* first, bool trimProperty,
+                         std::vector<int>* candidates) {
+  int count = 0;
+  std::vector<std::string> texts;
+  const bool readsFirst = first != nullptr && FindPropertyField(first->property) != nullptr;
+  PageStatus status = readsFirst ? page.BeginOperationReading(first->property, &count, &texts)
+                                 : page.BeginOperation(&count);
+  if (status != PageStatus::kOk) return status;
+  candidates->resize(std::max(count, 0));
+  std::iota(candidates->begin(), candidates->end(), 0);
+  if (first == nullptr) return PageStatus::kOk;
+  texts.resize(candidates->size());  // an answer that falls short reads as empty texts
+  KeepPassing(*first, trimProperty, texts, candidates);
   return PageStatus::kOk;
 }
 
 }  // namespace
 
-const PropertyField* FindPropertyField(std::string_view name) {
-  auto field = std::find_if(kPropertyFields.begin(), kPropertyFields.end(),
-                            [name](const PropertyField& f) { return f.name == name; });
-  return field == kPropertyFields.end() ? nullptr : &*field;
-}
-
 // Each condition is tested on all elements that passed the ones before it, with one property
-// read for all of them, so the round trips grow with the conditions, not with the elements. The
+// read for all of them (the first one's in the call that takes the list), so the round trips grow
+// with the conditions, not with the elements. The
 // elements left are exactly those that a test of each element in turn would accept, in document
 // order, and the ordinal picks among them.
 SearchOutcome FindElement(IPage& page, IPanes& panes, const ParsedCommand& command,
                           bool trimProperty) {
   if (page.Busy()) return {SearchResult::kBusy};
-  int count = 0;
-  PageStatus status = page.BeginOperation(&count);
-  if (status != PageStatus::kOk) return FailedSearch(status);
-
-  std::vector<int> candidates(std::max(count, 0));
-  std::iota(candidates.begin(), candidates.end(), 0);
   const int conditionCount = std::clamp(command.conditionCount, 0, kMaxConditions);
-  for (int i = 0; i < conditionCount && !candidates.empty(); ++i) {
+  std::vector<int> candidates;
+  PageStatus status = BeginMatching(page, conditionCount > 0 ? &command.conditions[0] : nullptr,
+                                    trimProperty, &candidates);
+  if (status != PageStatus::kOk) return FailedSearch(status);
+  for (int i = 1; i < conditionCount && !candidates.empty(); ++i) {
     status = KeepMatching(page, command.conditions[i], trimProperty, &candidates);
     if (status != PageStatus::kOk) return FailedSearch(status);
   }

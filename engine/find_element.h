@@ -26,8 +26,14 @@ inline constexpr std::array<PropertyField, 8> kPropertyFields = {{
     {"outerHTML", &ElementProperties::outerHTML},
 }};
 
-// The field named exactly name, or nullptr when name is none of the eight.
-const PropertyField* FindPropertyField(std::string_view name);
+// The field named exactly name, or nullptr when name is none of the eight. Defined here so that
+// code outside the engine library (the page bridge) can use it without linking that library.
+constexpr const PropertyField* FindPropertyField(std::string_view name) {
+  for (const PropertyField& field : kPropertyFields) {
+    if (field.name == name) return &field;
+  }
+  return nullptr;
+}
 
 enum class SearchResult { kBusy, kNotFound, kFound };
 

@@ -110,6 +110,32 @@ TEST_F(FindElementTest, RoundTripsGrowWithConditionsNotElements) {
   EXPECT_EQ(page.calls, 4);  // begin, two reads, the element's eight properties
 }
 
+// Records which property each operation's beginning reads.
+class CBeginRecordingPage : public CMemoryPage {
+ public:
+  PageStatus BeginOperationReading(const std::string& name, int* count,
+                                   std::vector<std::string>* texts) override {
+    namesReadAtBegin.push_back(name);
+    return CMemoryPage::BeginOperationReading(name, count, texts);
+  }
+  std::vector<std::string> namesReadAtBegin;
+};
+
+TEST(FindElementBeginTest, FirstConditionIsReadInTheCallThatTakesTheList) {
+  CBeginRecordingPage page;
+  CMemoryPanes panes;
+  page.Add({{"className", "a"}, {"id", "x"}});
+  page.Add({{"className", "b"}, {"id", "y"}});
+  const auto find = [&](const std::string& line) {
+    return FindElement(page, panes, ParseCommand(line), true).position;
+  };
+  EXPECT_EQ(find("click element that className = b AND id = y"), 1);
+  EXPECT_EQ(find("click element that name != x AND id = y"), 1);  // not one of the eight
+  EXPECT_EQ(find("click element1 that "), 1);
+  EXPECT_EQ(page.namesReadAtBegin, std::vector<std::string>{"className"});
+  EXPECT_EQ(page.propertiesRead, (std::vector<std::string>{"className", "id", "id"}));
+}
+
 TEST_F(FindElementTest, ConditionsAfterNoCandidateLeftAreNotRead) {
   page.Add({{"className", "a"}});
   EXPECT_EQ(Find("click element that className = b AND outerHTML have x").result,

@@ -25,7 +25,8 @@ struct MemoryElement {
 
 // The page for tests: a list of elements with their properties and kind, which records what was
 // done to them and counts the round trips. Positions address the list taken by the running
-// operation; without one, reads answer kGone and actions kFailed.
+// operation; without one, reads answer kGone and actions kFailed. BeginOperationReading makes the
+// two round trips of BeginOperation and ReadProperty.
 class CMemoryPage : public IPage {
  public:
   // Appends an element with the named properties set (names other than the eight are ignored).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,18 @@ class IPage {
 
   // Takes the document's elements in document order (the head's included) as the operation's list.
   virtual PageStatus BeginOperation(int* count) = 0;
+
+  // BeginOperation, then ReadProperty of name for every element of the list: texts receives one
+  // text per element. A page that can do both in one call does.
+  virtual PageStatus BeginOperationReading(const std::string& name, int* count,
+                                           std::vector<std::string>* texts) {
+    texts->clear();
+    const PageStatus status = BeginOperation(count);
+    if (status != PageStatus::kOk || *count <= 0) return status;
+    std::vector<int> all(*count);
+    std::iota(all.begin(), all.end(), 0);
+    return ReadProperty(name, all, texts);
+  }
 
   // Reads one property (one of the eight names) of the listed elements, in one call.
   // texts receives one text per position; a property an element lacks, or that is not a string,

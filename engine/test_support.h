@@ -1,6 +1,6 @@
 #pragma once
 
-// Helpers shared by the unit tests of engine/ and log/.
+// Helpers shared by the unit tests of engine/ and log/, the command fuzzer and the benchmarks.
 
 #include <stdlib.h>
 

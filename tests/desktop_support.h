@@ -7,6 +7,7 @@
 // Every object cleans up in its destructor: children are stopped and reaped, temporary
 // directories removed. Children also die with the test process if it crashes.
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -17,8 +18,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "layout/child_windows.h"
 
@@ -47,6 +46,14 @@ constexpr Point kExecuteButton{454, 34};
 constexpr Point kCommandEdit{40, 34};
 constexpr Point kInfoPane{100, 150};
 constexpr Point kLogPane{320, 110};
+// The browser where the template puts it: right of the vertical strip at 241, below the
+// horizontal strip at 175 (the middles of 483 and of 299 - 52).
+constexpr Rect kBrowserAtStart{247, 181, kClientWidth, kClientHeight};
+
+// The fixture pages paint the whole browser in a colour of their own.
+constexpr uint32_t kMagenta = 0xFF00FF;  // desktop_panes.html
+constexpr uint32_t kCyan = 0x00FFFF;     // desktop_other.html
+constexpr uint32_t kYellow = 0xFFFF00;   // desktop_popups.html
 
 // A directory of its own, removed with everything in it.
 class CTempDir {
@@ -65,10 +72,10 @@ class CTempDir {
 class CChild {
  public:
   struct Io {
-    std::filesystem::path workDir;     // empty: the test's own
-    bool pipeStdout = false;           // readable through StdoutFd()
-    std::filesystem::path outputFile;  // standard error, and standard output unless piped;
-                                       // empty: discarded
+    std::filesystem::path workDir = {};     // empty: the test's own
+    bool pipeStdout = false;                // readable through StdoutFd()
+    std::filesystem::path outputFile = {};  // standard error, and standard output unless piped;
+                                            // empty: discarded
   };
   CChild(const std::vector<std::string>& argv, const Io& io);
   ~CChild();
@@ -165,6 +172,8 @@ class CVelmora {
   // The text of the control at p: click, select all, copy, read the clipboard. Empty when
   // nothing was copied.
   std::string CopyText(Point p);
+  // The same for the control that has the keyboard focus.
+  std::string CopyFocusedText();
 
   // The header bar: the close box and the primary menu button, in window coordinates.
   void ClickCloseBox();
@@ -179,8 +188,8 @@ class CVelmora {
   // The colour of one pixel of the client area.
   uint32_t PixelAt(Point p);
   // Waits until the client area shows colour rgb exactly in rect (none: nowhere).
-  bool WaitForColourBounds(uint32_t rgb, const std::optional<Rect>& rect,
-                           int width = kClientWidth, int height = kClientHeight);
+  bool WaitForColourBounds(uint32_t rgb, const std::optional<Rect>& rect, int width = kClientWidth,
+                           int height = kClientHeight);
 
  private:
   Point ToScreen(Point client) const;
@@ -192,6 +201,7 @@ class CVelmora {
   Point m_windowOrigin;  // screen position of the X window
   Point m_clientOrigin;  // client area, in X window coordinates
   Rect m_frame;          // the drawn frame inside the X window (the rest is shadow margin)
+  Point m_chrome;        // how much larger the X window is than the client area
   int m_clipboardRound = 0;
 };
 

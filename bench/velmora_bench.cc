@@ -1,0 +1,456 @@
+// velmora_bench: what a command costs against the page's own floor, as pages grow.
+//
+// Serves generated pages (bench/bench_page.h) from the project's own server on loopback, and
+// drives the real WebKit view through the real engine (ExecuteCommand, RunQueuedCommand,
+// InspectElementAt on CPageBridge). For every case and page size the same run measures the floor
+// (bench/floor_script.h): one call into the page that does the same search and action in
+// hand-written JavaScript. Prints one JSON object per line on stdout, then a summary table on
+// stderr, then the UI process's resident memory after 10 and after many commands.
+//
+//   scripts/xvfb.sh build/bench/velmora_bench [--sizes=1000,10000,100000] [--runs=30]
+//                                             [--warmup=5] [--memory-commands=1000]
+//                                             [--case=NAME]
+#include <gtk/gtk.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "bench/bench_page.h"
+#include "bench/floor_script.h"
+#include "bench/world_call.h"
+#include "browser/demo_server.h"
+#include "browser/explorer.h"
+#include "browser/inspector.h"
+#include "browser/json_reader.h"
+#include "browser/main_loop_wait.h"
+#include "browser/page_bridge.h"
+#include "engine/execute_command.h"
+#include "engine/run_queued_command.h"
+#include "engine/test_support.h"
+#include "log/activity_log.h"
+#include "log/clock.h"
+#include "tasks/task_table.h"
+
+namespace {
+
+// Only keep a broken run from hanging.
+constexpr int kLoadTimeoutMs = 300000;
+constexpr int kFloorTimeoutMs = 60000;
+// The task row that "update level" writes.
+constexpr int kLevelRow = 3;
+
+struct Options {
+  std::vector<int> sizes = {1000, 10000, 100000};
+  int runs = 30;
+  int warmup = 5;
+  int memorySize = 10000;
+  int memoryCommands = 1000;
+  std::string only;  // measure only the case of this name
+};
+
+// What the floor call is asked; see bench/floor_script.h.
+struct FloorQuery {
+  std::string kind;
+  std::string className, have, id;
+  int index = 0;
+};
+
+FloorQuery Floor(std::string kind, std::string className = "", std::string have = "",
+                 std::string id = "", int index = 0) {
+  return {std::move(kind), std::move(className), std::move(have), std::move(id), index};
+}
+
+struct FloorAnswer {
+  bool found = false;
+  std::string info, effect;
+};
+
+enum class Runner { kExecute, kQueued, kInspect };
+
+struct Case {
+  std::string name;
+  std::string command;  // the line that Velmora runs, or what the inspector does
+  int conditions;
+  Runner runner;
+  FloorQuery floor;
+  // Velmora's outcome when the command did its work; empty: the floor's effect.
+  std::string expected;
+  // A property read leaves its text in the information pane, not the element's eight lines.
+  bool paneShowsEffect = false;
+};
+
+std::vector<Case> Cases() {
+  using namespace bench_page;
+  const std::string first(kFirstClass), last(kLastClass), button(kButtonClass), list(kListClass),
+      textId(kTextId), level(kLevelClass), upgrade(kUpgradeText);
+  return {
+      {"click-first", "click element that className = " + first, 1, Runner::kExecute,
+       Floor("click", first), "Element clicked"},
+      {"click-last", "click element that className = " + last, 1, Runner::kExecute,
+       Floor("click", last), "Element clicked"},
+      {"click-have", "click element that className = " + button + " AND outerHTML have " + upgrade,
+       2, Runner::kExecute, Floor("clickHave", button, upgrade), "Element clicked"},
+      {"select-last", "select 2 element that className = " + list, 1, Runner::kExecute,
+       Floor("select", list, "", "", 2), "Element selected"},
+      {"read-innertext", "innerText that id = " + textId, 1, Runner::kExecute,
+       Floor("readText", "", "", textId), "", true},
+      {"inspect-point",
+       "InspectElementAt(" + std::to_string(kProbeX) + ", " + std::to_string(kProbeY) + ")", 0,
+       Runner::kInspect, Floor("point"), "shown"},
+      {"queued-update-level",
+       "update level " + std::to_string(kLevelRow) + " that className = " + level, 1,
+       Runner::kQueued, Floor("level", level), ""},
+  };
+}
+
+struct Spread {
+  double median = 0, p10 = 0, p90 = 0;
+};
+
+// Nearest-rank percentiles of the samples.
+Spread SpreadOf(std::vector<double> samples) {
+  if (samples.empty()) return {};
+  std::sort(samples.begin(), samples.end());
+  const auto at = [&](double fraction) {
+    const auto rank = static_cast<size_t>(fraction * static_cast<double>(samples.size() - 1) + 0.5);
+    return samples[rank];
+  };
+  return {at(0.5), at(0.1), at(0.9)};
+}
+
+struct Result {
+  std::string name;
+  int size = 0;
+  int conditions = 0;
+  Spread velmora, floor;
+  int roundTrips = 0;
+  bool checked = false;
+};
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// The resident memory of this process in kB (VmRSS), or -1.
+long ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return -1;
+}
+
+std::string CpuModel() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(cpuinfo, line)) {
+    if (line.rfind("model name", 0) == 0) {
+      const size_t colon = line.find(':');
+      return colon == std::string::npos ? line : line.substr(colon + 2);
+    }
+  }
+  return "unknown";
+}
+
+// The message of the newest log line ("HH:MM:SS\tmessage").
+std::string NewestLogMessage(const std::string& log) {
+  const std::string line = log.substr(0, log.find("\r\n"));
+  const size_t tab = line.find('\t');
+  return tab == std::string::npos ? line : line.substr(tab + 1);
+}
+
+std::string JsonText(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+// A shown window with the real browser wrapper, the page bridge on its view, the project's server
+// and the engine's context (panes in memory, the log in a temporary directory).
+class CBench {
+ public:
+  CBench()
+      : m_window(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
+        m_page(m_explorer.View()),
+        m_log(m_clock, m_panes, m_logDir.Dir()),
+        m_context{m_page, m_panes, m_log} {
+    gtk_window_set_default_size(GTK_WINDOW(m_window), 800, 600);
+    gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_explorer.View()));
+    gtk_widget_show_all(m_window);
+    m_explorer.onLoadChanged = [this](WebKitLoadEvent event) {
+      if (event == WEBKIT_LOAD_FINISHED) ++m_loadsFinished;
+    };
+    m_tasks.AddBuiltInTasks();
+  }
+  ~CBench() { gtk_widget_destroy(m_window); }
+  CBench(const CBench&) = delete;
+  CBench& operator=(const CBench&) = delete;
+
+  bool Start() { return m_server.Start(); }
+
+  // Serves and loads the page of size elements; false unless it loaded with exactly that many.
+  bool LoadPage(int size) {
+    const std::string path = "/bench-" + std::to_string(size) + ".html";
+    m_server.AddPage(path, "text/html; charset=utf-8", bench_page::Html(size));
+    const int before = m_loadsFinished;
+    m_explorer.Navigate(m_server.BaseUrl() + path.substr(1));
+    if (!WaitOnMainContext([&] { return m_loadsFinished > before && !m_explorer.Busy(); },
+                           kLoadTimeoutMs)) {
+      return false;
+    }
+    const std::optional<std::string> answer = CallFloor(Floor("count"));
+    JsonValue counted;
+    if (!answer || !ReadJson(*answer, &counted)) return false;
+    const JsonValue* count = counted.Find("count");
+    return count != nullptr && static_cast<int>(count->number) == size;
+  }
+
+  Result Measure(const Case& c, int size, const Options& options) {
+    Result result;
+    result.name = c.name;
+    result.size = size;
+    result.conditions = c.conditions;
+    std::vector<double> velmora, floor;
+    for (int run = 0; run < options.warmup + options.runs; ++run) {
+      // Alternating the order keeps either side from always running on a freshly used page.
+      const bool velmoraFirst = run % 2 == 0;
+      const double first = velmoraFirst ? TimeVelmora(c, &result.roundTrips) : TimeFloor(c);
+      const double second = velmoraFirst ? TimeFloor(c) : TimeVelmora(c, &result.roundTrips);
+      if (run == options.warmup - 1 || (options.warmup == 0 && run == 0)) result.checked = Check(c);
+      if (run < options.warmup) continue;
+      velmora.push_back(velmoraFirst ? first : second);
+      floor.push_back(velmoraFirst ? second : first);
+    }
+    result.velmora = SpreadOf(std::move(velmora));
+    result.floor = SpreadOf(std::move(floor));
+    return result;
+  }
+
+  // Runs the cases' commands in turn, count commands in all.
+  void RunCommands(int count) {
+    const std::vector<Case> cases = Cases();
+    for (int i = 0; i < count; ++i) RunVelmora(cases[i % cases.size()]);
+  }
+
+ private:
+  // Runs the command once; its outcome (see Case::expected).
+  std::string RunVelmora(const Case& c) {
+    m_panes.info.clear();
+    switch (c.runner) {
+      case Runner::kExecute: {
+        std::string result;
+        ExecuteCommand(m_context, c.command, result, /*log=*/true);
+        return result.empty() ? NewestLogMessage(m_panes.log) : result;
+      }
+      case Runner::kQueued:
+        m_tasks.m_tasks[kLevelRow].levelText.clear();
+        RunQueuedCommand(m_context, m_tasks, c.command);
+        return m_tasks.m_tasks[kLevelRow].levelText;
+      case Runner::kInspect:
+        return InspectElementAt(m_page, m_panes, bench_page::kProbeX, bench_page::kProbeY) ? "shown"
+                                                                                           : "";
+    }
+    return "";
+  }
+
+  double TimeVelmora(const Case& c, int* roundTrips) {
+    const int tripsBefore = m_page.RoundTrips();
+    const auto start = std::chrono::steady_clock::now();
+    m_outcome = RunVelmora(c);
+    const double elapsed = MillisecondsSince(start);
+    *roundTrips = std::max(*roundTrips, m_page.RoundTrips() - tripsBefore);
+    Settle();
+    return elapsed;
+  }
+
+  double TimeFloor(const Case& c) {
+    const auto start = std::chrono::steady_clock::now();
+    m_floor = FloorAnswer();
+    JsonValue answer;
+    const std::optional<std::string> text = CallFloor(c.floor);
+    if (text && ReadJson(*text, &answer)) {
+      const JsonValue* info = answer.Find("info");
+      const JsonValue* effect = answer.Find("effect");
+      m_floor.found = info != nullptr && info->IsString();
+      if (m_floor.found) m_floor.info = info->text;
+      if (effect != nullptr && effect->IsString()) m_floor.effect = effect->text;
+    }
+    const double elapsed = MillisecondsSince(start);
+    Settle();
+    return elapsed;
+  }
+
+  // Whether Velmora's last run showed the same element as the floor's and did its work.
+  bool Check(const Case& c) {
+    const std::string& expected = c.expected.empty() ? m_floor.effect : c.expected;
+    const std::string& pane = c.paneShowsEffect ? m_floor.effect : m_floor.info;
+    const bool same = m_floor.found && m_panes.info == pane && m_outcome == expected;
+    if (!same) {
+      std::fprintf(stderr, "%s: Velmora and the floor disagree: outcome [%s], expected [%s]\n",
+                   c.name.c_str(), m_outcome.substr(0, 200).c_str(),
+                   expected.substr(0, 200).c_str());
+    }
+    return same;
+  }
+
+  std::optional<std::string> CallFloor(const FloorQuery& query) {
+    GVariantDict dict;
+    g_variant_dict_init(&dict, nullptr);
+    g_variant_dict_insert(&dict, "kind", "s", query.kind.c_str());
+    g_variant_dict_insert(&dict, "className", "s", query.className.c_str());
+    g_variant_dict_insert(&dict, "have", "s", query.have.c_str());
+    g_variant_dict_insert(&dict, "id", "s", query.id.c_str());
+    g_variant_dict_insert(&dict, "index", "i", query.index);
+    g_variant_dict_insert(&dict, "x", "d", static_cast<double>(bench_page::kProbeX));
+    g_variant_dict_insert(&dict, "y", "d", static_cast<double>(bench_page::kProbeY));
+    return CallInBridgeWorld(m_explorer.View(), kFloorScript, g_variant_dict_end(&dict),
+                             kFloorTimeoutMs);
+  }
+
+  // Waits, untimed, until the page has handled everything sent so far (the operation's end is
+  // sent without waiting), so that no measurement pays for the one before.
+  void Settle() {
+    CallInBridgeWorld(m_explorer.View(), "return '';", g_variant_new("a{sv}", nullptr),
+                      kFloorTimeoutMs);
+  }
+
+  GtkWidget* m_window;
+  CExplorer m_explorer;
+  CPageBridge m_page;
+  CDemoServer m_server;
+  CTempDir m_logDir;
+  CSystemClock m_clock;
+  CMemoryPanes m_panes;
+  CActivityLog m_log;
+  CommandContext m_context;
+  CTaskTable m_tasks;
+  int m_loadsFinished = 0;
+  std::string m_outcome;
+  FloorAnswer m_floor;
+};
+
+void PrintJson(const Result& r, int runs) {
+  std::printf(
+      "{\"case\":%s,\"size\":%d,\"velmora_ms\":%.3f,\"velmora_p10_ms\":%.3f,"
+      "\"velmora_p90_ms\":%.3f,\"floor_ms\":%.3f,\"floor_p10_ms\":%.3f,\"floor_p90_ms\":%.3f,"
+      "\"ratio\":%.2f,\"round_trips\":%d,\"conditions\":%d,\"runs\":%d,\"checked\":%s}\n",
+      JsonText(r.name).c_str(), r.size, r.velmora.median, r.velmora.p10, r.velmora.p90,
+      r.floor.median, r.floor.p10, r.floor.p90, r.velmora.median / r.floor.median, r.roundTrips,
+      r.conditions, runs, r.checked ? "true" : "false");
+  std::fflush(stdout);
+}
+
+// The summary as a Markdown table.
+void PrintTable(const std::vector<Result>& results) {
+  std::fprintf(stderr,
+               "\n| case | elements | Velmora ms median (p10-p90) | floor ms median (p10-p90) | "
+               "ratio | round trips (limit) | same result |\n"
+               "|---|---:|---:|---:|---:|---:|---|\n");
+  for (const Result& r : results) {
+    std::fprintf(stderr,
+                 "| %s | %d | %.2f (%.2f-%.2f) | %.2f (%.2f-%.2f) | %.2f | %d (%d) | %s |\n",
+                 r.name.c_str(), r.size, r.velmora.median, r.velmora.p10, r.velmora.p90,
+                 r.floor.median, r.floor.p10, r.floor.p90, r.velmora.median / r.floor.median,
+                 r.roundTrips, r.conditions + 2, r.checked ? "yes" : "NO");
+  }
+}
+
+bool ParseSizes(const std::string& text, std::vector<int>* sizes) {
+  sizes->clear();
+  std::stringstream list(text);
+  std::string item;
+  while (std::getline(list, item, ',')) {
+    const int size = std::atoi(item.c_str());
+    if (size < bench_page::kMinElements) return false;
+    sizes->push_back(size);
+  }
+  return !sizes->empty();
+}
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const std::string value = equals == std::string::npos ? "" : arg.substr(equals + 1);
+    const int number = std::atoi(value.c_str());
+    bool valid = false;
+    if (name == "--sizes") valid = ParseSizes(value, &options.sizes);
+    if (name == "--runs") valid = (options.runs = number) > 0;
+    if (name == "--warmup") valid = (options.warmup = number) >= 0;
+    if (name == "--memory-commands") valid = (options.memoryCommands = number) >= 10;
+    if (name == "--case") valid = !(options.only = value).empty();
+    if (!valid) return std::nullopt;
+  }
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Options> options = ParseOptions(argc, argv);
+  if (!options) {
+    std::fprintf(stderr,
+                 "usage: velmora_bench [--sizes=1000,10000,100000] [--runs=30] [--warmup=5] "
+                 "[--memory-commands=1000] [--case=NAME]\n");
+    return 2;
+  }
+  gtk_init(nullptr, nullptr);
+  Gtk::Main::init_gtkmm_internals();
+  CBench bench;
+  if (!bench.Start()) {
+    std::fprintf(stderr, "velmora_bench: the server did not start\n");
+    return 1;
+  }
+  std::fprintf(stderr, "machine: %ld processors, %s; WebKitGTK %u.%u.%u\n",
+               sysconf(_SC_NPROCESSORS_ONLN), CpuModel().c_str(), webkit_get_major_version(),
+               webkit_get_minor_version(), webkit_get_micro_version());
+
+  std::vector<Result> results;
+  for (const int size : options->sizes) {
+    if (!bench.LoadPage(size)) {
+      std::fprintf(stderr, "velmora_bench: the page of %d elements did not load\n", size);
+      return 1;
+    }
+    for (const Case& c : Cases()) {
+      if (!options->only.empty() && c.name != options->only) continue;
+      results.push_back(bench.Measure(c, size, *options));
+      PrintJson(results.back(), options->runs);
+    }
+  }
+
+  if (!bench.LoadPage(options->memorySize)) return 1;
+  bench.RunCommands(10);
+  const long after10 = ResidentKilobytes();
+  bench.RunCommands(options->memoryCommands - 10);
+  const long afterMany = ResidentKilobytes();
+  std::printf(
+      "{\"case\":\"memory\",\"size\":%d,\"commands\":%d,\"vmrss_kb_after_10\":%ld,"
+      "\"vmrss_kb_after_all\":%ld,\"growth_kb\":%ld}\n",
+      options->memorySize, options->memoryCommands, after10, afterMany, afterMany - after10);
+
+  PrintTable(results);
+  std::fprintf(
+      stderr,
+      "\nVmRSS on the %d-element page: %ld kB after 10 commands, %ld kB after %d (%+ld kB)\n",
+      options->memorySize, after10, afterMany, options->memoryCommands, afterMany - after10);
+  return 0;
+}

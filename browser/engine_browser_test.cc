@@ -1,0 +1,157 @@
+// The interactive executor on the real bridge and real WebKit, against fixture pages.
+#include <string>
+#include <vector>
+
+#include "browser/page_test_support.h"
+
+namespace {
+
+using EngineBrowserTest = CommandBrowserTest;
+
+TEST_F(EngineBrowserTest, ActionsReachThePageAndWrongKindsAreRefused) {
+  Load("fixtures/engine_controls.html");
+  const struct {
+    std::string line;
+    ExecResult code;
+    std::string message;
+    std::string shownTag;  // the element that the information pane then shows
+  } cases[] = {
+      {"click element that id = counter", EXEC_DONE, "Element clicked", "BUTTON"},
+      {"click element that className = send-btn5 AND outerHTML have 开始升级", EXEC_DONE,
+       "Element clicked", "DIV"},
+      {"click element that className = zy icon", EXEC_DONE, "Element clicked", "circle"},
+      {"select 2 element that id = list", EXEC_DONE, "Element selected", "SELECT"},
+      {"set element = [  开始 升级  ] that id = field", EXEC_DONE, "Value seted", "INPUT"},
+      {"select 1 element that id = field", EXEC_NOT_FOUND, "Not a Selector", "INPUT"},
+      {"set element = changed that id = notes", EXEC_NOT_FOUND, "Not a Input elment", "TEXTAREA"},
+      {"click element that id = report", EXEC_DONE, "Element clicked", "BUTTON"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.line), c.code) << c.line;
+    EXPECT_EQ(Message(), c.message) << c.line;
+    EXPECT_NE(m_panes.info.find("tagName[" + c.shownTag + "]\r\n"), std::string::npos)
+        << c.line << "\n"
+        << m_panes.info;
+  }
+
+  // What the page saw, as its own handlers and its report recorded it.
+  EXPECT_EQ(Read("title element that id = counter"), "1");
+  EXPECT_EQ(Read("title element that className = send-btn5"), "");
+  EXPECT_EQ(Read("title element that className = send-btn5 AND innerText = 开始升级"), "right");
+  EXPECT_EQ(Read("title element that id = svg-hit"), "yes");
+  EXPECT_EQ(Read("title element that id = chosen"), "2");
+  EXPECT_EQ(Read("title element that id = echo"), "  开始 升级  ");
+}
+
+TEST_F(EngineBrowserTest, PropertyReadsGoUntrimmedIntoTheResultAndThePane) {
+  Load("fixtures/engine_controls.html");
+  // The search trims the page's text; the read does not.
+  EXPECT_EQ(Read("innerText element that innerText = 势力任务"), "  势力任务  ");
+  EXPECT_EQ(m_panes.info, "  势力任务  ");
+  EXPECT_EQ(Message(), "");
+
+  EXPECT_EQ(Read("outerHTML element that id = padded"),
+            "<span id=\"padded\" style=\"white-space: pre\">  势力任务  </span>");
+  EXPECT_EQ(m_panes.info, m_result);
+  EXPECT_EQ(Read("className element that tagName = circle"), "zy icon");
+  EXPECT_EQ(Read("title element that tagName = circle"), "");
+}
+
+// The values travel as values: each comes back from the page exactly, is matched literally, and
+// no script runs, neither in the page's world (its counter) nor in any other (a dialog).
+TEST_F(EngineBrowserTest, ValuesThatLookLikeScriptAreTextOnly) {
+  int dialogs = 0;
+  g_signal_connect(m_explorer.View(), "script-dialog",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog*, gpointer count) -> gboolean {
+                     ++*static_cast<int*>(count);
+                     return TRUE;
+                   }),
+                   &dialogs);
+  Load("fixtures/engine_controls.html");
+  const std::string values[] = {
+      "\"'\\\"\\\\'\\",        "</script><script>alert(1)</script>",
+      "${alert(1)}${x}`${x}`", "');alert(1);//",
+      "\");alert(1);//",       "`);alert(1);//",
+      "\\u0027);alert(1);//",  "<img src=\"/none\" onerror=\"alert(1)\">",
+  };
+  for (const std::string& value : values) {
+    ASSERT_EQ(Run("set element = [" + value + "] that id = field"), EXEC_DONE) << value;
+    ASSERT_EQ(Run("click element that id = report"), EXEC_DONE) << value;
+    EXPECT_EQ(Read("title element that id = echo"), value);
+    EXPECT_EQ(Read("id element that title = " + value), "echo") << value;
+  }
+  EXPECT_EQ(Read("title element that id = injected"), "0");
+  EXPECT_EQ(dialogs, 0);
+  g_signal_handlers_disconnect_by_data(m_explorer.View(), &dialogs);
+}
+
+TEST_F(EngineBrowserTest, APageStillLoadingIsBusy) {
+  m_server.AddPage("/engine-late.png", "image/png", "", 1500);
+  m_server.AddPage(
+      "/engine-loading", "text/html",
+      "<!DOCTYPE html><button id=\"ready\">ready</button><img src=\"/engine-late.png\">");
+  const int loadsBefore = m_loadsFinished;
+  m_explorer.Navigate(m_server.BaseUrl() + "engine-loading");
+  // The button is in the document while its image still loads.
+  ASSERT_TRUE(WaitFor([&] { return !m_server.RequestCookies("/engine-late.png").empty(); }));
+
+  m_panes.info = "kept";
+  m_result = "old";
+  EXPECT_EQ(Run("id element that id = ready"), EXEC_BUSY);
+  EXPECT_EQ(Message(), "Explorer is busy");
+  EXPECT_EQ(m_result, "");
+  EXPECT_EQ(m_panes.info, "kept");
+
+  ASSERT_TRUE(WaitFor([&] { return m_loadsFinished > loadsBefore; }));
+  EXPECT_EQ(Read("id element that id = ready"), "ready");
+}
+
+// The stall button keeps the page's script running for 2 s, longer than the bridge waits.
+TEST_F(EngineBrowserTest, APageThatDoesNotYieldIsBusyUntilItIsFreeAgain) {
+  Load("fixtures/engine_controls.html");
+  m_page.SetTimeoutMs(500);
+  EXPECT_EQ(Run("click element that id = stall"), EXEC_BUSY);
+  EXPECT_EQ(Message(), "Explorer is busy");
+  EXPECT_EQ(Run("title element that id = counter"), EXEC_BUSY);
+  EXPECT_EQ(Message(), "Explorer is busy");
+
+  EXPECT_EQ(RunUntilNotBusy("click element that id = counter"), EXEC_DONE);
+  EXPECT_EQ(Message(), "Element clicked");
+  EXPECT_EQ(Read("title element that id = counter"), "1");
+}
+
+// A page of filler elements and three targets; each command's conditions all hold for the
+// targets, so every condition is read.
+std::string PageWithFiller(int fillers) {
+  std::string body = "<!DOCTYPE html><html><head></head><body>";
+  for (int i = 0; i < fillers; ++i) body += "<i class=\"filler\">x</i>";
+  for (int i = 0; i < 3; ++i) body += "<a class=\"target\" title=\"t\">go</a>";
+  return body + "</body></html>";
+}
+
+TEST_F(EngineBrowserTest, RoundTripsGrowWithTheConditionsNotWithTheElements) {
+  const struct {
+    std::string line;
+    int conditions;
+  } commands[] = {
+      {"click element that className = target", 1},
+      {"click element 2 that className = target AND title = t", 2},
+      {"innerText element that tagName = A AND className = target AND innerText = go", 3},
+  };
+  int excess = -1;  // the round trips of a command beyond one per condition
+  for (const int fillers : {10, 5000}) {
+    const std::string path = "/engine-filler-" + std::to_string(fillers);
+    m_server.AddPage(path, "text/html", PageWithFiller(fillers));
+    Load(path.substr(1));
+    for (const auto& command : commands) {
+      const int before = m_page.RoundTrips();
+      ASSERT_EQ(Run(command.line), EXEC_DONE) << command.line;
+      const int trips = m_page.RoundTrips() - before - command.conditions;
+      if (excess == -1) excess = trips;
+      EXPECT_EQ(trips, excess) << fillers << " fillers: " << command.line;
+    }
+  }
+  EXPECT_LE(excess, 4);
+}
+
+}  // namespace

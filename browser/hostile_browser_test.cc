@@ -1,0 +1,184 @@
+// Pages that make the bridge's life hard, through the interactive executor on real WebKit. Each
+// case ends with an ordinary command that must work.
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "browser/inspector.h"
+#include "browser/page_test_support.h"
+#include "engine/find_element.h"
+
+namespace {
+
+using HostileBrowserTest = CommandBrowserTest;
+
+TEST_F(HostileBrowserTest, APageOfAHundredThousandElements) {
+  std::string body = "<!DOCTYPE html><html><head></head><body>";
+  for (int i = 0; i < 100000; ++i) body += "<div class=\"item\">" + std::to_string(i) + "</div>";
+  m_server.AddPage("/hostile-many", "text/html",
+                   body + "<button id=\"last\" class=\"item\" onclick=\"this.title = 'hit'\">last" +
+                       "</button></body></html>");
+  Load("hostile-many");
+
+  EXPECT_EQ(Run("click element that className = item AND id = last"), EXEC_DONE);
+  EXPECT_EQ(Message(), "Element clicked");
+  EXPECT_EQ(Run("click element that className = item AND innerText = 100000"), EXEC_NOT_FOUND);
+  EXPECT_EQ(Read("innerText element 99999 that className = item"), "99999");
+  EXPECT_EQ(Read("title element that id = last"), "hit");
+}
+
+// The text is hidden so that the page is not busy laying it out; the time-out is raised because
+// this is about size, not speed.
+TEST_F(HostileBrowserTest, AnElementOfTwentyMegabytes) {
+  const std::string inner =
+      "<div hidden=\"\">" + std::string(20 * 1024 * 1024, 'x') + "</div>开始升级";
+  const std::string big = "<div id=\"big\" class=\"big\">" + inner + "</div>";
+  m_server.AddPage("/hostile-big", "text/html",
+                   "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>" + big +
+                       "<button id=\"after\" onclick=\"this.title = 'hit'\">after</button>" +
+                       "</body></html>");
+  Load("hostile-big");
+  m_page.SetTimeoutMs(kBrowserTestTimeoutMs);
+
+  EXPECT_EQ(Run("click element that className = big AND outerHTML have 开始升级"), EXEC_DONE);
+  EXPECT_EQ(Message(), "Element clicked");
+  // Only the rendered text counts as the element's inner text.
+  EXPECT_TRUE(m_panes.info ==
+              FormatElementInfo({"big", "big", "", "DIV", "开始升级", "开始升级", inner, big}))
+      << m_panes.info.size() << " bytes";
+  EXPECT_EQ(Run("outerHTML element that id = big"), EXEC_DONE);
+  EXPECT_TRUE(m_result == big) << m_result.size() << " bytes";
+  EXPECT_TRUE(m_panes.info == big);
+
+  m_page.SetTimeoutMs(CPageBridge::kDefaultTimeoutMs);
+  EXPECT_EQ(Run("click element that id = after"), EXEC_DONE);
+  EXPECT_EQ(Read("title element that id = after"), "hit");
+}
+
+// The page replaces in its own world what the bridge's script uses; the bridge runs in a world of
+// its own.
+TEST_F(HostileBrowserTest, APageThatReplacesTheGlobalsOfItsWorld) {
+  Load("fixtures/hostile_globals.html");
+  EXPECT_EQ(Run("click element that id = real"), EXEC_DONE);
+  EXPECT_EQ(Message(), "Element clicked");
+  EXPECT_EQ(Read("title element that id = real"), "clicked");
+  EXPECT_EQ(Read("title element that tagName = BODY"), "");  // the page's click() was not used
+
+  ASSERT_TRUE(InspectElementAt(m_page, m_panes, 10, 10));
+  EXPECT_EQ(m_panes.info.rfind("id[real]\r\n", 0), 0u) << m_panes.info;
+}
+
+// The real page, changed by its own script between a command's search and its click.
+class CPageChangedBeforeClick : public IPage {
+ public:
+  CPageChangedBeforeClick(IPage& page, std::function<void()> change)
+      : m_page(page), m_change(std::move(change)) {}
+
+  bool Busy() override { return m_page.Busy(); }
+  PageStatus BeginOperation(int* count) override { return m_page.BeginOperation(count); }
+  PageStatus BeginOperationReading(const std::string& name, int* count,
+                                   std::vector<std::string>* texts) override {
+    return m_page.BeginOperationReading(name, count, texts);
+  }
+  PageStatus ReadProperty(const std::string& name, const std::vector<int>& positions,
+                          std::vector<std::string>* texts) override {
+    return m_page.ReadProperty(name, positions, texts);
+  }
+  PageStatus ReadAll(int position, ElementProperties* properties) override {
+    return m_page.ReadAll(position, properties);
+  }
+  ActionStatus Click(int position) override {
+    m_change();
+    return m_page.Click(position);
+  }
+  ActionStatus SelectIndex(int position, long index) override {
+    return m_page.SelectIndex(position, index);
+  }
+  ActionStatus SetValue(int position, const std::string& value) override {
+    return m_page.SetValue(position, value);
+  }
+  PageStatus ElementAtPoint(int x, int y, bool* found) override {
+    return m_page.ElementAtPoint(x, y, found);
+  }
+  void EndOperation() override { m_page.EndOperation(); }
+
+ private:
+  IPage& m_page;
+  std::function<void()> m_change;
+};
+
+TEST_F(HostileBrowserTest, ElementsRemovedAndAddedBetweenTheSearchAndTheClick) {
+  Load("fixtures/hostile_mutation.html");
+  CPageChangedBeforeClick changing(m_page, [&] { EvaluateInPage(m_explorer.View(), "mutate()"); });
+  CommandContext context{changing, m_panes, m_log};
+  // The element found is clicked, out of the document and with every position moved.
+  EXPECT_EQ(RunOn(context, "click element that id = target"), EXEC_DONE);
+  EXPECT_EQ(Message(), "Element clicked");
+  EXPECT_EQ(Read("title element that id = status"), "target clicked after its removal");
+
+  // The next command searches the document as it is now.
+  EXPECT_EQ(Run("click element that id = target"), EXEC_NOT_FOUND);
+  EXPECT_EQ(Message(), "Element not found");
+  EXPECT_EQ(Run("click element 2 that id = added"), EXEC_DONE);
+  EXPECT_EQ(Read("title element that id = status"), "added clicked");
+}
+
+// The next page is answered late, so the view is still loading it when the next command runs.
+TEST_F(HostileBrowserTest, AClickThatStartsANavigation) {
+  m_server.AddPage("/hostile-next", "text/html; charset=utf-8",
+                   "<!DOCTYPE html><title>Next</title><p id=\"end\">next</p>", 500);
+  const struct {
+    const char* id;
+    bool navigates;
+    const char* title;  // of the page that the next command finds
+  } cases[] = {
+      {"link", true, "Next"},
+      {"submit", true, "Next"},
+      {"script", true, "Next"},
+      {"window", true, "Next"},  // a new window loads into the view
+      {"anchor", false, "Hostile navigate"},
+  };
+  const std::string next = "innerText element that tagName = TITLE";
+  for (const auto& c : cases) {
+    Load("fixtures/hostile_navigate.html");
+    EXPECT_EQ(Run(std::string("click element that id = ") + c.id), EXEC_DONE) << c.id;
+    EXPECT_EQ(Message(), "Element clicked") << c.id;
+    if (c.navigates) {
+      EXPECT_EQ(Run(next), EXEC_BUSY) << c.id;
+      EXPECT_EQ(Message(), "Explorer is busy") << c.id;
+    }
+    EXPECT_EQ(RunUntilNotBusy(next), EXEC_DONE) << c.id;
+    EXPECT_EQ(m_result, c.title) << c.id;
+  }
+}
+
+// Until the view has loaded its page again, every command finds it busy; none finds nothing.
+TEST_F(HostileBrowserTest, AWebProcessThatEnds) {
+  Load("fixtures/hostile_crash.html?visit=1");
+  const std::string address = m_explorer.CurrentUri();
+  webkit_web_view_terminate_web_process(m_explorer.View());
+  EXPECT_EQ(Run("click element that id = counter"), EXEC_BUSY);
+  EXPECT_EQ(Message(), "Explorer is busy");
+  EXPECT_EQ(RunUntilNotBusy("click element that id = counter"), EXEC_DONE);
+  EXPECT_EQ(Message(), "Element clicked");
+  EXPECT_EQ(m_explorer.CurrentUri(), address);
+  EXPECT_EQ(Read("title element that id = counter"), "1");
+  EXPECT_TRUE(gtk_widget_get_visible(m_window));
+  EXPECT_EQ(gtk_widget_get_toplevel(GTK_WIDGET(m_explorer.View())), m_window);
+
+  // It ends while a call waits for the page (the stall button keeps it running for 2 s).
+  g_timeout_add(
+      200,
+      [](gpointer view) -> gboolean {
+        webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(view));
+        return G_SOURCE_REMOVE;
+      },
+      m_explorer.View());
+  EXPECT_EQ(Run("click element that id = stall"), EXEC_BUSY);
+  EXPECT_EQ(Message(), "Explorer is busy");
+  EXPECT_EQ(RunUntilNotBusy("click element that id = counter"), EXEC_DONE);
+  EXPECT_EQ(Read("title element that id = counter"), "1");
+}
+
+}  // namespace

@@ -1,0 +1,405 @@
+// Fuzzes the command engine: each input is one command line, parsed, searched and run by both
+// executors on a small in-memory page, with the outcome of every step checked. A broken
+// expectation stops the fuzzer like a crash, with the input saved.
+//
+// Every line also runs on a busy page and with one round trip to the page failing (busy, element
+// list gone or no document), so the error paths are fuzzed as well as the main one.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/execute_command.h"
+#include "engine/executor_fixture.h"
+#include "engine/find_element.h"
+#include "engine/memory_page.h"
+#include "engine/parse_command.h"
+#include "engine/run_queued_command.h"
+#include "engine/text.h"
+#include "tasks/task_table.h"
+
+namespace {
+
+// Stops the fuzzer at a broken expectation.
+void Require(bool holds) {
+  if (!holds) __builtin_trap();
+}
+
+// The fixed time of every log line, and what it gives.
+const std::tm kNow = LocalTime(2008, 3, 5, 9, 8, 7);
+constexpr std::string_view kLogFileName = "log20080305.log";
+constexpr std::string_view kTimeStamp = "09:08:07\t";
+
+constexpr std::string_view kInfoBefore = "info before the command";
+constexpr int kLogLinesBefore = 98;  // so that the lines of one command cross the pane's limit
+
+// The level text of every row in use before a queued command; no title of the page gives it.
+constexpr std::string_view kLevelBefore = "level before";
+constexpr int kBuiltInTaskCount = 32;
+
+// A page of the kinds of elements that commands meet: Chinese texts, texts with blanks around
+// them, a drop-down list and an input field, a text area (no input field), a list that refuses,
+// and a text with a line break and brackets.
+CMemoryPage MakePristinePage() {
+  CMemoryPage page;
+  page.Add({{"tagName", "HTML"}, {"innerHTML", "<body><div class=\"zl\"> 势力任务 </div></body>"}});
+  page.Add({{"className", "zl"},
+            {"tagName", "DIV"},
+            {"innerText", " 势力任务 "},
+            {"outerHTML", "<div class=\"zl\"> 势力任务 </div>"}});
+  page.Add({{"className", "resources resources_1"}, {"tagName", "A"}, {"title", "粮田 3"}});
+  page.Add({{"className", " cg"}, {"tagName", "AREA"}, {"title", " 聚义厅 12 "}});
+  page.Add({{"className", "send-btn5"},
+            {"tagName", "A"},
+            {"innerText", "开始升级"},
+            {"outerHTML", "<a class=\"send-btn5\">开始升级</a>"}});
+  page.Add({{"className", "send-btn5"}, {"tagName", "A"}, {"innerText", "取消"}});
+  page.Add({{"id", "level"}, {"className", "list"}, {"tagName", "SELECT"}}, ElementKind::kSelect);
+  page.Add({{"id", "name"}, {"className", "field"}, {"tagName", "INPUT"}}, ElementKind::kInput);
+  page.Add({{"className", "notes"}, {"tagName", "TEXTAREA"}, {"innerText", "a [b]\r\nc AND d"}});
+  page.Add({{"className", "stubborn"}, {"tagName", "SELECT"}}, ElementKind::kSelect)
+      .refusesActions = true;
+  return page;
+}
+
+const CMemoryPage kPristinePage = MakePristinePage();
+
+std::string Stamped(std::string_view message) { return std::string(kTimeStamp).append(message); }
+
+std::string MakeLogPaneBefore() {
+  std::string pane;
+  for (int i = 0; i < kLogLinesBefore; ++i)
+    pane += Stamped("earlier line " + std::to_string(i)) + "\r\n";
+  return pane;
+}
+
+const std::string kLogPaneBefore = MakeLogPaneBefore();
+
+// The world of every run. The temporary directory is made once and removed at exit.
+struct CFuzzWorld {
+  CFuzzWorld() {
+    Require(!executor.dir.Dir().empty());
+    executor.clock.now = kNow;
+    tasks.AddBuiltInTasks();
+    for (int row = 0; row < tasks.m_nTaskCount; ++row) tasks.m_tasks[row].levelText = kLevelBefore;
+  }
+
+  std::string LogFilePath() const { return executor.dir.Dir() + std::string(kLogFileName); }
+
+  CExecutorWorld executor;
+  CTaskTable tasks;
+};
+
+CFuzzWorld& World() {
+  static CFuzzWorld world;
+  return world;
+}
+
+// What one executor call left behind.
+struct RunRecord {
+  int result;  // the ExecResult, or the bool of the queued executor
+  std::string resultText;
+  CMemoryPage page;
+  std::string info;
+  std::string logPane;
+  std::string logFile;
+};
+
+// Runs call on a copy of page, with the panes and the log file as before every command.
+template <typename Call>
+RunRecord RunOn(const CMemoryPage& page, Call call) {
+  CFuzzWorld& world = World();
+  CExecutorWorld& w = world.executor;
+  w.page = page;
+  w.panes.info = kInfoBefore;
+  w.panes.log = kLogPaneBefore;
+  std::error_code ignored;
+  std::filesystem::remove(world.LogFilePath(), ignored);
+
+  RunRecord run;
+  run.resultText = "left over";
+  run.result = call(w.ctx, world.tasks, run.resultText);
+  Require(w.page.endCalls == 1);  // the page operation ends on every path
+  run.page = w.page;
+  run.info = w.panes.info;
+  run.logPane = w.panes.log;
+  run.logFile = ReadWholeFile(world.LogFilePath());
+  return run;
+}
+
+RunRecord RunInteractive(const CMemoryPage& page, const std::string& line, bool log) {
+  RunRecord run = RunOn(page, [&](CommandContext& ctx, CTaskTable&, std::string& result) {
+    return static_cast<int>(ExecuteCommand(ctx, line, result, log));
+  });
+  Require(run.result >= EXEC_BUSY && run.result <= EXEC_NOT_FOUND);
+  return run;
+}
+
+RunRecord RunQueued(const CMemoryPage& page, const std::string& line) {
+  return RunOn(page, [&](CommandContext& ctx, CTaskTable& tasks, std::string&) {
+    return static_cast<int>(RunQueuedCommand(ctx, tasks, line));
+  });
+}
+
+// A log message and the result that comes with it; the empty message stands for none.
+struct Outcome {
+  std::string_view message;
+  int result;
+};
+
+constexpr Outcome kInteractiveOutcomes[] = {
+    {"Explorer is busy", EXEC_BUSY},
+    {"Element not found", EXEC_NOT_FOUND},
+    {"Element clicked", EXEC_DONE},
+    {"Element selected", EXEC_DONE},
+    {"Not a Selector", EXEC_NOT_FOUND},
+    {"Value seted", EXEC_DONE},
+    {"Not a Input elment", EXEC_NOT_FOUND},
+    {"No dest value", EXEC_DONE},
+    {"No motion", EXEC_DONE},
+    {"", EXEC_DONE},
+};
+
+constexpr Outcome kQueuedOutcomes[] = {
+    {"Explorer is busy", false}, {"Element not found", true}, {"Ok", true},
+    {"Not a Selector", true},    {"No motion", true},         {"", true},
+};
+
+// The number of "\r\n" in text.
+int CountBreaks(std::string_view text) {
+  int breaks = 0;
+  for (auto found = text.find("\r\n"); found != std::string_view::npos;
+       found = text.find("\r\n", found + 2))
+    ++breaks;
+  return breaks;
+}
+
+// The log pane holds the new lines on top of the old text, cut to 100 lines: whole while it has
+// fewer than 100 line breaks, otherwise just before its 100th.
+void CheckLogPane(const std::string& pane, const std::string& line, std::string_view message) {
+  std::string full;
+  if (!message.empty()) full = Stamped(message) + "\r\n";
+  full += Stamped(line) + "\r\n" + kLogPaneBefore;
+  Require(full.starts_with(pane));
+  if (pane.size() == full.size()) {
+    Require(CountBreaks(full) < CActivityLog::kMaxPaneLines);
+  } else {
+    Require(CountBreaks(pane) == CActivityLog::kMaxPaneLines - 1);
+    Require(std::string_view(full).substr(pane.size()).starts_with("\r\n"));
+  }
+}
+
+// The message that a logged run wrote after the command line, checked against the run's result
+// and the log pane.
+template <std::size_t N>
+std::string_view CheckLogged(const RunRecord& run, const std::string& line,
+                             const Outcome (&outcomes)[N]) {
+  const std::string first = Stamped(line) + "\n";
+  Require(run.logFile.starts_with(first));
+  const std::string_view rest = std::string_view(run.logFile).substr(first.size());
+  const Outcome* outcome = std::find_if(std::begin(outcomes), std::end(outcomes), [&](auto& o) {
+    return o.message.empty() ? rest.empty() : rest == Stamped(o.message) + "\n";
+  });
+  Require(outcome != std::end(outcomes));
+  Require(run.result == outcome->result);
+  CheckLogPane(run.logPane, line, outcome->message);
+  return outcome->message;
+}
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The first occurrence of pattern that begins at from or later on a character boundary, found by
+// trying every position.
+int ReferenceFind(std::string_view s, std::string_view pattern, int from) {
+  if (from < 0 || static_cast<std::size_t>(from) > s.size()) return -1;
+  for (std::size_t i = from; i + pattern.size() <= s.size(); ++i) {
+    const bool onBoundary = i == s.size() || !IsContinuationByte(s[i]);
+    if (onBoundary && s.substr(i, pattern.size()) == pattern) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The parsed pieces are trimmed, property names and operators hold no blank, a value holds no
+// "AND ", and the slots after the last one visited stay empty; the pieces are found in the line
+// where a plain search finds them.
+void CheckParsed(const std::string& line, const ParsedCommand& parsed) {
+  Require(parsed.conditionCount >= 0 && parsed.conditionCount <= kMaxConditions);
+  Require(parsed.action == TrimBlanks(parsed.action));
+  if (FindText(parsed.action, "element", 0) == -1) Require(parsed.ordinal == 0);
+  for (int i = 0; i < kMaxConditions; ++i) {
+    const Condition& c = parsed.conditions[i];
+    if (i >= parsed.conditionCount) {
+      Require(c.property.empty() && c.op.empty() && c.value.empty());
+      continue;
+    }
+    Require(c.property.find(' ') == std::string::npos && c.op.find(' ') == std::string::npos);
+    Require(c.value == TrimBlanks(c.value));
+    Require(FindText(c.value, "AND ", 0) == -1);
+    // The pieces, often broken off inside a character, as patterns of the search in the line.
+    for (const std::string* piece : {&c.property, &c.op, &c.value})
+      Require(FindText(line, *piece, 0) == ReferenceFind(line, *piece, 0));
+  }
+}
+
+// The element that the command names, found the plain way: each element in turn, its
+// conditions tested left to right.
+std::optional<int> ReferenceSearch(const ParsedCommand& parsed, bool trimProperty) {
+  int remaining = std::max(parsed.ordinal, 0);
+  const std::vector<MemoryElement>& elements = kPristinePage.elements;
+  for (int i = 0; i < static_cast<int>(elements.size()); ++i) {
+    bool meets = true;
+    for (int k = 0; k < parsed.conditionCount && meets; ++k) {
+      const Condition& c = parsed.conditions[k];
+      const PropertyField* field = FindPropertyField(c.property);
+      std::string text = field ? elements[i].properties.*field->member : std::string();
+      if (trimProperty) text = TrimBlanks(text);
+      meets = TestCondition(text, c.op, c.value);
+    }
+    if (meets && remaining-- == 0) return i;
+  }
+  return std::nullopt;
+}
+
+bool WasActedOn(const MemoryElement& e) { return e.clicks != 0 || e.selectedIndex || e.value; }
+
+// The positions of the elements that a run clicked, selected in or set.
+std::vector<int> ActedOn(const CMemoryPage& page) {
+  std::vector<int> positions;
+  for (int i = 0; i < static_cast<int>(page.elements.size()); ++i) {
+    if (WasActedOn(page.elements[i])) positions.push_back(i);
+  }
+  return positions;
+}
+
+bool SameEffects(const CMemoryPage& a, const CMemoryPage& b) {
+  for (std::size_t i = 0; i < a.elements.size(); ++i) {
+    const MemoryElement& x = a.elements[i];
+    const MemoryElement& y = b.elements[i];
+    if (x.clicks != y.clicks || x.selectedIndex != y.selectedIndex || x.value != y.value)
+      return false;
+  }
+  return true;
+}
+
+// Nothing found: nothing acted on, the information pane untouched. Found: only that element
+// acted on, and only with a message that says so; the pane shows it, or the property that a
+// property-reading action read (readText).
+void CheckEffects(const RunRecord& run, std::optional<int> expected, bool acted,
+                  const std::string* readText) {
+  const std::vector<int> actedOn = ActedOn(run.page);
+  if (!expected) {
+    Require(actedOn.empty() && run.info == kInfoBefore);
+    return;
+  }
+  Require(actedOn == (acted ? std::vector<int>{*expected} : std::vector<int>{}));
+  const std::string info = FormatElementInfo(kPristinePage.elements[*expected].properties);
+  Require(run.info == info || (readText != nullptr && run.info == *readText));
+}
+
+constexpr std::array<PageStatus, 3> kFailures = {PageStatus::kBusy, PageStatus::kGone,
+                                                 PageStatus::kNoDocument};
+
+// The same line once more with one round trip of its normal run failing, which one and how
+// chosen by the line itself (so a saved input replays the same run): a busy answer ends the
+// command as busy wherever it comes, any other failure never does.
+template <typename Run>
+void CheckFailingRoundTrip(const std::string& line, int roundTrips, int busyResult, Run run) {
+  if (roundTrips == 0) return;
+  const std::size_t choice = std::hash<std::string>{}(line);
+  CMemoryPage page = kPristinePage;
+  page.failingCall = static_cast<int>(choice % roundTrips);
+  page.failingStatus = kFailures[choice / roundTrips % kFailures.size()];
+  const int result = run(page);
+  Require((result == busyResult) == (page.failingStatus == PageStatus::kBusy));
+}
+
+void CheckInteractive(const std::string& line, const ParsedCommand& parsed) {
+  const RunRecord logged = RunInteractive(kPristinePage, line, true);
+  const std::string_view message = CheckLogged(logged, line, kInteractiveOutcomes);
+  const std::optional<int> expected = ReferenceSearch(parsed, /*trimProperty=*/true);
+  Require((message == "Element not found") == !expected);
+  Require(logged.result != EXEC_BUSY);
+  Require(logged.resultText.empty() || logged.info == logged.resultText);
+  const bool acted =
+      message == "Element clicked" || message == "Element selected" || message == "Value seted";
+  CheckEffects(logged, expected, acted, &logged.resultText);
+
+  // Without logging: the same outcome, and no log line anywhere.
+  const RunRecord silent = RunInteractive(kPristinePage, line, false);
+  Require(silent.result == logged.result && silent.resultText == logged.resultText);
+  Require(silent.info == logged.info && SameEffects(silent.page, logged.page));
+  Require(silent.logPane == kLogPaneBefore && silent.logFile.empty());
+
+  CMemoryPage busyPage = kPristinePage;
+  busyPage.busy = true;
+  const RunRecord busy = RunInteractive(busyPage, line, true);
+  Require(CheckLogged(busy, line, kInteractiveOutcomes) == "Explorer is busy");
+  Require(busy.page.calls == 0 && busy.info == kInfoBefore && busy.resultText.empty());
+
+  CheckFailingRoundTrip(line, logged.page.calls, EXEC_BUSY, [&](const CMemoryPage& page) {
+    const RunRecord run = RunInteractive(page, line, true);
+    CheckLogged(run, line, kInteractiveOutcomes);
+    return run.result;
+  });
+}
+
+// The rows in use whose level text a queued run changed, set back to kLevelBefore; the rows
+// beyond them stay as constructed.
+std::vector<int> TakeChangedRows(CTaskTable& tasks) {
+  Require(tasks.m_nTaskCount == kBuiltInTaskCount);
+  std::vector<int> rows;
+  for (int row = 0; row < kMaxTasks; ++row) {
+    std::string& level = tasks.m_tasks[row].levelText;
+    if (row >= kBuiltInTaskCount) {
+      Require(level.empty());
+    } else if (level != kLevelBefore) {
+      rows.push_back(row);
+      level = kLevelBefore;
+    }
+  }
+  return rows;
+}
+
+void CheckQueued(const std::string& line, const ParsedCommand& parsed) {
+  CTaskTable& tasks = World().tasks;
+  const RunRecord run = RunQueued(kPristinePage, line);
+  const std::string_view message = CheckLogged(run, line, kQueuedOutcomes);
+  const std::vector<int> rows = TakeChangedRows(tasks);
+  const std::optional<int> expected = ReferenceSearch(parsed, /*trimProperty=*/false);
+  Require((message == "Element not found") == !expected);
+  Require(rows.size() <= 1);
+  if (!rows.empty()) Require(message == "Ok" && StartsWith(parsed.action, "update level"));
+  // "Ok" of a click or a selection acts on the element; that of a level update on a row.
+  CheckEffects(run, expected, message == "Ok" && rows.empty(), nullptr);
+
+  CMemoryPage busyPage = kPristinePage;
+  busyPage.busy = true;
+  const RunRecord busy = RunQueued(busyPage, line);
+  Require(CheckLogged(busy, line, kQueuedOutcomes) == "Explorer is busy");
+  Require(busy.page.calls == 0 && busy.info == kInfoBefore && TakeChangedRows(tasks).empty());
+
+  CheckFailingRoundTrip(line, run.page.calls, false, [&](const CMemoryPage& page) {
+    const RunRecord failing = RunQueued(page, line);
+    CheckLogged(failing, line, kQueuedOutcomes);
+    TakeChangedRows(tasks);
+    return failing.result;
+  });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string line(reinterpret_cast<const char*>(data), size);
+  const ParsedCommand parsed = ParseCommand(line);
+  CheckParsed(line, parsed);
+  CheckInteractive(line, parsed);
+  CheckQueued(line, parsed);
+  return 0;
+}
