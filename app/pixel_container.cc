@@ -14,6 +14,7 @@ void CPixelContainer::MoveChild(Gtk::Widget& child, const Rect& rect) {
   if (c == nullptr) return;
   c->rect = rect;
   if (get_realized()) AllocateChild(*c);
+  RestackWindows();
   queue_draw();
 }
 
@@ -31,10 +32,34 @@ void CPixelContainer::PlaceBelow(Gtk::Widget& child, Gtk::Widget& neighbour) {
   if (moving == m_children.end() || position(neighbour) == m_children.end()) return;
   Child entry = *moving;
   m_children.erase(moving);
-  m_children.insert(position(neighbour), entry);
-  if (child.get_realized() && neighbour.get_realized() && child.get_has_window() &&
-      neighbour.get_has_window())
-    gdk_window_restack(child.get_window()->gobj(), neighbour.get_window()->gobj(), FALSE);
+  // The list runs from the top of the stacking order down: directly below is directly after.
+  m_children.insert(position(neighbour) + 1, entry);
+  RestackWindows();
+}
+
+// GTK raises a window when it is shown, so the order of the list is put on the windows again
+// after anything that may show one. The windows of a child that has none of its own (a scrolled
+// text view, say) are those of its descendants.
+void CPixelContainer::RestackWindows() {
+  Glib::RefPtr<Gdk::Window> parent = get_window();
+  if (!get_realized() || !parent) return;
+  GList* windows = gdk_window_get_children(parent->gobj());
+  for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
+    GtkWidget* child = it->widget->gobj();
+    for (GList* item = windows; item != nullptr; item = item->next) {
+      gpointer owner = nullptr;
+      gdk_window_get_user_data(GDK_WINDOW(item->data), &owner);
+      if (owner == nullptr) continue;
+      if (owner == child || gtk_widget_is_ancestor(GTK_WIDGET(owner), child))
+        gdk_window_raise(GDK_WINDOW(item->data));
+    }
+  }
+  g_list_free(windows);
+}
+
+void CPixelContainer::on_map() {
+  Gtk::Container::on_map();
+  RestackWindows();
 }
 
 CPixelContainer::Child* CPixelContainer::Find(const Gtk::Widget& widget) {
@@ -65,12 +90,14 @@ void CPixelContainer::AllocateChild(const Child& child) {
 void CPixelContainer::on_size_allocate(Gtk::Allocation& allocation) {
   set_allocation(allocation);
   for (const Child& c : m_children) AllocateChild(c);
+  RestackWindows();
 }
 
 void CPixelContainer::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
-  // The callback may remove the child it is given.
+  // Bottom first, so that children higher in the stacking order are drawn over lower ones. The
+  // callback may remove the child it is given.
   std::vector<Child> children = m_children;
-  for (const Child& c : children) callback(c.widget->gobj(), data);
+  for (auto it = children.rbegin(); it != children.rend(); ++it) callback(it->widget->gobj(), data);
 }
 
 void CPixelContainer::on_add(Gtk::Widget* child) { Put(*child, Rect{}); }

@@ -8,7 +8,7 @@
 
 // A container that puts each child at an exact rectangle of its own client area. A child may be
 // smaller than its natural size; a child with an empty extent is hidden until it gets one again.
-// Children added first lie lowest.
+// Children added first lie highest, as the controls of a dialog template do.
 class CPixelContainer : public Gtk::Container {
  public:
   CPixelContainer();
@@ -21,6 +21,7 @@ class CPixelContainer : public Gtk::Container {
 
  protected:
   void on_size_allocate(Gtk::Allocation& allocation) override;
+  void on_map() override;
   void forall_vfunc(gboolean includeInternals, GtkCallback callback, gpointer data) override;
   void on_add(Gtk::Widget* child) override;
   void on_remove(Gtk::Widget* child) override;
@@ -37,6 +38,7 @@ class CPixelContainer : public Gtk::Container {
   Child* Find(const Gtk::Widget& widget);
   const Child* Find(const Gtk::Widget& widget) const;
   void AllocateChild(const Child& child);
+  void RestackWindows();
 
   std::vector<Child> m_children;
 };

@@ -4,12 +4,6 @@ CSplitterWidget::CSplitterWidget(CSplitterBar& bar) : m_bar(bar) {
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK);
 }
 
-void CSplitterWidget::on_realize() {
-  Gtk::DrawingArea::on_realize();
-  // Lowest among the siblings: the panes lie on top and leave only the strip uncovered.
-  get_window()->lower();
-}
-
 bool CSplitterWidget::on_button_press_event(GdkEventButton* event) {
   if (event->button != 1 || event->type != GDK_BUTTON_PRESS) return false;
   // GTK keeps the pointer grabbed for this window from the press to the release.

@@ -11,7 +11,6 @@ class CSplitterWidget : public Gtk::DrawingArea {
   explicit CSplitterWidget(CSplitterBar& bar);
 
  protected:
-  void on_realize() override;
   bool on_button_press_event(GdkEventButton* event) override;
   bool on_button_release_event(GdkEventButton* event) override;
   bool on_motion_notify_event(GdkEventMotion* event) override;

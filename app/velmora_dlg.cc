@@ -102,9 +102,6 @@ void CVelmoraDlg::CreateControls() {
 
   m_barV = std::make_unique<CSplitterWidget>(m_splitterV);
   m_barH = std::make_unique<CSplitterWidget>(m_splitterH);
-  // The bars lie lowest, so the panes above them leave only the strips to the pointer.
-  m_client.Put(*m_barV, Rect{});
-  m_client.Put(*m_barH, Rect{});
   m_client.Put(m_editUrl, DialogRect(0, 0, 280, 15));
   m_client.Put(m_btnGoto, DialogRect(284, 0, 38, 15));
   m_client.Put(m_btnExecute, DialogRect(284, 15, 38, 15));
@@ -112,6 +109,9 @@ void CVelmoraDlg::CreateControls() {
   m_client.Put(m_editInfo, DialogRect(193, 32, 126, 60));
   m_client.Put(m_explorer.Widget(), DialogRect(86, 82, 179, 114));
   m_client.Put(m_editCommand, DialogRect(0, 15, 280, 15));
+  // Creating the bars puts each below its panes, which then leave only the strips to the pointer.
+  m_client.Put(*m_barH, Rect{});
+  m_client.Put(*m_barV, Rect{});
   m_client.set_focus_chain({&m_editUrl, &m_btnGoto, &m_btnExecute, &m_editLog, &m_editInfo,
                             &m_explorer.Widget(), &m_editCommand});
   add(m_client);

@@ -12,7 +12,11 @@
 //   index      the option to choose; x, y: the point of the view
 // As the commands do, the interactive ones compare trimmed texts and the queued one (level) does
 // not; the walk stops at the first match.
-inline constexpr std::string_view kFloorScript = R"JS(
+//
+// Like the page bridge, the floor is kept in the page as a function: kKeepFloorScript, run once
+// after each load, keeps it; kFloorCall, one short line, calls it.
+inline constexpr std::string_view kKeepFloorScript = R"JS(
+globalThis.velmoraBenchFloor = function(kind, className, have, id, index, x, y) {
 'use strict';
 const names = ['id', 'className', 'title', 'tagName', 'innerText', 'outerText', 'innerHTML',
                'outerHTML'];
@@ -63,4 +67,9 @@ const kinds = {
 };
 
 return JSON.stringify(kinds[kind]());
+};
+return '';
 )JS";
+
+inline constexpr std::string_view kFloorCall =
+    "return velmoraBenchFloor(kind, className, have, id, index, x, y);";

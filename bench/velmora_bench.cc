@@ -215,6 +215,10 @@ class CBench {
                            kLoadTimeoutMs)) {
       return false;
     }
+    if (!CallInBridgeWorld(m_explorer.View(), kKeepFloorScript, g_variant_new("a{sv}", nullptr),
+                           kFloorTimeoutMs)) {
+      return false;
+    }
     const std::optional<std::string> answer = CallFloor(Floor("count"));
     JsonValue counted;
     if (!answer || !ReadJson(*answer, &counted)) return false;
@@ -320,7 +324,7 @@ class CBench {
     g_variant_dict_insert(&dict, "index", "i", query.index);
     g_variant_dict_insert(&dict, "x", "d", static_cast<double>(bench_page::kProbeX));
     g_variant_dict_insert(&dict, "y", "d", static_cast<double>(bench_page::kProbeY));
-    return CallInBridgeWorld(m_explorer.View(), kFloorScript, g_variant_dict_end(&dict),
+    return CallInBridgeWorld(m_explorer.View(), kFloorCall, g_variant_dict_end(&dict),
                              kFloorTimeoutMs);
   }
 

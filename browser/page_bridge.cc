@@ -28,7 +28,8 @@ constexpr int kMaxNavigationSteps = 4;
 // it: a reply that arrives after the wait gave up still finds it.
 struct SCallState {
   bool finished = false;
-  bool answered = false;  // the script returned its JSON text
+  bool answered = false;       // the script returned its JSON text
+  bool bridgeMissing = false;  // the document does not keep the bridge (see KeptBridgeBody)
   std::string answer;
 };
 using CallStatePtr = std::shared_ptr<SCallState>;
@@ -46,19 +47,94 @@ void OnCallFinished(GObject* source, GAsyncResult* result, gpointer data) {
     (*state)->answered = true;
     g_bytes_unref(bytes);
   }
+  if (value != nullptr && jsc_value_is_null(value)) (*state)->bridgeMissing = true;
   if (value != nullptr) g_object_unref(value);
   g_clear_error(&error);
   (*state)->finished = true;
 }
 
-// Starts the bridge script with arguments (a sunk a{sv} GVariant).
-CallStatePtr StartCall(WebKitWebView* view, GVariant* arguments, GCancellable* cancellable) {
+// The parameters of browser/bridge.js with the GVariant type of each. Every call passes all of
+// them (those it does not use with a neutral value), so that each document can keep the script
+// as a function of them: a call then sends a line instead of the whole script, whose text costs
+// the page about 0.15 ms a call to take in.
+struct SParameter {
+  const char* name;
+  const char* type;
+};
+constexpr SParameter kParameters[] = {
+    {"operation", "s"}, {"operationId", "x"}, {"positions", "s"}, {"position", "x"}, {"name", "s"},
+    {"value", "s"},     {"index", "x"},       {"x", "d"},         {"y", "d"},
+};
+
+std::string ParameterList() {
+  std::string list;
+  for (const SParameter& parameter : kParameters) {
+    list.append(list.empty() ? "" : ", ").append(parameter.name);
+  }
+  return list;
+}
+
+// Keeps the bridge in the world's global object as the function velmoraBridgeCall.
+const std::string& KeepBridgeScript() {
+  static const std::string script = "globalThis.velmoraBridgeCall = async function(" +
+                                    ParameterList() + ") {\n" +
+                                    std::string(EmbeddedBridgeScript("bridge.js")) + "\n};\n";
+  return script;
+}
+
+// Calls the kept bridge; answers null when the document does not keep it.
+const std::string& KeptBridgeBody() {
+  static const std::string body =
+      "return typeof velmoraBridgeCall === 'function' ? "
+      "velmoraBridgeCall(" +
+      ParameterList() + ") : null;";
+  return body;
+}
+
+// Keeps the bridge in a document that began without it, and calls it.
+const std::string& KeepAndCallBridgeBody() {
+  static const std::string body =
+      KeepBridgeScript() + "return velmoraBridgeCall(" + ParameterList() + ");";
+  return body;
+}
+
+// Adds the neutral value of each parameter that arguments lack. True when arguments hold no
+// other key, so that the kept bridge can take them.
+bool CompleteParameters(GVariantDict* arguments) {
+  for (const SParameter& parameter : kParameters) {
+    if (g_variant_dict_contains(arguments, parameter.name)) continue;
+    const std::string_view type = parameter.type;
+    g_variant_dict_insert_value(arguments, parameter.name,
+                                type == "s"   ? g_variant_new_string("")
+                                : type == "x" ? g_variant_new_int64(0)
+                                              : g_variant_new_double(0));
+  }
+  GVariant* all = g_variant_dict_end(arguments);
+  const bool onlyParameters = g_variant_n_children(all) == std::size(kParameters);
+  g_variant_dict_init(arguments, all);
+  g_variant_unref(g_variant_ref_sink(all));
+  return onlyParameters;
+}
+
+// Starts body with arguments (a sunk a{sv} GVariant).
+CallStatePtr StartCall(WebKitWebView* view, std::string_view body, GVariant* arguments,
+                       GCancellable* cancellable) {
   auto state = std::make_shared<SCallState>();
-  const std::string_view script = EmbeddedBridgeScript("bridge.js");
-  webkit_web_view_call_async_javascript_function(view, script.data(), script.size(), arguments,
+  webkit_web_view_call_async_javascript_function(view, body.data(), body.size(), arguments,
                                                  kWorldName, kScriptUri, cancellable,
                                                  OnCallFinished, new CallStatePtr(state));
   return state;
+}
+
+// The state of the finished call, or nullptr when it did not finish within timeoutMs.
+CallStatePtr CallAndWait(WebKitWebView* view, std::string_view body, GVariant* arguments,
+                         int timeoutMs) {
+  GCancellable* cancellable = g_cancellable_new();
+  const CallStatePtr state = StartCall(view, body, arguments, cancellable);
+  const bool finished = WaitOnMainContext([&] { return state->finished; }, timeoutMs);
+  if (!finished) g_cancellable_cancel(cancellable);
+  g_object_unref(cancellable);
+  return finished ? state : nullptr;
 }
 
 // Runs of consecutive positions, "first" or "first+more", joined by ",": all positions of a
@@ -213,8 +289,13 @@ class CPageBridge::CArguments {
     g_variant_dict_insert_value(&m_dict, key, g_variant_new_double(number));
   }
 
-  // The finished dictionary, owned by the caller.
-  GVariant* Finish() { return g_variant_ref_sink(g_variant_dict_end(&m_dict)); }
+  // The finished dictionary, owned by the caller, and the body of the call that takes it: the
+  // kept bridge, or the whole script for arguments that it does not know.
+  GVariant* Finish(std::string_view* body) {
+    *body = CompleteParameters(&m_dict) ? std::string_view(KeptBridgeBody())
+                                        : EmbeddedBridgeScript("bridge.js");
+    return g_variant_ref_sink(g_variant_dict_end(&m_dict));
+  }
 
  private:
   GVariantDict m_dict;
@@ -242,7 +323,13 @@ struct CPageBridge::SViewSignals {
   }
 };
 
-CPageBridge::CPageBridge(WebKitWebView* view) : m_view(view) {
+CPageBridge::CPageBridge(WebKitWebView* view)
+    : m_view(view),
+      m_keptBridge(webkit_user_script_new_for_world(
+          KeepBridgeScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorldName, nullptr, nullptr)) {
+  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(m_view),
+                                         m_keptBridge);
   g_signal_connect(m_view, "decide-policy", G_CALLBACK(SViewSignals::OnDecidePolicy), this);
   g_signal_connect(m_view, "submit-form", G_CALLBACK(SViewSignals::OnSubmitForm), this);
   g_signal_connect(m_view, "web-process-terminated",
@@ -250,7 +337,12 @@ CPageBridge::CPageBridge(WebKitWebView* view) : m_view(view) {
   g_signal_connect(m_view, "load-changed", G_CALLBACK(SViewSignals::OnLoadChanged), this);
 }
 
-CPageBridge::~CPageBridge() { g_signal_handlers_disconnect_by_data(m_view, this); }
+CPageBridge::~CPageBridge() {
+  g_signal_handlers_disconnect_by_data(m_view, this);
+  webkit_user_content_manager_remove_script(webkit_web_view_get_user_content_manager(m_view),
+                                            m_keptBridge);
+  webkit_user_script_unref(m_keptBridge);
+}
 
 void CPageBridge::SetTimeoutMs(int timeoutMs) { m_nTimeoutMs = std::max(timeoutMs, 1); }
 
@@ -263,14 +355,16 @@ bool CPageBridge::HasDocument() const { return webkit_web_view_get_uri(m_view) !
 CPageBridge::Outcome CPageBridge::Call(CArguments& arguments, JsonValue* answer,
                                        std::optional<std::string>* joined) {
   ++m_nRoundTrips;
-  GVariant* values = arguments.Finish();
-  GCancellable* cancellable = g_cancellable_new();
-  const CallStatePtr state = StartCall(m_view, values, cancellable);
+  std::string_view body;
+  GVariant* values = arguments.Finish(&body);
+  CallStatePtr state = CallAndWait(m_view, body, values, m_nTimeoutMs);
+  // A document that began before this bridge was made does not keep it yet.
+  if (state != nullptr && state->bridgeMissing) {
+    ++m_nRoundTrips;
+    state = CallAndWait(m_view, KeepAndCallBridgeBody(), values, m_nTimeoutMs);
+  }
   g_variant_unref(values);
-  const bool finished = WaitOnMainContext([&] { return state->finished; }, m_nTimeoutMs);
-  if (!finished) g_cancellable_cancel(cancellable);
-  g_object_unref(cancellable);
-  if (!finished) return Outcome::kBusy;
+  if (state == nullptr) return Outcome::kBusy;
   // A web process that ends fails its calls, and the view learns of its end in the same dispatch.
   if (!state->answered && Busy()) return Outcome::kBusy;
   return state->answered && ReadAnswer(std::move(state->answer), answer, joined)
@@ -278,10 +372,12 @@ CPageBridge::Outcome CPageBridge::Call(CArguments& arguments, JsonValue* answer,
              : Outcome::kFailed;
 }
 
+// A document that does not keep the bridge holds no list to drop either.
 void CPageBridge::CallWithoutWaiting(CArguments& arguments) {
   ++m_nRoundTrips;
-  GVariant* values = arguments.Finish();
-  StartCall(m_view, values, nullptr);
+  std::string_view body;
+  GVariant* values = arguments.Finish(&body);
+  StartCall(m_view, body, values, nullptr);
   g_variant_unref(values);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/page.h"
 
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitUserScript WebKitUserScript;
 struct JsonValue;
 
 // The page of a WebKitWebView as the engine sees it. Every call runs the fixed script
@@ -92,6 +93,7 @@ class CPageBridge : public IPage {
   ActionStatus Act(CArguments& arguments);
 
   WebKitWebView* m_view;
+  WebKitUserScript* m_keptBridge;  // keeps the bridge script in each new document of the view
   int m_nTimeoutMs = kDefaultTimeoutMs;
   int m_nRoundTrips = 0;
   int64_t m_nOperationId = 0;
