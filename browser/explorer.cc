@@ -9,6 +9,8 @@ CExplorer::CExplorer() {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   g_signal_connect(m_view, "create", G_CALLBACK(OnCreate), this);
   g_signal_connect(m_view, "load-changed", G_CALLBACK(OnLoadChanged), this);
+  g_signal_connect(m_view, "notify::is-web-process-responsive", G_CALLBACK(OnResponsivenessChanged),
+                   this);
   g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
   g_object_ref_sink(m_view);
   m_widget = Glib::wrap(GTK_WIDGET(m_view));
@@ -25,7 +27,11 @@ WebKitCookieManager* CExplorer::CookieManager() const {
       webkit_web_context_get_website_data_manager(m_context));
 }
 
-void CExplorer::Navigate(const std::string& url) { webkit_web_view_load_uri(m_view, url.c_str()); }
+void CExplorer::Navigate(const std::string& url) {
+  // A page whose script never yields holds its web process; a new address gets a fresh one.
+  if (!webkit_web_view_get_is_web_process_responsive(m_view)) EndHungWebProcess();
+  webkit_web_view_load_uri(m_view, url.c_str());
+}
 
 bool CExplorer::Busy() const { return webkit_web_view_is_loading(m_view); }
 
@@ -52,9 +58,27 @@ void CExplorer::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer se
 
 void CExplorer::OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason,
                                        gpointer self) {
-  // A crashed page comes back with the address the view showed.
+  // A crashed page comes back with the address the view showed; a hung process ended here
+  // makes way for a new address.
   auto* explorer = static_cast<CExplorer*>(self);
+  if (explorer->m_bEndingHungProcess) return;
   if (explorer->m_nCrashReloads >= kMaxCrashReloads) return;
   ++explorer->m_nCrashReloads;
   webkit_web_view_reload(view);
+}
+
+void CExplorer::OnResponsivenessChanged(WebKitWebView* view, GParamSpec*, gpointer self) {
+  // A load asked for while the page's script held its process would wait for ever.
+  if (webkit_web_view_get_is_web_process_responsive(view) || !webkit_web_view_is_loading(view))
+    return;
+  const char* requested = webkit_web_view_get_uri(view);
+  std::string uri = requested ? requested : "";
+  static_cast<CExplorer*>(self)->EndHungWebProcess();
+  if (!uri.empty()) webkit_web_view_load_uri(view, uri.c_str());
+}
+
+void CExplorer::EndHungWebProcess() {
+  m_bEndingHungProcess = true;
+  webkit_web_view_terminate_web_process(m_view);
+  m_bEndingHungProcess = false;
 }

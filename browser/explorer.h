@@ -34,6 +34,9 @@ class CExplorer {
  private:
   static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  // Ends a web process that no longer answers, without the reload that follows a crash.
+  void EndHungWebProcess();
+  static void OnResponsivenessChanged(WebKitWebView* view, GParamSpec* spec, gpointer self);
   static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                      gpointer self);
 
@@ -41,6 +44,7 @@ class CExplorer {
   // is not reloaded for ever.
   static constexpr int kMaxCrashReloads = 3;
   int m_nCrashReloads = 0;
+  bool m_bEndingHungProcess = false;
 
   WebKitWebContext* m_context;
   WebKitWebView* m_view;

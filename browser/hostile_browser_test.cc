@@ -154,6 +154,21 @@ TEST_F(HostileBrowserTest, AClickThatStartsANavigation) {
 }
 
 // Until the view has loaded its page again, every command finds it busy; none finds nothing.
+// A click whose handler never returns: busy after the time-out, and a new address replaces the
+// hung page.
+TEST_F(HostileBrowserTest, APageThatRunsForeverAfterAClick) {
+  Load("fixtures/hostile_forever.html");
+  m_page.SetTimeoutMs(500);
+  EXPECT_EQ(Run("click element that id = forever"), EXEC_BUSY);
+  EXPECT_EQ(Message(), "Explorer is busy");
+  EXPECT_EQ(Run("click element that id = forever"), EXEC_BUSY);
+  m_page.SetTimeoutMs(CPageBridge::kDefaultTimeoutMs);
+
+  Load("fixtures/hostile_crash.html");
+  EXPECT_EQ(RunUntilNotBusy("click element that id = counter"), EXEC_DONE);
+  EXPECT_EQ(Message(), "Element clicked");
+}
+
 TEST_F(HostileBrowserTest, AWebProcessThatEnds) {
   Load("fixtures/hostile_crash.html?visit=1");
   const std::string address = m_explorer.CurrentUri();
