@@ -35,9 +35,8 @@ std::string End() {
 
 void AppendFiller(int index, std::string* html) {
   if (index % 10 == 9) {
-    html->append("<button type=\"button\" class=\"")
-        .append(kButtonClass)
-        .append("\">升级</button>");
+    html->append("<button type=\"button\" class=\"").append(kButtonClass).append("\">升级 ");
+    html->append(std::to_string(index)).append("</button>");
   } else {
     html->append("<span class=\"item\">").append(std::to_string(index)).append("</span>");
   }

@@ -7,7 +7,8 @@
 // as the page bridge counts them) holds, in document order:
 //   - the probe, a box fixed at the view's top left corner, for the inspector;
 //   - the first target (class kFirstClass) near the start;
-//   - filler: spans, and every tenth a button of class kButtonClass without kUpgradeText;
+//   - filler: spans, and every tenth a button of class kButtonClass without kUpgradeText (each
+//     with its own number, so that no two elements have the same markup);
 //   - near the end: the one kButtonClass button that holds kUpgradeText, the last target
 //     (class kLastClass), a drop-down list (class kListClass, three options), a paragraph
 //     (id kTextId) and the level element (class kLevelClass, title kLevelTitle).

@@ -7,7 +7,8 @@
 // command needs: {"info": the element's eight-line information text, "effect": what the action
 // gave}, or {} when no element meets the search. Its arguments, all passed as values:
 //   kind       which command: click, clickHave, select, readText, point, level (or count, which
-//              answers {"count": the number of elements})
+//              answers {"count": the number of elements, "markupBytes": the size of the page's
+//              markup in UTF-8})
 //   className  the class to find; have: the text its outerHTML must hold; id: the id to find
 //   index      the option to choose; x, y: the point of the view
 // As the commands do, the interactive ones compare trimmed texts and the queued one (level) does
@@ -55,7 +56,10 @@ function levelOf(title) {
 }
 
 const kinds = {
-  count: () => ({count: document.getElementsByTagName('*').length}),
+  count: () => ({
+    count: document.getElementsByTagName('*').length,
+    markupBytes: new TextEncoder().encode(document.documentElement.outerHTML).length,
+  }),
   click: () => answer(first(e => classOf(e).trim() === className), e => (e.click(), 'clicked')),
   clickHave: () => answer(first(e => classOf(e).trim() === className && e.outerHTML.includes(have)),
                           e => (e.click(), 'clicked')),

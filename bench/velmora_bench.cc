@@ -135,7 +135,10 @@ struct Result {
   int size = 0;
   int conditions = 0;
   Spread velmora, floor;
+  // The most of any one command: calls on the page, and bytes of its answers.
   int roundTrips = 0;
+  int64_t answerBytes = 0;
+  int64_t pageMarkupBytes = 0;
   bool checked = false;
 };
 
@@ -205,25 +208,28 @@ class CBench {
 
   bool Start() { return m_server.Start(); }
 
-  // Serves and loads the page of size elements; false unless it loaded with exactly that many.
-  bool LoadPage(int size) {
+  // Serves and loads the page of size elements; the size of its markup in bytes, or nullopt
+  // unless it loaded with exactly that many elements.
+  std::optional<int64_t> LoadPage(int size) {
     const std::string path = "/bench-" + std::to_string(size) + ".html";
     m_server.AddPage(path, "text/html; charset=utf-8", bench_page::Html(size));
     const int before = m_loadsFinished;
     m_explorer.Navigate(m_server.BaseUrl() + path.substr(1));
     if (!WaitOnMainContext([&] { return m_loadsFinished > before && !m_explorer.Busy(); },
-                           kLoadTimeoutMs)) {
-      return false;
-    }
-    if (!CallInBridgeWorld(m_explorer.View(), kKeepFloorScript, g_variant_new("a{sv}", nullptr),
+                           kLoadTimeoutMs) ||
+        !CallInBridgeWorld(m_explorer.View(), kKeepFloorScript, g_variant_new("a{sv}", nullptr),
                            kFloorTimeoutMs)) {
-      return false;
+      return std::nullopt;
     }
     const std::optional<std::string> answer = CallFloor(Floor("count"));
     JsonValue counted;
-    if (!answer || !ReadJson(*answer, &counted)) return false;
+    if (!answer || !ReadJson(*answer, &counted)) return std::nullopt;
     const JsonValue* count = counted.Find("count");
-    return count != nullptr && static_cast<int>(count->number) == size;
+    const JsonValue* markup = counted.Find("markupBytes");
+    if (count == nullptr || static_cast<int>(count->number) != size || markup == nullptr) {
+      return std::nullopt;
+    }
+    return static_cast<int64_t>(markup->number);
   }
 
   Result Measure(const Case& c, int size, const Options& options) {
@@ -235,8 +241,8 @@ class CBench {
     for (int run = 0; run < options.warmup + options.runs; ++run) {
       // Alternating the order keeps either side from always running on a freshly used page.
       const bool velmoraFirst = run % 2 == 0;
-      const double first = velmoraFirst ? TimeVelmora(c, &result.roundTrips) : TimeFloor(c);
-      const double second = velmoraFirst ? TimeFloor(c) : TimeVelmora(c, &result.roundTrips);
+      const double first = velmoraFirst ? TimeVelmora(c, &result) : TimeFloor(c);
+      const double second = velmoraFirst ? TimeFloor(c) : TimeVelmora(c, &result);
       if (run == options.warmup - 1 || (options.warmup == 0 && run == 0)) result.checked = Check(c);
       if (run < options.warmup) continue;
       velmora.push_back(velmoraFirst ? first : second);
@@ -274,12 +280,14 @@ class CBench {
     return "";
   }
 
-  double TimeVelmora(const Case& c, int* roundTrips) {
+  double TimeVelmora(const Case& c, Result* result) {
     const int tripsBefore = m_page.RoundTrips();
+    const int64_t bytesBefore = m_page.AnswerBytes();
     const auto start = std::chrono::steady_clock::now();
     m_outcome = RunVelmora(c);
     const double elapsed = MillisecondsSince(start);
-    *roundTrips = std::max(*roundTrips, m_page.RoundTrips() - tripsBefore);
+    result->roundTrips = std::max(result->roundTrips, m_page.RoundTrips() - tripsBefore);
+    result->answerBytes = std::max(result->answerBytes, m_page.AnswerBytes() - bytesBefore);
     Settle();
     return elapsed;
   }
@@ -354,10 +362,12 @@ void PrintJson(const Result& r, int runs) {
   std::printf(
       "{\"case\":%s,\"size\":%d,\"velmora_ms\":%.3f,\"velmora_p10_ms\":%.3f,"
       "\"velmora_p90_ms\":%.3f,\"floor_ms\":%.3f,\"floor_p10_ms\":%.3f,\"floor_p90_ms\":%.3f,"
-      "\"ratio\":%.2f,\"round_trips\":%d,\"conditions\":%d,\"runs\":%d,\"checked\":%s}\n",
+      "\"ratio\":%.2f,\"round_trips\":%d,\"conditions\":%d,\"answer_bytes\":%lld,"
+      "\"page_markup_bytes\":%lld,\"runs\":%d,\"checked\":%s}\n",
       JsonText(r.name).c_str(), r.size, r.velmora.median, r.velmora.p10, r.velmora.p90,
       r.floor.median, r.floor.p10, r.floor.p90, r.velmora.median / r.floor.median, r.roundTrips,
-      r.conditions, runs, r.checked ? "true" : "false");
+      r.conditions, static_cast<long long>(r.answerBytes),
+      static_cast<long long>(r.pageMarkupBytes), runs, r.checked ? "true" : "false");
   std::fflush(stdout);
 }
 
@@ -365,14 +375,16 @@ void PrintJson(const Result& r, int runs) {
 void PrintTable(const std::vector<Result>& results) {
   std::fprintf(stderr,
                "\n| case | elements | Velmora ms median (p10-p90) | floor ms median (p10-p90) | "
-               "ratio | round trips (limit) | same result |\n"
-               "|---|---:|---:|---:|---:|---:|---|\n");
+               "ratio | round trips (limit) | answer kB (page's markup kB) | same result |\n"
+               "|---|---:|---:|---:|---:|---:|---:|---|\n");
   for (const Result& r : results) {
     std::fprintf(stderr,
-                 "| %s | %d | %.2f (%.2f-%.2f) | %.2f (%.2f-%.2f) | %.2f | %d (%d) | %s |\n",
+                 "| %s | %d | %.2f (%.2f-%.2f) | %.2f (%.2f-%.2f) | %.2f | %d (%d) | %.1f (%.0f) | "
+                 "%s |\n",
                  r.name.c_str(), r.size, r.velmora.median, r.velmora.p10, r.velmora.p90,
                  r.floor.median, r.floor.p10, r.floor.p90, r.velmora.median / r.floor.median,
-                 r.roundTrips, r.conditions + 2, r.checked ? "yes" : "NO");
+                 r.roundTrips, r.conditions + 2, r.answerBytes / 1024.0, r.pageMarkupBytes / 1024.0,
+                 r.checked ? "yes" : "NO");
   }
 }
 
@@ -430,13 +442,15 @@ int main(int argc, char** argv) {
 
   std::vector<Result> results;
   for (const int size : options->sizes) {
-    if (!bench.LoadPage(size)) {
+    const std::optional<int64_t> markupBytes = bench.LoadPage(size);
+    if (!markupBytes) {
       std::fprintf(stderr, "velmora_bench: the page of %d elements did not load\n", size);
       return 1;
     }
     for (const Case& c : Cases()) {
       if (!options->only.empty() && c.name != options->only) continue;
       results.push_back(bench.Measure(c, size, *options));
+      results.back().pageMarkupBytes = *markupBytes;
       PrintJson(results.back(), options->runs);
     }
   }

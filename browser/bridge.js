@@ -76,12 +76,35 @@ function readTexts(elements, propertyName, list) {
   return texts;
 }
 
+// The positions of `positions`, read character by character: a page's worth of runs would
+// otherwise take many small texts and arrays.
 function positionList() {
+  const ZERO = 48, NINE = 57, PLUS = 43, MINUS = 45, COMMA = 44;
   const list = [];
-  for (const run of positions.split(',')) {
-    if (run === '') continue;
-    const [first, more = 0] = run.split('+').map(Number);
-    for (let p = first; p <= first + more; ++p) list.push(p);
+  let number = 0, sign = 1, digits = false;
+  let first = null;  // the run's first position, once its "+" is read
+  for (let i = 0; i <= positions.length; ++i) {
+    const c = i < positions.length ? positions.charCodeAt(i) : COMMA;
+    if (c >= ZERO && c <= NINE) {
+      number = number * 10 + (c - ZERO);
+      digits = true;
+    } else if (c === MINUS) {
+      sign = -1;
+    } else if (c === PLUS) {
+      first = sign * number;
+      number = 0;
+      sign = 1;
+    } else if (c === COMMA) {
+      if (digits) {
+        const start = first === null ? sign * number : first;
+        const last = first === null ? start : start + number;
+        for (let p = start; p <= last; ++p) list.push(p);
+      }
+      number = 0;
+      sign = 1;
+      digits = false;
+      first = null;
+    }
   }
   return list;
 }
@@ -108,23 +131,34 @@ function joinable(texts, joined) {
 function tableForm(header, texts) {
   const places = new Map();
   const place = new Int32Array(texts.length);
+  let last;  // neighbours often share their text: that needs no look-up
+  let lastPlace = -1;
   for (let i = 0; i < texts.length; ++i) {
-    let p = places.get(texts[i]);
-    if (p === undefined) {
-      if (places.size === DIGITS * DIGITS || places.size > 16 + i / 2) return null;
-      p = places.size;
-      places.set(texts[i], p);
+    const text = texts[i];
+    if (text !== last) {
+      let p = places.get(text);
+      if (p === undefined) {
+        if (places.size === DIGITS * DIGITS || places.size > 16 + i / 2) return null;
+        p = places.size;
+        places.set(text, p);
+      }
+      last = text;
+      lastPlace = p;
     }
-    place[i] = p;
+    place[i] = lastPlace;
   }
   const table = Array.from(places.keys());
   const joined = table.join('\0');
   if (!joinable(table, joined)) return null;
   const width = table.length > DIGITS ? 2 : 1;
   const codes = new Uint8Array(texts.length * width);
-  for (let i = 0; i < texts.length; ++i) {
-    if (width === 2) codes[2 * i] = FIRST_DIGIT + Math.floor(place[i] / DIGITS);
-    codes[width * i + width - 1] = FIRST_DIGIT + place[i] % DIGITS;
+  if (width === 1) {
+    for (let i = 0; i < texts.length; ++i) codes[i] = FIRST_DIGIT + place[i];
+  } else {
+    for (let i = 0; i < texts.length; ++i) {
+      codes[2 * i] = FIRST_DIGIT + Math.floor(place[i] / DIGITS);
+      codes[2 * i + 1] = FIRST_DIGIT + place[i] % DIGITS;
+    }
   }
   return JSON.stringify({...header, table: table.length, width}) + '\n' + joined + '\0' +
       new TextDecoder().decode(codes);

@@ -55,8 +55,8 @@ void OnCallFinished(GObject* source, GAsyncResult* result, gpointer data) {
 
 // The parameters of browser/bridge.js with the GVariant type of each. Every call passes all of
 // them (those it does not use with a neutral value), so that each document can keep the script
-// as a function of them: a call then sends a line instead of the whole script, whose text costs
-// the page about 0.15 ms a call to take in.
+// as a function of them: a call then sends one line instead of the whole script, whose text the
+// page would otherwise have to take in again on every call.
 struct SParameter {
   const char* name;
   const char* type;
@@ -365,6 +365,7 @@ CPageBridge::Outcome CPageBridge::Call(CArguments& arguments, JsonValue* answer,
   }
   g_variant_unref(values);
   if (state == nullptr) return Outcome::kBusy;
+  m_nAnswerBytes += static_cast<int64_t>(state->answer.size());
   // A web process that ends fails its calls, and the view learns of its end in the same dispatch.
   if (!state->answered && Busy()) return Outcome::kBusy;
   return state->answered && ReadAnswer(std::move(state->answer), answer, joined)

@@ -48,6 +48,8 @@ class CPageBridge : public IPage {
   void SetTimeoutMs(int timeoutMs);
   // The number of calls made on the page so far.
   int RoundTrips() const { return m_nRoundTrips; }
+  // The size in bytes of the page's answers so far.
+  int64_t AnswerBytes() const { return m_nAnswerBytes; }
 
   bool Busy() override;
   PageStatus BeginOperation(int* count) override;
@@ -96,6 +98,7 @@ class CPageBridge : public IPage {
   WebKitUserScript* m_keptBridge;  // keeps the bridge script in each new document of the view
   int m_nTimeoutMs = kDefaultTimeoutMs;
   int m_nRoundTrips = 0;
+  int64_t m_nAnswerBytes = 0;
   int64_t m_nOperationId = 0;
   std::optional<SLastReadAll> m_lastReadAll;
   bool m_bActed = false;            // the page has answered an action of the operation

@@ -9,6 +9,37 @@
 
 namespace {
 
+// The test that an operator names, found once per condition rather than once per element.
+enum class Test { kEqual, kDifferent, kHave, kNo, kAlways };
+
+Test TestOf(const std::string& op) {
+  if (op == "=") return Test::kEqual;
+  if (op == "!=") return Test::kDifferent;
+  if (op == "have") return Test::kHave;
+  if (op == "no") return Test::kNo;
+  return Test::kAlways;
+}
+
+bool Holds(Test test, const std::string& text, const std::string& value) {
+  switch (test) {
+    case Test::kEqual:
+      return text == value;
+    case Test::kDifferent:
+      return text != value;
+    case Test::kHave:
+      return FindText(text, value, 0) != -1;
+    case Test::kNo:
+      return FindText(text, value, 0) == -1;
+    case Test::kAlways:
+      break;
+  }
+  return true;
+}
+
+bool HasOuterBlank(const std::string& text) {
+  return !text.empty() && (text.front() == ' ' || text.back() == ' ');
+}
+
 // A page that holds no HTML document, or whose element list is gone, has no element to offer:
 // both end the search as not found.
 SearchOutcome FailedSearch(PageStatus status) {
@@ -31,10 +62,12 @@ PageStatus ReadProperties(IPage& page, const std::string& name, const std::vecto
 // Keeps the candidates that meet condition; texts holds their property texts, in order.
 void KeepPassing(const Condition& condition, bool trimProperty, std::vector<std::string>& texts,
                  std::vector<int>* candidates) {
+  const Test test = TestOf(condition.op);
   std::vector<int> kept;
   for (std::size_t k = 0; k < candidates->size(); ++k) {
-    std::string text = trimProperty ? TrimBlanks(std::move(texts[k])) : std::move(texts[k]);
-    if (TestCondition(text, condition.op, condition.value)) kept.push_back((*candidates)[k]);
+    std::string& text = texts[k];
+    if (trimProperty && HasOuterBlank(text)) text = TrimBlanks(std::move(text));
+    if (Holds(test, text, condition.value)) kept.push_back((*candidates)[k]);
   }
   *candidates = std::move(kept);
 }
@@ -112,11 +145,7 @@ PageStatus ReadElementProperty(IPage& page, int position, const std::string& nam
 }
 
 bool TestCondition(const std::string& text, const std::string& op, const std::string& value) {
-  if (op == "=") return text == value;
-  if (op == "!=") return text != value;
-  if (op == "have") return FindText(text, value, 0) != -1;
-  if (op == "no") return FindText(text, value, 0) == -1;
-  return true;
+  return Holds(TestOf(op), text, value);
 }
 
 std::string FormatElementInfo(const ElementProperties& p) {
