@@ -36,7 +36,7 @@ class CExplorer {
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   // Ends a web process that no longer answers, without the reload that follows a crash.
   void EndHungWebProcess();
-  static void OnResponsivenessChanged(WebKitWebView* view, GParamSpec* spec, gpointer self);
+  static void OnResponsivenessChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
   static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                      gpointer self);
 
