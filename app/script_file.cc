@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -56,6 +57,12 @@ bool ScriptLines(const std::string& name, const std::string& text, std::string* 
 }
 
 bool ReadScriptFile(const std::string& path, std::string* lines, std::string* error) {
+  // A directory opens as a stream that reads nothing; it is no script.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) {
+    *error = "velmora: cannot read " + path + ": " + std::strerror(EISDIR);
+    return false;
+  }
   std::ifstream file(path, std::ios::binary);
   std::ostringstream text;
   if (file) text << file.rdbuf();

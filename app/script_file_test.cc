@@ -38,8 +38,10 @@ TEST(ScriptLines, RefusesInvalidUtf8NamingTheLine) {
   }
 }
 
-TEST(ReadScriptFile, ReportsAMissingFile) {
-  std::string lines, error;
-  EXPECT_FALSE(ReadScriptFile("/nonexistent/velmora-script", &lines, &error));
-  EXPECT_NE(error.find("/nonexistent/velmora-script"), std::string::npos);
+TEST(ReadScriptFile, ReportsAMissingFileAndADirectory) {
+  for (const char* path : {"/nonexistent/velmora-script", "/tmp"}) {
+    std::string lines, error;
+    EXPECT_FALSE(ReadScriptFile(path, &lines, &error)) << path;
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+  }
 }

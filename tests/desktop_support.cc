@@ -121,8 +121,8 @@ void CChild::Stop() {
   m_status = StatusOf(status);
 }
 
-ToolResult RunTool(const std::vector<std::string>& argv, Millis limit) {
-  CChild child(argv, CChild::Io{.pipeStdout = true});
+ToolResult RunTool(const std::vector<std::string>& argv, Millis limit, const fs::path& errorFile) {
+  CChild child(argv, CChild::Io{.pipeStdout = true, .outputFile = errorFile});
   ToolResult result;
   const auto end = Clock::now() + limit;
   char buffer[4096];
@@ -154,6 +154,21 @@ std::vector<std::string> ReadLines(const fs::path& file) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// --- the activity log ------------------------------------------------------------------------
+
+std::optional<LogLine> ParseLogLine(const std::string& line) {
+  static const std::regex kTime("([0-2][0-9]):([0-5][0-9]):([0-6][0-9])\t");
+  std::smatch m;
+  const std::string time = line.substr(0, 9);
+  if (!std::regex_match(time, m, kTime)) return std::nullopt;
+  return LogLine{std::stoi(m[1]) * 3600 + std::stoi(m[2]) * 60 + std::stoi(m[3]), line.substr(9)};
+}
+
+bool IsLogLine(const std::string& line, const std::string& message) {
+  std::optional<LogLine> parsed = ParseLogLine(line);
+  return parsed && parsed->message == message;
 }
 
 // --- the test server -------------------------------------------------------------------------
@@ -331,6 +346,30 @@ std::string CurrentTestName() {
 
 }  // namespace
 
+// --- windows created on the display ----------------------------------------------------------
+
+struct CWindowCreationWatch::Connection {
+  CXDisplay x;
+};
+
+CWindowCreationWatch::CWindowCreationWatch() : m_x(std::make_unique<Connection>()) {
+  Display* display = m_x->x.Get();
+  if (!display) return;
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, False);
+}
+
+CWindowCreationWatch::~CWindowCreationWatch() = default;
+
+int CWindowCreationWatch::Created() {
+  Display* display = m_x->x.Get();
+  if (!display) return -1;
+  XSync(display, False);
+  XEvent event;
+  while (XCheckTypedEvent(display, CreateNotify, &event)) ++m_created;
+  return m_created;
+}
+
 void SaveScreenshot(const fs::path& file) { RunTool({"import", "-window", "root", file.string()}); }
 
 // --- velmora and its window ------------------------------------------------------------------
@@ -355,15 +394,43 @@ CVelmora::~CVelmora() {
   m_process.Stop();
 }
 
-bool CVelmora::WaitForWindow() {
-  const std::string pid = std::to_string(Pid());
-  bool found = WaitUntil([&] {
+namespace {
+
+// An xdotool name pattern that matches exactly title.
+std::string ExactName(const std::string& title) {
+  static const std::regex kSpecial(R"([.^$|()\[\]{}*+?\\])");
+  return "^" + std::regex_replace(title, kSpecial, R"(\$&)") + "$";
+}
+
+}  // namespace
+
+std::string CVelmora::WaitForWindowTitled(const std::string& title) {
+  std::string id;
+  WaitUntil([&] {
     if (!Running()) return true;
-    std::istringstream ids(
-        RunTool({"xdotool", "search", "--onlyvisible", "--pid", pid, "--name", "^Velmora$"}).out);
-    return static_cast<bool>(ids >> m_window);
+    // --all: both the process and the name must match (xdotool takes either by default).
+    std::istringstream ids(RunTool({"xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                    std::to_string(Pid()), "--name", ExactName(title)})
+                               .out);
+    return static_cast<bool>(ids >> id);
   });
-  if (!found || m_window.empty()) return false;
+  return id;
+}
+
+bool CVelmora::GiveFocus(const std::string& window) {
+  // With no window manager nobody else hands out the keyboard focus.
+  CXDisplay x;
+  const Window id = std::stoul(window);
+  return WaitUntil([&] {
+    if (x.FocusedWindow() == id) return true;
+    Xdotool({"windowfocus", window});
+    return false;
+  });
+}
+
+bool CVelmora::WaitForWindow() {
+  m_window = WaitForWindowTitled("Velmora");
+  if (m_window.empty()) return false;
 
   CXDisplay x;
   const Window window = std::stoul(m_window);
@@ -375,13 +442,12 @@ bool CVelmora::WaitForWindow() {
   // below the header bar.
   m_clientOrigin = {m_frame.left, m_frame.bottom - kClientHeight};
   m_chrome = {outer->Width() - kClientWidth, outer->Height() - kClientHeight};
+  return GiveFocus(m_window);
+}
 
-  // With no window manager nobody else hands out the keyboard focus.
-  return WaitUntil([&] {
-    if (x.FocusedWindow() == window) return true;
-    Xdotool({"windowfocus", m_window});
-    return false;
-  });
+bool CVelmora::FocusWindowTitled(const std::string& title) {
+  const std::string window = WaitForWindowTitled(title);
+  return !window.empty() && GiveFocus(window);
 }
 
 int CVelmora::VisibleWindowCount() {
@@ -433,7 +499,9 @@ std::string CVelmora::CopyText(Point p) {
   return CopyFocusedText();
 }
 
-std::string CVelmora::CopyFocusedText() {
+std::string CVelmora::CopyFocusedText() { return CopyWithKeys({"ctrl+a", "ctrl+c"}); }
+
+std::string CVelmora::CopyWithKeys(const std::vector<std::string>& keys) {
   // A text of our own on the clipboard first, so that a copy that did not happen is not
   // mistaken for one.
   const std::string sentinel = "velmora-desktop-clipboard-" + std::to_string(Pid()) + "-" +
@@ -442,10 +510,9 @@ std::string CVelmora::CopyFocusedText() {
   std::ofstream(file) << sentinel;
   CChild owner({"xclip", "-quiet", "-selection", "clipboard", "-i", file.string()}, CChild::Io{});
   if (!WaitUntil([&] { return ReadClipboard() == sentinel; }, Millis{10000})) return {};
-  Key("ctrl+a");
-  Key("ctrl+c");
+  for (const std::string& key : keys) Key(key);
   std::string text;
-  // An empty control copies nothing, so the sentinel stays: that reads as the empty text.
+  // Copying an empty control leaves the sentinel: that reads as the empty text.
   WaitUntil(
       [&] {
         text = ReadClipboard();

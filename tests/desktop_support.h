@@ -100,12 +100,23 @@ struct ToolResult {
   int status = -1;
   std::string out;
 };
-// Runs a tool to its end (killed after limit) and collects its standard output.
-ToolResult RunTool(const std::vector<std::string>& argv, Millis limit = Millis{10000});
+// Runs a tool to its end (killed after limit) and collects its standard output. Its standard
+// error goes to errorFile, or is discarded when that is empty.
+ToolResult RunTool(const std::vector<std::string>& argv, Millis limit = Millis{10000},
+                   const std::filesystem::path& errorFile = {});
 
 // The lines of a text file, or none when it cannot be read.
 std::vector<std::string> ReadLines(const std::filesystem::path& file);
 std::string ReadFile(const std::filesystem::path& file);
+
+// One line of the activity log, "HH:MM:SS<tab>message": the time as seconds since midnight.
+struct LogLine {
+  int seconds = 0;
+  std::string message;
+};
+std::optional<LogLine> ParseLogLine(const std::string& line);
+// True when line is a well-formed log line of exactly that message.
+bool IsLogLine(const std::string& line, const std::string& message);
 
 // One request as the test server logged it.
 struct Request {
@@ -155,6 +166,9 @@ class CVelmora {
   // Finds the window, learns where its client area lies and gives it the keyboard focus.
   // False when no window showed up.
   bool WaitForWindow();
+  // Waits for a visible window of velmora titled exactly title (another than the main window)
+  // and gives it the keyboard focus; keys then go there. False when none showed up.
+  bool FocusWindowTitled(const std::string& title);
   pid_t Pid() const { return m_process.Pid(); }
   bool Running() { return m_process.Running(); }
   std::optional<int> WaitForExit(Millis limit = kPatience) { return m_process.WaitForExit(limit); }
@@ -174,6 +188,9 @@ class CVelmora {
   std::string CopyText(Point p);
   // The same for the control that has the keyboard focus.
   std::string CopyFocusedText();
+  // What the keys (xdotool key names, pressed one after another) put on the clipboard; empty
+  // when they copied nothing.
+  std::string CopyWithKeys(const std::vector<std::string>& keys);
 
   // The header bar: the close box and the primary menu button, in window coordinates.
   void ClickCloseBox();
@@ -192,6 +209,10 @@ class CVelmora {
                            int height = kClientHeight);
 
  private:
+  // The X window id of a visible window of velmora titled exactly title; empty when none
+  // showed up before velmora ended or the patience ran out.
+  std::string WaitForWindowTitled(const std::string& title);
+  bool GiveFocus(const std::string& window);
   Point ToScreen(Point client) const;
   void MovePointer(Point screen);
 
@@ -203,6 +224,22 @@ class CVelmora {
   Rect m_frame;          // the drawn frame inside the X window (the rest is shadow margin)
   Point m_chrome;        // how much larger the X window is than the client area
   int m_clipboardRound = 0;
+};
+
+// Notices top-level windows created on the display from its construction on, by anyone.
+class CWindowCreationWatch {
+ public:
+  CWindowCreationWatch();
+  ~CWindowCreationWatch();
+  CWindowCreationWatch(const CWindowCreationWatch&) = delete;
+  CWindowCreationWatch& operator=(const CWindowCreationWatch&) = delete;
+  // The number of windows created so far.
+  int Created();
+
+ private:
+  struct Connection;
+  std::unique_ptr<Connection> m_x;
+  int m_created = 0;
 };
 
 // Saves a picture of the whole screen (for a look at a failure).

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <regex>
 
 #include "tests/desktop_support.h"
 
@@ -14,13 +13,6 @@ namespace desktop {
 namespace {
 
 constexpr Point kBrowserMiddle{365, 240};
-
-// "HH:MM:SS<tab>message", as the log pane and the daily file show it.
-bool IsLogLine(const std::string& line, const std::string& message) {
-  static const std::regex kTime("[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\t");
-  return line.size() == 9 + message.size() && std::regex_match(line.substr(0, 9), kTime) &&
-         line.substr(9) == message;
-}
 
 std::vector<std::string> SplitCrLf(const std::string& text) {
   std::vector<std::string> lines;
@@ -207,6 +199,46 @@ TEST_F(WindowDesktopTest, RightClickShowsTheElementUnderThePointer) {
   ASSERT_TRUE(server.WaitForRequest("/fixtures/desktop_other.html"));
   EXPECT_FALSE(server.Requested("/fixtures/desktop_right_press_reached_page"));
   EXPECT_EQ(velmora->VisibleWindowCount(), 1) << "a context menu opened";
+}
+
+// A right-button press that finds no element (the page still loading, or the pointer over a
+// pane) leaves the information pane as it was and goes on to the window under the pointer,
+// which opens its own context menu: WebKit's over the page, the text view's over the log pane.
+TEST_F(WindowDesktopTest, RightClickThatFindsNoElementReachesTheWindowBelow) {
+  struct Case {
+    const char* where;
+    bool loading;
+    Point press;
+  };
+  const Case cases[] = {
+      {"over the page while the next one loads", true, kBrowserMiddle},
+      {"over the log pane", false, kLogPane},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    CTestServer pages;
+    ASSERT_FALSE(pages.BaseUrl().empty());
+    auto velmora = Open(pages.FixtureUrl("desktop_loading.html"));
+    ASSERT_TRUE(velmora);
+    ASSERT_TRUE(velmora->WaitForColourBounds(kMagenta, kBrowserAtStart));
+    velmora->ReplaceText(kInfoPane, "kept");
+    if (c.loading) {
+      // The page's own link: it stays and takes the pointer until the slow page arrives.
+      velmora->Click(kBrowserMiddle);
+      ASSERT_TRUE(pages.WaitForRequest("/slow"));
+    }
+
+    velmora->Click(c.press, 3);
+    ASSERT_TRUE(WaitUntil([&] { return velmora->VisibleWindowCount() > 1; }))
+        << "no context menu opened";
+    if (c.loading) {
+      EXPECT_TRUE(pages.WaitForRequest("/fixtures/desktop_right_press_reached_page"));
+    }
+    velmora->Key("Escape");
+    ASSERT_TRUE(WaitUntil([&] { return velmora->VisibleWindowCount() == 1; }));
+    EXPECT_EQ(velmora->CopyText(kInfoPane), "kept");
+    EXPECT_TRUE(velmora->Running());
+  }
 }
 
 // Each way of closing saves the login cookie of the start address, readable by its owner only;
