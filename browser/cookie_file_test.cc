@@ -9,7 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
+
+#include "engine/test_support.h"
 
 namespace {
 
@@ -34,23 +35,13 @@ class CMemoryCookieStore : public ICookieStore {
 
 class CookieFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/velmora-cookie-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = std::string(pattern) + "/";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  void SetUp() override { ASSERT_FALSE(dir.empty()); }
 
   void WriteFile(const std::string& bytes, mode_t mode = 0600) {
     std::ofstream(dir + "cookie", std::ios::binary) << bytes;
     chmod((dir + "cookie").c_str(), mode);
   }
-  std::string ReadFile() {
-    std::ifstream in(dir + "cookie", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string ReadFile() { return ReadWholeFile(dir + "cookie"); }
   mode_t FileMode() {
     struct stat st {};
     stat((dir + "cookie").c_str(), &st);
@@ -61,7 +52,8 @@ class CookieFileTest : public ::testing::Test {
                          std::filesystem::directory_iterator{});
   }
 
-  std::string dir;
+  CTempDir temp;
+  std::string dir = temp.Dir();
   CMemoryCookieStore store;
 };
 
