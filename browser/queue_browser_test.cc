@@ -3,23 +3,17 @@
 #include <filesystem>
 #include <memory>
 
-#include "browser/browser_test_support.h"
 #include "browser/glib_timer.h"
+#include "browser/page_test_support.h"
 #include "browser/webkit_cookie_store.h"
 #include "engine/run_queued_command.h"
-#include "engine/test_support.h"
-#include "log/activity_log.h"
-#include "log/clock.h"
 #include "tasks/queue_runner.h"
 
 namespace {
 
-class QueueBrowserTest : public BrowserTest {
+class QueueBrowserTest : public CommandBrowserTest {
  protected:
-  QueueBrowserTest()
-      : m_log(m_clock, m_panes, m_dir.Dir()), m_context{m_page, m_panes, m_log}, m_timer([this] {
-          m_queue->OnTimer(0);
-        }) {
+  QueueBrowserTest() : m_timer([this] { m_queue->OnTimer(0); }) {
     m_queue = std::make_unique<CQueueRunner>(
         m_timer, [this](const std::string& text) { m_log.WriteLog(text); },
         [this](std::string line) { return RunQueuedCommand(m_context, m_tasks, std::move(line)); });
@@ -39,11 +33,6 @@ class QueueBrowserTest : public BrowserTest {
     ASSERT_TRUE(WaitFor([this] { return m_queue->m_strQueue.empty(); }));
   }
 
-  CTempDir m_dir;
-  CSystemClock m_clock;
-  CMemoryPanes m_panes;
-  CActivityLog m_log;
-  CommandContext m_context;
   CTaskTable m_tasks;
   CGlibTimer m_timer;
   std::unique_ptr<CQueueRunner> m_queue;

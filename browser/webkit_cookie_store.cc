@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "browser/main_loop_wait.h"
+#include "engine/text.h"
 
 namespace {
 
@@ -26,12 +27,6 @@ std::string HostOf(const std::string& url) {
   return result;
 }
 
-std::string Trim(const std::string& s) {
-  size_t begin = s.find_first_not_of(' ');
-  if (begin == std::string::npos) return {};
-  return s.substr(begin, s.find_last_not_of(' ') - begin + 1);
-}
-
 // The "name=value" pairs of a cookie text.
 std::vector<std::pair<std::string, std::string>> CookiePairs(const std::string& text) {
   std::vector<std::pair<std::string, std::string>> pairs;
@@ -39,7 +34,7 @@ std::vector<std::pair<std::string, std::string>> CookiePairs(const std::string& 
   while (start <= text.size()) {
     size_t end = text.find(';', start);
     if (end == std::string::npos) end = text.size();
-    std::string pair = Trim(text.substr(start, end - start));
+    std::string pair = TrimBlanks(text.substr(start, end - start));
     size_t eq = pair.find('=');
     if (eq != std::string::npos && eq > 0)
       pairs.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
