@@ -175,10 +175,6 @@ function answerWithTexts(header, texts) {
   return JSON.stringify({...header, texts});
 }
 
-function dropList() {
-  if (listOfOperation()) delete globalThis[LIST_KEY];
-}
-
 // Runs action on the element at `position` of the operation's list.
 function act(action) {
   if (!hasHtmlDocument()) return {status: 'noDocument'};
@@ -205,6 +201,20 @@ function click(element) {
   return 'ok';
 }
 
+const actions = {
+  click,
+  select(element) {
+    if (!(element instanceof HTMLSelectElement)) return 'wrongKind';
+    element.selectedIndex = index;
+    return 'ok';
+  },
+  setValue(element) {
+    if (!(element instanceof HTMLInputElement)) return 'wrongKind';
+    element.value = value;
+    return 'ok';
+  },
+};
+
 const operations = {
   // The list is a static NodeList: document order, the head's elements included.
   begin() {
@@ -228,10 +238,6 @@ const operations = {
     if (!element) return {status: 'ok', found: false};
     return answerWithTexts({status: 'ok', found: true}, readEight(element));
   },
-  end() {
-    dropList();
-    return {status: 'ok'};
-  },
   ping() {
     return {status: 'ok'};
   },
@@ -241,29 +247,20 @@ const operations = {
     if (!elements) return {status: 'gone'};
     return answerWithTexts({status: 'ok'}, readTexts(elements, name, positionList()));
   },
+  // With `then` one of the actions, the element's eight properties are read before it is done:
+  // its outcome is the answer's "acted".
   readAll() {
     if (!hasHtmlDocument()) return {status: 'noDocument'};
     const elements = listOfOperation();
     if (!elements) return {status: 'gone'};
-    return answerWithTexts({status: 'ok'}, readEight(elements[position]));
+    const texts = readEight(elements[position]);
+    const header = {status: 'ok'};
+    if (Object.hasOwn(actions, then)) header.acted = act(actions[then]).status;
+    return answerWithTexts(header, texts);
   },
-  click() {
-    return act(click);
-  },
-  select() {
-    return act(element => {
-      if (!(element instanceof HTMLSelectElement)) return 'wrongKind';
-      element.selectedIndex = index;
-      return 'ok';
-    });
-  },
-  setValue() {
-    return act(element => {
-      if (!(element instanceof HTMLInputElement)) return 'wrongKind';
-      element.value = value;
-      return 'ok';
-    });
-  },
+  click: () => act(actions.click),
+  select: () => act(actions.select),
+  setValue: () => act(actions.setValue),
 };
 
 const answer = Object.hasOwn(operations, operation) ? operations[operation]() : {status: 'failed'};

@@ -151,7 +151,7 @@ TEST_F(EngineBrowserTest, RoundTripsGrowWithTheConditionsNotWithTheElements) {
       EXPECT_EQ(trips, excess) << fillers << " fillers: " << command.line;
     }
   }
-  EXPECT_LE(excess, 4);
+  EXPECT_LE(excess, 2);  // the element's eight properties, an action with them
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ struct SParameter {
 };
 constexpr SParameter kParameters[] = {
     {"operation", "s"}, {"operationId", "x"}, {"positions", "s"}, {"position", "x"}, {"name", "s"},
-    {"value", "s"},     {"index", "x"},       {"x", "d"},         {"y", "d"},
+    {"value", "s"},     {"index", "x"},       {"x", "d"},         {"y", "d"},        {"then", "s"},
 };
 
 std::string ParameterList() {
@@ -252,6 +252,27 @@ ElementProperties PropertiesOf(std::vector<std::string>& texts) {
   return properties;
 }
 
+ActionStatus ActionStatusOf(std::string_view status) {
+  if (status == "ok") return ActionStatus::kDone;
+  if (status == "wrongKind") return ActionStatus::kWrongKind;
+  return ActionStatus::kFailed;
+}
+
+// The script's name of an action, or nullptr for none.
+const char* ActionName(PageAction::Kind kind) {
+  switch (kind) {
+    case PageAction::Kind::kClick:
+      return "click";
+    case PageAction::Kind::kSelectIndex:
+      return "select";
+    case PageAction::Kind::kSetValue:
+      return "setValue";
+    case PageAction::Kind::kNone:
+      break;
+  }
+  return nullptr;
+}
+
 std::string_view StatusOf(const JsonValue& answer) {
   const JsonValue* status = answer.Find("status");
   return status != nullptr && status->IsString() ? std::string_view(status->text) : "";
@@ -373,18 +394,8 @@ CPageBridge::Outcome CPageBridge::Call(CArguments& arguments, JsonValue* answer,
              : Outcome::kFailed;
 }
 
-// A document that does not keep the bridge holds no list to drop either.
-void CPageBridge::CallWithoutWaiting(CArguments& arguments) {
-  ++m_nRoundTrips;
-  std::string_view body;
-  GVariant* values = arguments.Finish(&body);
-  StartCall(m_view, body, values, nullptr);
-  g_variant_unref(values);
-}
-
 int64_t CPageBridge::StartOperation() {
   m_lastReadAll.reset();
-  m_bActed = false;
   return ++m_nOperationId;
 }
 
@@ -456,24 +467,17 @@ PageStatus CPageBridge::ElementAtPoint(int x, int y, bool* found) {
 
 void CPageBridge::EndOperation() {
   m_lastReadAll.reset();
-  // An action is as a rule its operation's last call and often starts a navigation, which drops
-  // the list anyway: putting the list out of reach saves the call.
-  if (std::exchange(m_bActed, false)) {
-    ++m_nOperationId;
-    return;
-  }
-  if (!HasDocument()) return;
-  CArguments arguments("end", m_nOperationId);
-  CallWithoutWaiting(arguments);
+  ++m_nOperationId;
 }
 
 // Calls a read that answers with one text per element asked for; texts receives exactly count
 // texts when it succeeds.
 PageStatus CPageBridge::ReadTexts(CArguments& arguments, size_t count,
-                                  std::vector<std::string>* texts) {
+                                  std::vector<std::string>* texts, JsonValue* header) {
   texts->clear();
   if (!HasDocument()) return PageStatus::kNoDocument;
-  JsonValue answer;
+  JsonValue ownHeader;
+  JsonValue& answer = header != nullptr ? *header : ownHeader;
   std::optional<std::string> joined;
   const Outcome outcome = Call(arguments, &answer, &joined);
   if (outcome == Outcome::kBusy) return PageStatus::kBusy;
@@ -541,6 +545,29 @@ void CPageBridge::AwaitAskedNavigation() {
   }
 }
 
+PageStatus CPageBridge::ReadAllThenAct(int position, const PageAction& action,
+                                       ElementProperties* properties, ActionStatus* outcome) {
+  const char* const name = ActionName(action.kind);
+  if (name == nullptr) return ReadAll(position, properties);
+  *properties = ElementProperties();
+  CArguments arguments("readAll", m_nOperationId);
+  arguments.AddInteger("position", position);
+  arguments.AddText("then", name);
+  arguments.AddInteger("index", OptionNumber(action.index));
+  arguments.AddText("value", action.value);
+  m_bNavigationAsked = false;
+  m_lastReadAll.reset();
+  JsonValue header;
+  std::vector<std::string> texts;
+  const PageStatus status = ReadTexts(arguments, kPropertyFields.size(), &texts, &header);
+  if (status != PageStatus::kOk) return status;
+  *properties = PropertiesOf(texts);
+  AwaitAskedNavigation();
+  const JsonValue* acted = header.Find("acted");
+  *outcome = ActionStatusOf(acted != nullptr && acted->IsString() ? acted->text : "");
+  return PageStatus::kOk;
+}
+
 ActionStatus CPageBridge::Act(CArguments& arguments) {
   if (!HasDocument()) return ActionStatus::kFailed;
   m_bNavigationAsked = false;
@@ -549,12 +576,8 @@ ActionStatus CPageBridge::Act(CArguments& arguments) {
   const Outcome outcome = Call(arguments, &answer);
   if (outcome == Outcome::kBusy) return ActionStatus::kBusy;
   if (outcome == Outcome::kFailed) return ActionStatus::kFailed;
-  m_bActed = true;
   AwaitAskedNavigation();
-  const std::string_view status = StatusOf(answer);
-  if (status == "ok") return ActionStatus::kDone;
-  if (status == "wrongKind") return ActionStatus::kWrongKind;
-  return ActionStatus::kFailed;
+  return ActionStatusOf(StatusOf(answer));
 }
 
 ActionStatus CPageBridge::Click(int position) {

@@ -24,9 +24,10 @@ struct JsonValue;
 // and an action on it fails.
 //
 // Calls are few: the first condition's property is read in the call that takes the list, and the
-// eight properties of the element at a point come with it. A read of one property of the element
+// eight properties of the element at a point come with it, and an action is done in the call that
+// reads the element's eight properties (ReadAllThenAct). A read of one property of the element
 // whose eight properties the operation read last is answered from them, without a call. An
-// operation that acted ends without a call (see EndOperation).
+// operation ends without a call (see EndOperation).
 //
 // The view holds no document before its first load; a document that is neither HTML nor XHTML
 // (an XML or SVG document) counts as none as well.
@@ -58,13 +59,14 @@ class CPageBridge : public IPage {
   PageStatus ReadProperty(const std::string& name, const std::vector<int>& positions,
                           std::vector<std::string>* texts) override;
   PageStatus ReadAll(int position, ElementProperties* properties) override;
+  PageStatus ReadAllThenAct(int position, const PageAction& action, ElementProperties* properties,
+                            ActionStatus* outcome) override;
   ActionStatus Click(int position) override;
   ActionStatus SelectIndex(int position, long index) override;
   ActionStatus SetValue(int position, const std::string& value) override;
   PageStatus ElementAtPoint(int x, int y, bool* found) override;
-  // Does not wait for the page: the list is dropped before any later call of the page runs. After
-  // an action it makes no call: the list is out of reach at once and is replaced by the next
-  // operation's (or dropped with the page).
+  // Makes no call: the list is out of reach at once, and the page lets go of it when the next
+  // operation takes its own (or with the document).
   void EndOperation() override;
 
  private:
@@ -84,14 +86,15 @@ class CPageBridge : public IPage {
   // joined receives the texts that follow the answer's JSON header, if it has them.
   Outcome Call(CArguments& arguments, JsonValue* answer,
                std::optional<std::string>* joined = nullptr);
-  void CallWithoutWaiting(CArguments& arguments);
   void AwaitAskedNavigation();
   int64_t StartOperation();
   PageStatus TakeList(CArguments& arguments, JsonValue* answer, std::optional<std::string>* joined);
   PageStatus BeginWith(CArguments& arguments, int* count, std::vector<std::string>* texts);
   bool AnswerFromLastReadAll(const std::string& name, const std::vector<int>& positions,
                              std::vector<std::string>* texts);
-  PageStatus ReadTexts(CArguments& arguments, size_t count, std::vector<std::string>* texts);
+  // header, when given, receives the answer's JSON header.
+  PageStatus ReadTexts(CArguments& arguments, size_t count, std::vector<std::string>* texts,
+                       JsonValue* header = nullptr);
   ActionStatus Act(CArguments& arguments);
 
   WebKitWebView* m_view;
@@ -101,7 +104,6 @@ class CPageBridge : public IPage {
   int64_t m_nAnswerBytes = 0;
   int64_t m_nOperationId = 0;
   std::optional<SLastReadAll> m_lastReadAll;
-  bool m_bActed = false;            // the page has answered an action of the operation
   bool m_bNavigationAsked = false;  // the page asked for a navigation since the action began
   bool m_bWebProcessGone = false;
 };

@@ -17,10 +17,10 @@ int SelectIndexOf(const std::string& action) {
 }  // namespace
 
 StepResult SearchAndAct(IPage& page, IPanes& panes, const std::string& line, bool trimProperty,
-                        const ElementAction& act) {
+                        const PlanAction& plan, const ElementAction& act) {
   CPageOperation operation(page);
   const ParsedCommand command = ParseCommand(line);
-  const SearchOutcome found = FindElement(page, panes, command, trimProperty);
+  const SearchOutcome found = FindElement(page, panes, command, trimProperty, plan(command));
   switch (found.result) {
     case SearchResult::kBusy:
       return {StepOutcome::kBusy, kMsgBusy};
@@ -29,7 +29,15 @@ StepResult SearchAndAct(IPage& page, IPanes& panes, const std::string& line, boo
     case SearchResult::kFound:
       break;
   }
-  return act(command, found.position);
+  return act(command, found.position, found.acted);
+}
+
+PageAction ClickOrSelectAction(const std::string& action) {
+  if (StartsWith(action, kClickWord)) return {PageAction::Kind::kClick, 0, {}};
+  if (StartsWith(action, kSelectWord)) {
+    return {PageAction::Kind::kSelectIndex, SelectIndexOf(action), {}};
+  }
+  return {};
 }
 
 StepResult ActionStep(ActionStatus status, std::string_view doneMessage,
@@ -54,15 +62,12 @@ StepResult FailedReadStep(PageStatus status) {
   return {StepOutcome::kNotFound, kMsgNotFound};
 }
 
-StepResult ClickStep(IPage& page, int position, std::string_view doneMessage) {
-  ActionStatus status = page.Click(position);
+StepResult ClickStep(ActionStatus acted, std::string_view doneMessage) {
   // Any element can be clicked; a page that answers otherwise has refused the click.
-  if (status == ActionStatus::kWrongKind) status = ActionStatus::kFailed;
-  return ActionStep(status, doneMessage, {});
+  if (acted == ActionStatus::kWrongKind) acted = ActionStatus::kFailed;
+  return ActionStep(acted, doneMessage, {});
 }
 
-StepResult SelectStep(IPage& page, int position, const std::string& action,
-                      std::string_view doneMessage) {
-  return ActionStep(page.SelectIndex(position, SelectIndexOf(action)), doneMessage,
-                    kMsgNotASelector);
+StepResult SelectStep(ActionStatus acted, std::string_view doneMessage) {
+  return ActionStep(acted, doneMessage, kMsgNotASelector);
 }

@@ -33,13 +33,21 @@ inline constexpr std::string_view kMsgNotFound = "Element not found";
 inline constexpr std::string_view kMsgNotASelector = "Not a Selector";
 inline constexpr std::string_view kMsgNoMotion = "No motion";
 
-// Acts on the element found at position for the parsed command.
-using ElementAction = std::function<StepResult(const ParsedCommand& command, int position)>;
+// The page action of a command, done in the search's last call.
+using PlanAction = std::function<PageAction(const ParsedCommand& command)>;
+// Acts on the element found at position for the parsed command; acted is the outcome of its
+// page action.
+using ElementAction =
+    std::function<StepResult(const ParsedCommand& command, int position, ActionStatus acted)>;
 
-// Parses line, searches its element and hands it to act, all in one page operation that ends on
-// every path. Busy and not found end before act with their messages.
+// Parses line, searches its element (doing plan's page action to it) and hands it to act, all in
+// one page operation that ends on every path. Busy and not found end before act with their
+// messages.
 StepResult SearchAndAct(IPage& page, IPanes& panes, const std::string& line, bool trimProperty,
-                        const ElementAction& act);
+                        const PlanAction& plan, const ElementAction& act);
+
+// The page action of "click element" and "select N" actions; none for any other.
+PageAction ClickOrSelectAction(const std::string& action);
 
 // The outcome of an action that the page answered with status: doneMessage on success, no line
 // when the page refused it, wrongKindMessage (not found) when the element is of another kind.
@@ -49,8 +57,6 @@ StepResult ActionStep(ActionStatus status, std::string_view doneMessage,
 // The outcome of a property read that did not answer kOk after the element was found.
 StepResult FailedReadStep(PageStatus status);
 
-StepResult ClickStep(IPage& page, int position, std::string_view doneMessage);
-
-// Chooses the option that a "select " action names ("select %ld"; 0 without a number).
-StepResult SelectStep(IPage& page, int position, const std::string& action,
-                      std::string_view doneMessage);
+// The outcomes of a click and of choosing an option ("select %ld"; 0 without a number).
+StepResult ClickStep(ActionStatus acted, std::string_view doneMessage);
+StepResult SelectStep(ActionStatus acted, std::string_view doneMessage);

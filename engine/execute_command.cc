@@ -18,11 +18,26 @@ std::string DestValueOf(const std::string& action, int mark) {
   return value;
 }
 
-StepResult SetStep(IPage& page, int position, const std::string& action) {
+// A "set " action without " =" sets nothing.
+PageAction SetActionOf(const std::string& action) {
   const int mark = FindText(action, kDestMark, 0);
-  if (mark == -1) return {StepOutcome::kDone, "No dest value"};
-  return ActionStep(page.SetValue(position, DestValueOf(action, mark)), "Value seted",
-                    "Not a Input elment");
+  if (mark == -1) return {};
+  return {PageAction::Kind::kSetValue, 0, DestValueOf(action, mark)};
+}
+
+StepResult SetStep(const std::string& action, ActionStatus acted) {
+  if (SetActionOf(action).kind == PageAction::Kind::kNone)
+    return {StepOutcome::kDone, "No dest value"};
+  return ActionStep(acted, "Value seted", "Not a Input elment");
+}
+
+// In the order in which ActOnElement tells the actions apart.
+PageAction PageActionOf(const std::string& action) {
+  if (StartsWith(action, kClickWord) || StartsWith(action, kSelectWord)) {
+    return ClickOrSelectAction(action);
+  }
+  if (StartsWith(action, kSetWord)) return SetActionOf(action);
+  return {};
 }
 
 // Reads the property into result and the information pane, untrimmed; no log line.
@@ -43,12 +58,10 @@ const PropertyField* PropertyActionOf(const std::string& action) {
 }
 
 StepResult ActOnElement(CommandContext& ctx, const std::string& action, int position,
-                        std::string& result) {
-  if (StartsWith(action, kClickWord)) return ClickStep(ctx.page, position, "Element clicked");
-  if (StartsWith(action, kSelectWord)) {
-    return SelectStep(ctx.page, position, action, "Element selected");
-  }
-  if (StartsWith(action, kSetWord)) return SetStep(ctx.page, position, action);
+                        ActionStatus acted, std::string& result) {
+  if (StartsWith(action, kClickWord)) return ClickStep(acted, "Element clicked");
+  if (StartsWith(action, kSelectWord)) return SelectStep(acted, "Element selected");
+  if (StartsWith(action, kSetWord)) return SetStep(action, acted);
   if (const PropertyField* field = PropertyActionOf(action)) {
     return ReadPropertyStep(ctx, position, *field, result);
   }
@@ -72,10 +85,12 @@ ExecResult ToExecResult(StepOutcome outcome) {
 ExecResult ExecuteCommand(CommandContext& ctx, std::string line, std::string& result, bool log) {
   result.clear();
   if (log) ctx.log.WriteLog(line);
-  const StepResult step = SearchAndAct(ctx.page, ctx.panes, line, /*trimProperty=*/true,
-                                       [&](const ParsedCommand& command, int position) {
-                                         return ActOnElement(ctx, command.action, position, result);
-                                       });
+  const StepResult step = SearchAndAct(
+      ctx.page, ctx.panes, line, /*trimProperty=*/true,
+      [](const ParsedCommand& command) { return PageActionOf(command.action); },
+      [&](const ParsedCommand& command, int position, ActionStatus acted) {
+        return ActOnElement(ctx, command.action, position, acted, result);
+      });
   if (log && !step.message.empty()) ctx.log.WriteLog(std::string(step.message));
   return ToExecResult(step.outcome);
 }

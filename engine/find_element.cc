@@ -108,7 +108,7 @@ PageStatus BeginMatching(IPage& page, const Condition* first, bool trimProperty,
 // elements left are exactly those that a test of each element in turn would accept, in document
 // order, and the ordinal picks among them.
 SearchOutcome FindElement(IPage& page, IPanes& panes, const ParsedCommand& command,
-                          bool trimProperty) {
+                          bool trimProperty, const PageAction& then) {
   if (page.Busy()) return {SearchResult::kBusy};
   const int conditionCount = std::clamp(command.conditionCount, 0, kMaxConditions);
   std::vector<int> candidates;
@@ -124,10 +124,11 @@ SearchOutcome FindElement(IPage& page, IPanes& panes, const ParsedCommand& comma
   if (chosen >= candidates.size()) return {SearchResult::kNotFound};
   const int position = candidates[chosen];
   ElementProperties properties;
-  status = page.ReadAll(position, &properties);
+  ActionStatus acted = ActionStatus::kDone;
+  status = page.ReadAllThenAct(position, then, &properties, &acted);
   if (status != PageStatus::kOk) return FailedSearch(status);
   panes.SetInfoText(FormatElementInfo(properties));
-  return {SearchResult::kFound, position};
+  return {SearchResult::kFound, position, acted};
 }
 
 std::string ReadElementProperty(IPage& page, int position, const std::string& name) {

@@ -39,16 +39,18 @@ enum class SearchResult { kBusy, kNotFound, kFound };
 
 struct SearchOutcome {
   SearchResult result;
-  int position = -1;  // the element's position in the operation's list, when found
+  int position = -1;                         // the element's position in the operation's list
+  ActionStatus acted = ActionStatus::kDone;  // the outcome of the action asked for
 };
 
 // Finds the element that command names: the (ordinal+1)-th element, in document order, that
 // meets all its conditions (a negative ordinal counts as 0). The property texts are trimmed of
 // blanks before the tests when trimProperty is true. On success the information pane shows the
-// element's information text. Begins a page operation and leaves it open: the caller ends it
-// (CPageOperation), whatever the outcome.
+// element's information text, and does then to the element in the same call as it reads it.
+// Begins a page operation and leaves it open: the caller ends it (CPageOperation), whatever the
+// outcome.
 SearchOutcome FindElement(IPage& page, IPanes& panes, const ParsedCommand& command,
-                          bool trimProperty);
+                          bool trimProperty, const PageAction& then = {});
 
 // The named property of the element at position, untrimmed. A name that is none of the eight
 // reads as empty without asking the page; so does a read that fails.

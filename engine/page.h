@@ -20,6 +20,15 @@ enum class ActionStatus {
   kBusy,       // the page did not answer in time
 };
 
+// What a command does to the element it finds, as a value, so that the page can do it in the
+// call that reads the element's properties.
+struct PageAction {
+  enum class Kind { kNone, kClick, kSelectIndex, kSetValue };
+  Kind kind = Kind::kNone;
+  long index = 0;     // of kSelectIndex
+  std::string value;  // of kSetValue
+};
+
 // The eight properties of an element that commands can test, as the page gives them.
 struct ElementProperties {
   std::string id, className, title, tagName, innerText, outerText, innerHTML, outerHTML;
@@ -58,6 +67,30 @@ class IPage {
 
   // Reads all eight properties of one element.
   virtual PageStatus ReadAll(int position, ElementProperties* properties) = 0;
+
+  // ReadAll, then, when that read the element, action on it: *outcome receives its status (kDone
+  // for kNone). One call where the page allows it.
+  virtual PageStatus ReadAllThenAct(int position, const PageAction& action,
+                                    ElementProperties* properties, ActionStatus* outcome) {
+    const PageStatus status = ReadAll(position, properties);
+    if (status == PageStatus::kOk) *outcome = Act(position, action);
+    return status;
+  }
+
+  // Does action on the element at position; kDone for kNone.
+  ActionStatus Act(int position, const PageAction& action) {
+    switch (action.kind) {
+      case PageAction::Kind::kClick:
+        return Click(position);
+      case PageAction::Kind::kSelectIndex:
+        return SelectIndex(position, action.index);
+      case PageAction::Kind::kSetValue:
+        return SetValue(position, action.value);
+      case PageAction::Kind::kNone:
+        break;
+    }
+    return ActionStatus::kDone;
+  }
 
   virtual ActionStatus Click(int position) = 0;
   virtual ActionStatus SelectIndex(int position, long index) = 0;

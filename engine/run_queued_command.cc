@@ -34,9 +34,10 @@ StepResult UpdateLevelStep(IPage& page, CTaskTable& tasks, const std::string& ac
   return {StepOutcome::kDone, kOk};
 }
 
-StepResult ActOnElement(IPage& page, CTaskTable& tasks, const std::string& action, int position) {
-  if (StartsWith(action, kClickWord)) return ClickStep(page, position, kOk);
-  if (StartsWith(action, kSelectWord)) return SelectStep(page, position, action, kOk);
+StepResult ActOnElement(IPage& page, CTaskTable& tasks, const std::string& action, int position,
+                        ActionStatus acted) {
+  if (StartsWith(action, kClickWord)) return ClickStep(acted, kOk);
+  if (StartsWith(action, kSelectWord)) return SelectStep(acted, kOk);
   if (StartsWith(action, kUpdateLevelWord)) {
     return UpdateLevelStep(page, tasks, action, position);
   }
@@ -47,11 +48,12 @@ StepResult ActOnElement(IPage& page, CTaskTable& tasks, const std::string& actio
 
 bool RunQueuedCommand(CommandContext& ctx, CTaskTable& tasks, std::string line) {
   ctx.log.WriteLog(line);
-  const StepResult step =
-      SearchAndAct(ctx.page, ctx.panes, line, /*trimProperty=*/false,
-                   [&](const ParsedCommand& command, int position) {
-                     return ActOnElement(ctx.page, tasks, command.action, position);
-                   });
+  const StepResult step = SearchAndAct(
+      ctx.page, ctx.panes, line, /*trimProperty=*/false,
+      [](const ParsedCommand& command) { return ClickOrSelectAction(command.action); },
+      [&](const ParsedCommand& command, int position, ActionStatus acted) {
+        return ActOnElement(ctx.page, tasks, command.action, position, acted);
+      });
   if (!step.message.empty()) ctx.log.WriteLog(std::string(step.message));
   return step.outcome != StepOutcome::kBusy;
 }
