@@ -3,8 +3,8 @@ add_library(velmora_wait STATIC main_loop_wait.cc)
 target_include_directories(velmora_wait PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(velmora_wait PUBLIC PkgConfig::WEBKIT)
 
-# The page bridge: IPage on a WebKitWebView, its script and the JSON reader of its answers.
-add_library(velmora_json STATIC json_reader.cc)
+# The page bridge: IPage on a WebKitWebView, its script, and JSON for its arguments and answers.
+add_library(velmora_json STATIC json_reader.cc json_writer.cc)
 target_include_directories(velmora_json PUBLIC ${PROJECT_SOURCE_DIR})
 
 add_library(velmora_bridge STATIC page_bridge.cc)
@@ -13,6 +13,7 @@ target_include_directories(velmora_bridge PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(velmora_bridge PUBLIC PkgConfig::WEBKIT PRIVATE velmora_json velmora_wait)
 
 velmora_test(json_reader_test LABEL unit SOURCES json_reader_test.cc LIBS velmora_json)
+velmora_test(json_writer_test LABEL unit SOURCES json_writer_test.cc LIBS velmora_json)
 
 # Browser tests on the shared fixture (browser/browser_test_support.h): the bridge itself, the
 # interactive executor through it, and pages that make its life hard. velmora_host is only

@@ -1,11 +1,14 @@
-// The page bridge's script: the body of the async function that CPageBridge calls in its own
-// isolated script world, so that nothing the page does to its globals (Array, JSON, the DOM
-// prototypes) reaches it. Its parameters are the call's arguments, all passed as values:
+// The page bridge's script: the body of the async function, in strict mode, that CPageBridge
+// calls in its own isolated script world, so that nothing the page does to its globals (Array,
+// JSON, the DOM prototypes) reaches it. Its parameters are the call's arguments, all passed as
+// values (the members of one JSON text; one left out has its neutral value, '' or 0):
 //   operation    what to do, one of the names in `operations` below
 //   operationId  the number of the operation whose element list the call works on
 //   positions    positions in that list: runs "first" or "first+more", joined by ","
 //   position     one position in that list
 //   name         a property name; value: a text; index: an option number; x, y: a point
+//   limit        how many elements a list's first read takes (all when negative)
+//   then         an action that readAll does after its read
 // It answers with a JSON text {"status": "ok" | "noDocument" | "gone" | "wrongKind" |
 // "failed", ...}. An answer that carries texts, one per element read, has them after that JSON
 // text and a line break (JSON.stringify writes no raw line break), in one of two forms:
@@ -15,8 +18,6 @@
 //   - otherwise all texts joined by NUL.
 // Texts that hold a NUL or a lone surrogate half themselves go in the JSON text instead, as the
 // array "texts".
-'use strict';
-
 const LIST_KEY = 'velmoraOperation';
 
 // An HTML document, or an XHTML one (an XML document whose root is the HTML root element).
@@ -25,15 +26,58 @@ function hasHtmlDocument() {
 }
 
 // Keeps elements as the list of this call's operation in the world's global object, with the
-// document it came from, so that a list outlives neither its operation nor its page.
-function keepList(elements) {
-  globalThis[LIST_KEY] = {id: operationId, document, elements};
+// document it came from, so that a list outlives neither its operation nor its page. A list that
+// holds only the first part of the document has the walker that took it and `next`, the element
+// that comes after it (null when the list is whole).
+function keepList(elements, walker = null, next = null) {
+  const kept = {id: operationId, document, elements, walker, next};
+  globalThis[LIST_KEY] = kept;
+  return kept;
+}
+
+function keptOfOperation() {
+  const kept = globalThis[LIST_KEY];
+  if (!kept || kept.id !== operationId || kept.document !== document) return null;
+  return kept;
 }
 
 function listOfOperation() {
-  const kept = globalThis[LIST_KEY];
-  if (!kept || kept.id !== operationId || kept.document !== document) return null;
-  return kept.elements;
+  const kept = keptOfOperation();
+  return kept ? kept.elements : null;
+}
+
+// The document's elements in document order, the head's included: a static NodeList.
+function keepDocumentList() {
+  return keepList(document.querySelectorAll('*'));
+}
+
+// The first `limit` of the document's elements, walked to one by one: the rest of a large
+// document is not visited.
+function keepHeadOfDocument(limit) {
+  const root = document.documentElement;
+  if (!root) return keepList([]);
+  const walker = document.createTreeWalker(root, NodeFilter.SHOW_ELEMENT);
+  const elements = [];
+  let node = walker.currentNode;
+  for (; node !== null && elements.length < limit; node = walker.nextNode()) elements.push(node);
+  return keepList(elements, walker, node);
+}
+
+// Completes the list of kept. The document's own list replaces it when it begins with the
+// elements taken so far, as it does unless the page changed them in between; the walk goes on
+// otherwise.
+function completeList(kept) {
+  if (kept.next === null) return;
+  const all = document.querySelectorAll('*');
+  const taken = kept.elements;
+  let same = all.length > taken.length;
+  for (let i = 0; same && i < taken.length; ++i) same = all[i] === taken[i];
+  if (same) {
+    kept.elements = all;
+  } else {
+    for (let node = kept.next; node !== null; node = kept.walker.nextNode()) taken.push(node);
+  }
+  kept.walker = kept.next = null;
 }
 
 function textOrEmpty(value) {
@@ -57,16 +101,17 @@ const readers = {
 };
 
 // The named property of the elements at the positions of list, in order, or of all elements
-// when list is null: empty for a name that is none of the eight, a missing element, or a read
-// that throws. The loop is tried whole, and taken up again after the element whose read threw.
-function readTexts(elements, propertyName, list) {
+// from position `from` on when list is null: empty for a name that is none of the eight, a
+// missing element, or a read that throws. The loop is tried whole, and taken up again after the
+// element whose read threw.
+function readTexts(elements, propertyName, list, from = 0) {
   const reader = Object.hasOwn(readers, propertyName) ? readers[propertyName] : () => '';
-  const count = list === null ? elements.length : list.length;
+  const count = list === null ? Math.max(elements.length - from, 0) : list.length;
   const texts = new Array(count);
   for (let i = 0; i < count;) {
     try {
       for (; i < count; ++i) {
-        const element = elements[list === null ? i : list[i]];
+        const element = elements[list === null ? from + i : list[i]];
         texts[i] = element ? textOrEmpty(reader(element)) : '';
       }
     } catch (e) {
@@ -216,19 +261,26 @@ const actions = {
 };
 
 const operations = {
-  // The list is a static NodeList: document order, the head's elements included.
   begin() {
     if (!hasHtmlDocument()) return {status: 'noDocument'};
-    const elements = document.querySelectorAll('*');
-    keepList(elements);
-    return {status: 'ok', count: elements.length};
+    return {status: 'ok', count: keepDocumentList().elements.length};
   },
-  // begin, with the named property of every element.
+  // begin, with the named property of every element; with `limit` not negative, the list holds
+  // the document's first `limit` elements only until readRest takes the others.
   beginReading() {
     if (!hasHtmlDocument()) return {status: 'noDocument'};
-    const elements = document.querySelectorAll('*');
-    keepList(elements);
-    return answerWithTexts({status: 'ok', count: elements.length}, readTexts(elements, name, null));
+    const kept = limit < 0 ? keepDocumentList() : keepHeadOfDocument(limit);
+    return answerWithTexts({status: 'ok', count: kept.elements.length, more: kept.next !== null},
+                           readTexts(kept.elements, name, null));
+  },
+  // The named property of the list's elements from `position` on, the list completed first.
+  readRest() {
+    if (!hasHtmlDocument()) return {status: 'noDocument'};
+    const kept = keptOfOperation();
+    if (!kept) return {status: 'gone'};
+    completeList(kept);
+    const texts = readTexts(kept.elements, name, null, Math.max(position, 0));
+    return answerWithTexts({status: 'ok', count: texts.length}, texts);
   },
   // With the element found, its eight properties.
   point() {

@@ -138,7 +138,6 @@ TEST_F(EngineBrowserTest, RoundTripsGrowWithTheConditionsNotWithTheElements) {
       {"click element 2 that className = target AND title = t", 2},
       {"innerText element that tagName = A AND className = target AND innerText = go", 3},
   };
-  int excess = -1;  // the round trips of a command beyond one per condition
   for (const int fillers : {10, 5000}) {
     const std::string path = "/engine-filler-" + std::to_string(fillers);
     m_server.AddPage(path, "text/html", PageWithFiller(fillers));
@@ -146,12 +145,39 @@ TEST_F(EngineBrowserTest, RoundTripsGrowWithTheConditionsNotWithTheElements) {
     for (const auto& command : commands) {
       const int before = m_page.RoundTrips();
       ASSERT_EQ(Run(command.line), EXEC_DONE) << command.line;
-      const int trips = m_page.RoundTrips() - before - command.conditions;
-      if (excess == -1) excess = trips;
-      EXPECT_EQ(trips, excess) << fillers << " fillers: " << command.line;
+      // Beyond one per condition: the element's eight properties (an action goes with them), and
+      // the rest of a large page's elements when the first part holds no match.
+      EXPECT_LE(m_page.RoundTrips() - before, command.conditions + 2)
+          << fillers << " fillers: " << command.line;
     }
   }
-  EXPECT_LE(excess, 2);  // the element's eight properties, an action with them
+}
+
+// A command with one condition stops after the first part of a large page when its element is
+// there; an element further on, or the ordinal-th one across both parts, is found as well.
+TEST_F(EngineBrowserTest, OneConditionReadsALargePageOnlyAsFarAsItNeeds) {
+  std::string body = "<!DOCTYPE html><html><head></head><body>";
+  for (int i = 0; i < 5000; ++i) {
+    body += i == 5 || i == 4000 ? "<b class=\"edge\" id=\"e" + std::to_string(i) + "\">x</b>"
+                                : "<i>x</i>";
+  }
+  m_server.AddPage("/engine-edges", "text/html", body + "</body></html>");
+  Load("engine-edges");
+  const struct {
+    std::string line;
+    std::string id;
+    int trips;
+  } cases[] = {
+      {"id element that className = edge", "e5", 2},
+      {"id element 1 that className = edge", "e4000", 3},
+      {"id element that className = edge AND id = e4000", "e4000", 3},
+  };
+  for (const auto& c : cases) {
+    const int before = m_page.RoundTrips();
+    EXPECT_EQ(Read(c.line), c.id) << c.line;
+    EXPECT_EQ(m_page.RoundTrips() - before, c.trips) << c.line;
+  }
+  EXPECT_EQ(Run("click element 2 that className = edge"), EXEC_NOT_FOUND);
 }
 
 }  // namespace

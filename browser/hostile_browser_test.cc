@@ -77,9 +77,12 @@ class CPageChangedBeforeClick : public IPage {
 
   bool Busy() override { return m_page.Busy(); }
   PageStatus BeginOperation(int* count) override { return m_page.BeginOperation(count); }
-  PageStatus BeginOperationReading(const std::string& name, int* count,
-                                   std::vector<std::string>* texts) override {
-    return m_page.BeginOperationReading(name, count, texts);
+  PageStatus BeginOperationReading(const std::string& name, int limit,
+                                   std::vector<std::string>* texts, bool* more) override {
+    return m_page.BeginOperationReading(name, limit, texts, more);
+  }
+  PageStatus ReadRest(const std::string& name, int from, std::vector<std::string>* texts) override {
+    return m_page.ReadRest(name, from, texts);
   }
   PageStatus ReadProperty(const std::string& name, const std::vector<int>& positions,
                           std::vector<std::string>* texts) override {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "browser/json_reader.h"
+#include "browser/json_writer.h"
 #include "browser/main_loop_wait.h"
 #include "engine/find_element.h"
 
@@ -53,67 +54,50 @@ void OnCallFinished(GObject* source, GAsyncResult* result, gpointer data) {
   (*state)->finished = true;
 }
 
-// The parameters of browser/bridge.js with the GVariant type of each. Every call passes all of
-// them (those it does not use with a neutral value), so that each document can keep the script
-// as a function of them: a call then sends one line instead of the whole script, whose text the
-// page would otherwise have to take in again on every call.
+// The parameters of browser/bridge.js with the neutral value of each, which a call that does not
+// use one leaves it at. A call sends them as one JSON text, the argument "call": the page takes
+// one value in far less time than many. Each document keeps the script as a function of that
+// text, so a call sends one line instead of the whole script, whose text the page would otherwise
+// have to take in again on every call.
 struct SParameter {
   const char* name;
-  const char* type;
+  const char* neutral;
 };
 constexpr SParameter kParameters[] = {
-    {"operation", "s"}, {"operationId", "x"}, {"positions", "s"}, {"position", "x"}, {"name", "s"},
-    {"value", "s"},     {"index", "x"},       {"x", "d"},         {"y", "d"},        {"then", "s"},
+    {"operation", "''"}, {"operationId", "0"}, {"positions", "''"}, {"position", "0"},
+    {"name", "''"},      {"value", "''"},      {"index", "0"},      {"x", "0"},
+    {"y", "0"},          {"then", "''"},       {"limit", "0"},
 };
 
-std::string ParameterList() {
-  std::string list;
+// Takes the parameters out of the call's JSON text.
+std::string ParametersFromCall() {
+  std::string names;
   for (const SParameter& parameter : kParameters) {
-    list.append(list.empty() ? "" : ", ").append(parameter.name);
+    names.append(names.empty() ? "" : ", ")
+        .append(parameter.name)
+        .append(" = ")
+        .append(parameter.neutral);
   }
-  return list;
+  return "const {" + names + "} = JSON.parse(call);\n";
 }
 
 // Keeps the bridge in the world's global object as the function velmoraBridgeCall.
 const std::string& KeepBridgeScript() {
-  static const std::string script = "globalThis.velmoraBridgeCall = async function(" +
-                                    ParameterList() + ") {\n" +
-                                    std::string(EmbeddedBridgeScript("bridge.js")) + "\n};\n";
+  static const std::string script =
+      "globalThis.velmoraBridgeCall = async function(call) {\n"
+      "'use strict';\n" +
+      ParametersFromCall() + std::string(EmbeddedBridgeScript("bridge.js")) + "\n};\n";
   return script;
 }
 
 // Calls the kept bridge; answers null when the document does not keep it.
-const std::string& KeptBridgeBody() {
-  static const std::string body =
-      "return typeof velmoraBridgeCall === 'function' ? "
-      "velmoraBridgeCall(" +
-      ParameterList() + ") : null;";
-  return body;
-}
+constexpr char kKeptBridgeBody[] =
+    "return typeof velmoraBridgeCall === 'function' ? velmoraBridgeCall(call) : null;";
 
 // Keeps the bridge in a document that began without it, and calls it.
 const std::string& KeepAndCallBridgeBody() {
-  static const std::string body =
-      KeepBridgeScript() + "return velmoraBridgeCall(" + ParameterList() + ");";
+  static const std::string body = KeepBridgeScript() + "return velmoraBridgeCall(call);";
   return body;
-}
-
-// Adds the neutral value of each parameter that arguments lack. True when arguments hold no
-// other key, so that the kept bridge can take them.
-bool CompleteParameters(GVariantDict* arguments) {
-  for (const SParameter& parameter : kParameters) {
-    if (g_variant_dict_contains(arguments, parameter.name)) continue;
-    const std::string_view type = parameter.type;
-    g_variant_dict_insert_value(arguments, parameter.name,
-                                type == "s"   ? g_variant_new_string("")
-                                : type == "x" ? g_variant_new_int64(0)
-                                              : g_variant_new_double(0));
-  }
-  GVariant* all = g_variant_dict_end(arguments);
-  const bool onlyParameters = g_variant_n_children(all) == std::size(kParameters);
-  g_variant_dict_init(arguments, all);
-  g_variant_unref(g_variant_ref_sink(all));
-  return onlyParameters;
 }
 
 // Starts body with arguments (a sunk a{sv} GVariant).
@@ -286,40 +270,43 @@ int32_t OptionNumber(long index) {
 
 }  // namespace
 
-// The arguments of one call: the operation's name and number, and its values.
+// The arguments of one call, the operation's name and number and its values, as the members of
+// one JSON object.
 class CPageBridge::CArguments {
  public:
   CArguments(const char* operation, int64_t operationId) {
-    g_variant_dict_init(&m_dict, nullptr);
-    g_variant_dict_insert_value(&m_dict, "operation", g_variant_new_string(operation));
+    AddText("operation", operation);
     AddInteger("operationId", operationId);
   }
-  ~CArguments() { g_variant_dict_clear(&m_dict); }
-  CArguments(const CArguments&) = delete;
-  CArguments& operator=(const CArguments&) = delete;
 
-  // A GVariant text must be valid UTF-8 without NUL; other bytes become U+FFFD.
+  // Bytes that are not UTF-8 become U+FFFD.
   void AddText(const char* key, const std::string& text) {
     gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    g_variant_dict_insert_value(&m_dict, key, g_variant_new_take_string(valid));
+    AppendJsonString(StartMember(key), valid);
+    g_free(valid);
   }
   void AddInteger(const char* key, int64_t number) {
-    g_variant_dict_insert_value(&m_dict, key, g_variant_new_int64(number));
+    StartMember(key).append(std::to_string(number));
   }
-  void AddNumber(const char* key, double number) {
-    g_variant_dict_insert_value(&m_dict, key, g_variant_new_double(number));
-  }
+  void AddNumber(const char* key, double number) { AppendJsonNumber(StartMember(key), number); }
 
-  // The finished dictionary, owned by the caller, and the body of the call that takes it: the
-  // kept bridge, or the whole script for arguments that it does not know.
-  GVariant* Finish(std::string_view* body) {
-    *body = CompleteParameters(&m_dict) ? std::string_view(KeptBridgeBody())
-                                        : EmbeddedBridgeScript("bridge.js");
-    return g_variant_ref_sink(g_variant_dict_end(&m_dict));
+  // The call's arguments (a sunk a{sv} GVariant, owned by the caller).
+  GVariant* Finish() {
+    GVariantDict dict;
+    g_variant_dict_init(&dict, nullptr);
+    g_variant_dict_insert_value(&dict, "call", g_variant_new_string((m_json + "}").c_str()));
+    return g_variant_ref_sink(g_variant_dict_end(&dict));
   }
 
  private:
-  GVariantDict m_dict;
+  std::string& StartMember(const char* key) {
+    m_json += m_json.empty() ? '{' : ',';
+    AppendJsonString(m_json, key);
+    m_json += ':';
+    return m_json;
+  }
+
+  std::string m_json;
 };
 
 struct CPageBridge::SViewSignals {
@@ -376,9 +363,8 @@ bool CPageBridge::HasDocument() const { return webkit_web_view_get_uri(m_view) !
 CPageBridge::Outcome CPageBridge::Call(CArguments& arguments, JsonValue* answer,
                                        std::optional<std::string>* joined) {
   ++m_nRoundTrips;
-  std::string_view body;
-  GVariant* values = arguments.Finish(&body);
-  CallStatePtr state = CallAndWait(m_view, body, values, m_nTimeoutMs);
+  GVariant* values = arguments.Finish();
+  CallStatePtr state = CallAndWait(m_view, kKeptBridgeBody, values, m_nTimeoutMs);
   // A document that began before this bridge was made does not keep it yet.
   if (state != nullptr && state->bridgeMissing) {
     ++m_nRoundTrips;
@@ -409,21 +395,24 @@ PageStatus CPageBridge::TakeList(CArguments& arguments, JsonValue* answer,
   return PageStatus::kNoDocument;
 }
 
-// Takes the list and its count; with texts, also the texts that the answer carries for it.
+// Takes the list and its count; with texts, also the texts that the answer carries for it and
+// whether the list goes on after them.
 PageStatus CPageBridge::BeginWith(CArguments& arguments, int* count,
-                                  std::vector<std::string>* texts) {
+                                  std::vector<std::string>* texts, bool* more) {
   *count = 0;
   JsonValue answer;
   std::optional<std::string> joined;
   const PageStatus status = TakeList(arguments, &answer, &joined);
   if (status != PageStatus::kOk) return status;
-  const JsonValue* length = answer.Find("count");
-  if (length == nullptr || length->kind != JsonValue::Kind::kNumber || length->number < 0 ||
-      (texts != nullptr &&
-       !TakeTexts(answer, joined, static_cast<size_t>(length->number), texts))) {
+  const std::optional<size_t> length = SizeOf(answer, "count");
+  const JsonValue* goesOn = answer.Find("more");
+  const bool moreKnown = goesOn != nullptr && goesOn->kind == JsonValue::Kind::kBoolean;
+  if (!length || (texts != nullptr && !TakeTexts(answer, joined, *length, texts)) ||
+      (more != nullptr && !moreKnown)) {
     return PageStatus::kNoDocument;
   }
-  *count = static_cast<int>(length->number);
+  if (more != nullptr) *more = goesOn->boolean;
+  *count = static_cast<int>(*length);
   return PageStatus::kOk;
 }
 
@@ -432,12 +421,23 @@ PageStatus CPageBridge::BeginOperation(int* count) {
   return BeginWith(arguments, count, nullptr);
 }
 
-PageStatus CPageBridge::BeginOperationReading(const std::string& name, int* count,
-                                              std::vector<std::string>* texts) {
+PageStatus CPageBridge::BeginOperationReading(const std::string& name, int limit,
+                                              std::vector<std::string>* texts, bool* more) {
   texts->clear();
+  *more = false;
   CArguments arguments("beginReading", StartOperation());
   arguments.AddText("name", name);
-  return BeginWith(arguments, count, texts);
+  arguments.AddInteger("limit", limit);
+  int count = 0;
+  return BeginWith(arguments, &count, texts, more);
+}
+
+PageStatus CPageBridge::ReadRest(const std::string& name, int from,
+                                 std::vector<std::string>* texts) {
+  CArguments arguments("readRest", m_nOperationId);
+  arguments.AddText("name", name);
+  arguments.AddInteger("position", from);
+  return ReadTexts(arguments, std::nullopt, texts);
 }
 
 PageStatus CPageBridge::ElementAtPoint(int x, int y, bool* found) {
@@ -472,7 +472,7 @@ void CPageBridge::EndOperation() {
 
 // Calls a read that answers with one text per element asked for; texts receives exactly count
 // texts when it succeeds.
-PageStatus CPageBridge::ReadTexts(CArguments& arguments, size_t count,
+PageStatus CPageBridge::ReadTexts(CArguments& arguments, std::optional<size_t> count,
                                   std::vector<std::string>* texts, JsonValue* header) {
   texts->clear();
   if (!HasDocument()) return PageStatus::kNoDocument;
@@ -484,7 +484,8 @@ PageStatus CPageBridge::ReadTexts(CArguments& arguments, size_t count,
   if (outcome == Outcome::kFailed) return PageStatus::kNoDocument;
   const std::string_view status = StatusOf(answer);
   if (status == "gone") return PageStatus::kGone;
-  if (status != "ok" || !TakeTexts(answer, joined, count, texts)) {
+  if (!count) count = SizeOf(answer, "count");
+  if (status != "ok" || !count || !TakeTexts(answer, joined, *count, texts)) {
     texts->clear();
     return PageStatus::kNoDocument;
   }

@@ -54,8 +54,9 @@ class CPageBridge : public IPage {
 
   bool Busy() override;
   PageStatus BeginOperation(int* count) override;
-  PageStatus BeginOperationReading(const std::string& name, int* count,
-                                   std::vector<std::string>* texts) override;
+  PageStatus BeginOperationReading(const std::string& name, int limit,
+                                   std::vector<std::string>* texts, bool* more) override;
+  PageStatus ReadRest(const std::string& name, int from, std::vector<std::string>* texts) override;
   PageStatus ReadProperty(const std::string& name, const std::vector<int>& positions,
                           std::vector<std::string>* texts) override;
   PageStatus ReadAll(int position, ElementProperties* properties) override;
@@ -89,12 +90,14 @@ class CPageBridge : public IPage {
   void AwaitAskedNavigation();
   int64_t StartOperation();
   PageStatus TakeList(CArguments& arguments, JsonValue* answer, std::optional<std::string>* joined);
-  PageStatus BeginWith(CArguments& arguments, int* count, std::vector<std::string>* texts);
+  PageStatus BeginWith(CArguments& arguments, int* count, std::vector<std::string>* texts,
+                       bool* more = nullptr);
   bool AnswerFromLastReadAll(const std::string& name, const std::vector<int>& positions,
                              std::vector<std::string>* texts);
-  // header, when given, receives the answer's JSON header.
-  PageStatus ReadTexts(CArguments& arguments, size_t count, std::vector<std::string>* texts,
-                       JsonValue* header = nullptr);
+  // count: the texts expected, or nullopt for the number that the answer's "count" gives; header,
+  // when given, receives the answer's JSON header.
+  PageStatus ReadTexts(CArguments& arguments, std::optional<size_t> count,
+                       std::vector<std::string>* texts, JsonValue* header = nullptr);
   ActionStatus Act(CArguments& arguments);
 
   WebKitWebView* m_view;

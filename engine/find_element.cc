@@ -1,6 +1,7 @@
 #include "engine/find_element.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -82,45 +83,77 @@ PageStatus KeepMatching(IPage& page, const Condition& condition, bool trimProper
   return PageStatus::kOk;
 }
 
+// How many elements a search with one condition tests before it reads the rest of the page: when
+// its element is among them, as it often is near the top of a page, the rest is never read.
+constexpr int kHeadElements = 512;
+// A search that has to test every element before it knows its element.
+constexpr size_t kAllElements = SIZE_MAX;
+
+// Keeps the elements from `from` on whose texts meet condition, appending them to candidates.
+void AppendPassing(const Condition& condition, bool trimProperty, int from,
+                   std::vector<std::string>& texts, std::vector<int>* candidates) {
+  std::vector<int> read(texts.size());
+  std::iota(read.begin(), read.end(), from);
+  KeepPassing(condition, trimProperty, texts, &read);
+  candidates->insert(candidates->end(), read.begin(), read.end());
+}
+
 // Begins the operation with all its elements as candidates, and keeps those that meet first
-// (when there is one): its property is read in the same call as the list is taken.
-PageStatus BeginMatching(IPage& page, const Condition* first, bool trimProperty,
+// (when there is one): its property is read in the call that takes the list. When the search
+// can stop once `enough` elements have passed, that call reads only the head of the list, and the
+// rest is read when the head holds fewer.
+PageStatus BeginMatching(IPage& page, const Condition* first, bool trimProperty, size_t enough,
                          std::vector<int>* candidates) {
-  int count = 0;
+  candidates->clear();
+  if (first == nullptr || FindPropertyField(first->property) == nullptr) {
+    int count = 0;
+    const PageStatus status = page.BeginOperation(&count);
+    if (status != PageStatus::kOk) return status;
+    candidates->resize(std::max(count, 0));
+    std::iota(candidates->begin(), candidates->end(), 0);
+    if (first != nullptr) {  // a name that is none of the eight reads as empty for all
+      std::vector<std::string> texts(candidates->size());
+      KeepPassing(*first, trimProperty, texts, candidates);
+    }
+    return PageStatus::kOk;
+  }
   std::vector<std::string> texts;
-  const bool readsFirst = first != nullptr && FindPropertyField(first->property) != nullptr;
-  PageStatus status = readsFirst ? page.BeginOperationReading(first->property, &count, &texts)
-                                 : page.BeginOperation(&count);
+  bool more = false;
+  PageStatus status = page.BeginOperationReading(
+      first->property, enough != kAllElements ? kHeadElements : -1, &texts, &more);
   if (status != PageStatus::kOk) return status;
-  candidates->resize(std::max(count, 0));
-  std::iota(candidates->begin(), candidates->end(), 0);
-  if (first == nullptr) return PageStatus::kOk;
-  texts.resize(candidates->size());  // an answer that falls short reads as empty texts
-  KeepPassing(*first, trimProperty, texts, candidates);
+  const int headSize = static_cast<int>(texts.size());
+  AppendPassing(*first, trimProperty, 0, texts, candidates);
+  if (!more || candidates->size() >= enough) return PageStatus::kOk;
+  status = page.ReadRest(first->property, headSize, &texts);
+  if (status != PageStatus::kOk) return status;
+  AppendPassing(*first, trimProperty, headSize, texts, candidates);
   return PageStatus::kOk;
 }
 
 }  // namespace
 
 // Each condition is tested on all elements that passed the ones before it, with one property
-// read for all of them (the first one's in the call that takes the list), so the round trips grow
-// with the conditions, not with the elements. The
+// read for all of them (the first one's in the call that takes the list, in two parts when there
+// is only one condition), so the round trips grow with the conditions, not with the elements. The
 // elements left are exactly those that a test of each element in turn would accept, in document
 // order, and the ordinal picks among them.
 SearchOutcome FindElement(IPage& page, IPanes& panes, const ParsedCommand& command,
                           bool trimProperty, const PageAction& then) {
   if (page.Busy()) return {SearchResult::kBusy};
   const int conditionCount = std::clamp(command.conditionCount, 0, kMaxConditions);
+  const auto chosen = static_cast<size_t>(std::max(command.ordinal, 0));
+  // With one condition, the chosen element is known once that many elements have passed it.
+  const size_t enough = conditionCount == 1 ? chosen + 1 : kAllElements;
   std::vector<int> candidates;
   PageStatus status = BeginMatching(page, conditionCount > 0 ? &command.conditions[0] : nullptr,
-                                    trimProperty, &candidates);
+                                    trimProperty, enough, &candidates);
   if (status != PageStatus::kOk) return FailedSearch(status);
   for (int i = 1; i < conditionCount && !candidates.empty(); ++i) {
     status = KeepMatching(page, command.conditions[i], trimProperty, &candidates);
     if (status != PageStatus::kOk) return FailedSearch(status);
   }
 
-  const auto chosen = static_cast<std::size_t>(std::max(command.ordinal, 0));
   if (chosen >= candidates.size()) return {SearchResult::kNotFound};
   const int position = candidates[chosen];
   ElementProperties properties;

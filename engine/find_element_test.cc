@@ -110,13 +110,60 @@ TEST_F(FindElementTest, RoundTripsGrowWithConditionsNotElements) {
   EXPECT_EQ(page.calls, 4);  // begin, two reads, the element's eight properties
 }
 
+// A search with one condition reads the head of a large page first and the rest only when the
+// head does not hold its element; with more conditions the first is read for all elements at once.
+TEST_F(FindElementTest, OneConditionReadsTheRestOnlyWhenTheHeadFallsShort) {
+  for (int i = 0; i < 2000; ++i) {
+    const bool hit = i == 3 || i == 1500;
+    page.Add({{"className", hit ? " hit " : "x"}, {"id", i == 1500 ? "late" : ""}});
+  }
+  const struct {
+    std::string line;
+    bool trim;
+    int position;  // -1: not found
+    int reads;     // ReadProperty calls
+  } cases[] = {
+      {"click element that className = hit", true, 3, 1},
+      {"click element 1 that className = hit", true, 1500, 2},
+      {"click element 2 that className = hit", true, -1, 2},
+      {"click element that className = hit", false, -1, 2},  // untrimmed: no element is "hit"
+      {"click element that className have hit", false, 3, 1},
+      {"click element that className = hit AND id = late", true, 1500, 2},
+  };
+  for (const auto& c : cases) {
+    page.readPropertyCalls = 0;
+    const SearchOutcome outcome = Find(c.line, c.trim);
+    EXPECT_EQ(outcome.result, c.position < 0 ? SearchResult::kNotFound : SearchResult::kFound)
+        << c.line;
+    if (c.position >= 0) {
+      EXPECT_EQ(outcome.position, c.position) << c.line;
+    }
+    EXPECT_EQ(page.readPropertyCalls, c.reads) << c.line;
+  }
+}
+
+TEST_F(FindElementTest, AFailedReadOfTheRestEndsTheSearch) {
+  for (int i = 0; i < 1000; ++i) page.Add({{"className", i == 900 ? "hit" : "x"}});
+  const struct {
+    PageStatus status;
+    SearchResult result;
+  } cases[] = {{PageStatus::kBusy, SearchResult::kBusy},
+               {PageStatus::kGone, SearchResult::kNotFound}};
+  for (const auto& c : cases) {
+    page.calls = 0;
+    page.failingCall = 2;  // begin, the head's read, then the rest's
+    page.failingStatus = c.status;
+    EXPECT_EQ(Find("click element that className = hit").result, c.result);
+  }
+}
+
 // Records which property each operation's beginning reads.
 class CBeginRecordingPage : public CMemoryPage {
  public:
-  PageStatus BeginOperationReading(const std::string& name, int* count,
-                                   std::vector<std::string>* texts) override {
+  PageStatus BeginOperationReading(const std::string& name, int limit,
+                                   std::vector<std::string>* texts, bool* more) override {
     namesReadAtBegin.push_back(name);
-    return CMemoryPage::BeginOperationReading(name, count, texts);
+    return CMemoryPage::BeginOperationReading(name, limit, texts, more);
   }
   std::vector<std::string> namesReadAtBegin;
 };

@@ -1,5 +1,6 @@
 #include "engine/memory_page.h"
 
+#include <algorithm>
 #include <numeric>
 #include <utility>
 
@@ -54,6 +55,16 @@ PageStatus CMemoryPage::ReadProperty(const std::string& name, const std::vector<
     texts->push_back(field ? element->properties.*field->member : std::string());
   }
   return PageStatus::kOk;
+}
+
+PageStatus CMemoryPage::ReadRest(const std::string& name, int from,
+                                 std::vector<std::string>* texts) {
+  std::vector<int> rest;
+  for (int position = std::max(from, 0); m_list && position < static_cast<int>(m_list->size());
+       ++position) {
+    rest.push_back(position);
+  }
+  return ReadProperty(name, rest, texts);
 }
 
 PageStatus CMemoryPage::ReadAll(int position, ElementProperties* properties) {

@@ -38,6 +38,8 @@ class CMemoryPage : public IPage {
   PageStatus BeginOperation(int* count) override;
   PageStatus ReadProperty(const std::string& name, const std::vector<int>& positions,
                           std::vector<std::string>* texts) override;
+  // A ReadProperty call of the positions from `from` on.
+  PageStatus ReadRest(const std::string& name, int from, std::vector<std::string>* texts) override;
   PageStatus ReadAll(int position, ElementProperties* properties) override;
   ActionStatus Click(int position) override;
   ActionStatus SelectIndex(int position, long index) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -47,17 +48,28 @@ class IPage {
   // Takes the document's elements in document order (the head's included) as the operation's list.
   virtual PageStatus BeginOperation(int* count) = 0;
 
-  // BeginOperation, then ReadProperty of name for every element of the list: texts receives one
-  // text per element. A page that can do both in one call does.
-  virtual PageStatus BeginOperationReading(const std::string& name, int* count,
-                                           std::vector<std::string>* texts) {
+  // BeginOperation, then ReadProperty of name for the list's first limit elements (for all of them
+  // when limit is negative): texts receives one text per element read, and more tells whether the
+  // list goes on after them. A page that can do both in one call does; it may then take the rest
+  // of its list only when ReadRest asks for it.
+  virtual PageStatus BeginOperationReading(const std::string& name, int limit,
+                                           std::vector<std::string>* texts, bool* more) {
     texts->clear();
-    const PageStatus status = BeginOperation(count);
-    if (status != PageStatus::kOk || *count <= 0) return status;
-    std::vector<int> all(*count);
-    std::iota(all.begin(), all.end(), 0);
-    return ReadProperty(name, all, texts);
+    *more = false;
+    int count = 0;
+    const PageStatus status = BeginOperation(&count);
+    if (status != PageStatus::kOk || count <= 0) return status;
+    const int read = limit < 0 ? count : std::min(limit, count);
+    *more = read < count;
+    std::vector<int> head(read);
+    std::iota(head.begin(), head.end(), 0);
+    return ReadProperty(name, head, texts);
   }
+
+  // ReadProperty of name for the elements of the list after its first `from`, to its end, in one
+  // call: texts receives one text per element.
+  virtual PageStatus ReadRest(const std::string& name, int from,
+                              std::vector<std::string>* texts) = 0;
 
   // Reads one property (one of the eight names) of the listed elements, in one call.
   // texts receives one text per position; a property an element lacks, or that is not a string,
