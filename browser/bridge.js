@@ -1,4 +1,4 @@
-// The page bridge's script: the body of the async function, in strict mode, that CPageBridge
+// The page bridge's script: the body of the function, in strict mode, that CPageBridge
 // calls in its own isolated script world, so that nothing the page does to its globals (Array,
 // JSON, the DOM prototypes) reaches it. Its parameters are the call's arguments, all passed as
 // values (the members of one JSON text; one left out has its neutral value, '' or 0):
@@ -270,8 +270,9 @@ const operations = {
   beginReading() {
     if (!hasHtmlDocument()) return {status: 'noDocument'};
     const kept = limit < 0 ? keepDocumentList() : keepHeadOfDocument(limit);
-    return answerWithTexts({status: 'ok', count: kept.elements.length, more: kept.next !== null},
-                           readTexts(kept.elements, name, null));
+    return answerWithTexts(
+        {status: 'ok', count: kept.elements.length, more: kept.next !== null},
+        readTexts(kept.elements, name, null));
   },
   // The named property of the list's elements from `position` on, the list completed first.
   readRest() {

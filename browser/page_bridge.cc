@@ -84,7 +84,7 @@ std::string ParametersFromCall() {
 // Keeps the bridge in the world's global object as the function velmoraBridgeCall.
 const std::string& KeepBridgeScript() {
   static const std::string script =
-      "globalThis.velmoraBridgeCall = async function(call) {\n"
+      "globalThis.velmoraBridgeCall = function(call) {\n"
       "'use strict';\n" +
       ParametersFromCall() + std::string(EmbeddedBridgeScript("bridge.js")) + "\n};\n";
   return script;
