@@ -21,9 +21,10 @@ struct JsonValue;
 // The element list of an operation holds the elements themselves: one that the page removes
 // from its document afterwards can still be read and acted on until the operation ends. The list
 // is lost when the page navigates (kGone). A position outside the list reads as the empty text,
-// and an action on it fails.
+// and an action on it fails. A list that BeginOperationReading took only in part is completed by
+// ReadRest from the document as it is then.
 //
-// Calls are few: the first condition's property is read in the call that takes the list, and the
+// Calls are few: the first condition's property is read in the call that takes the list, the
 // eight properties of the element at a point come with it, and an action is done in the call that
 // reads the element's eight properties (ReadAllThenAct). A read of one property of the element
 // whose eight properties the operation read last is answered from them, without a call. An
