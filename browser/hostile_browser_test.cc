@@ -69,11 +69,13 @@ TEST_F(HostileBrowserTest, APageThatReplacesTheGlobalsOfItsWorld) {
   EXPECT_EQ(m_panes.info.rfind("id[real]\r\n", 0), 0u) << m_panes.info;
 }
 
-// The real page, changed by its own script between a command's search and its click.
-class CPageChangedBeforeClick : public IPage {
+// The real page, changed by its own script before a command's click, or between the two parts
+// of its search.
+class CChangingPage : public IPage {
  public:
-  CPageChangedBeforeClick(IPage& page, std::function<void()> change)
-      : m_page(page), m_change(std::move(change)) {}
+  enum class When { kBeforeClick, kBeforeRest };
+  CChangingPage(IPage& page, When when, std::function<void()> change)
+      : m_page(page), m_when(when), m_change(std::move(change)) {}
 
   bool Busy() override { return m_page.Busy(); }
   PageStatus BeginOperation(int* count) override { return m_page.BeginOperation(count); }
@@ -82,6 +84,7 @@ class CPageChangedBeforeClick : public IPage {
     return m_page.BeginOperationReading(name, limit, texts, more);
   }
   PageStatus ReadRest(const std::string& name, int from, std::vector<std::string>* texts) override {
+    if (m_when == When::kBeforeRest) m_change();
     return m_page.ReadRest(name, from, texts);
   }
   PageStatus ReadProperty(const std::string& name, const std::vector<int>& positions,
@@ -92,7 +95,7 @@ class CPageChangedBeforeClick : public IPage {
     return m_page.ReadAll(position, properties);
   }
   ActionStatus Click(int position) override {
-    m_change();
+    if (m_when == When::kBeforeClick) m_change();
     return m_page.Click(position);
   }
   ActionStatus SelectIndex(int position, long index) override {
@@ -108,12 +111,14 @@ class CPageChangedBeforeClick : public IPage {
 
  private:
   IPage& m_page;
+  When m_when;
   std::function<void()> m_change;
 };
 
 TEST_F(HostileBrowserTest, ElementsRemovedAndAddedBetweenTheSearchAndTheClick) {
   Load("fixtures/hostile_mutation.html");
-  CPageChangedBeforeClick changing(m_page, [&] { EvaluateInPage(m_explorer.View(), "mutate()"); });
+  CChangingPage changing(m_page, CChangingPage::When::kBeforeClick,
+                         [&] { EvaluateInPage(m_explorer.View(), "mutate()"); });
   CommandContext context{changing, m_panes, m_log};
   // The element found is clicked, out of the document and with every position moved.
   EXPECT_EQ(RunOn(context, "click element that id = target"), EXEC_DONE);
@@ -125,6 +130,36 @@ TEST_F(HostileBrowserTest, ElementsRemovedAndAddedBetweenTheSearchAndTheClick) {
   EXPECT_EQ(Message(), "Element not found");
   EXPECT_EQ(Run("click element 2 that id = added"), EXEC_DONE);
   EXPECT_EQ(Read("title element that id = status"), "added clicked");
+}
+
+// A page that changes between the first part of a search and the rest: the rest is read from
+// the document as it is then, after the elements already taken.
+TEST_F(HostileBrowserTest, APageThatChangesBetweenThePartsOfASearch) {
+  std::string body = "<!DOCTYPE html><html><head></head><body>";
+  for (int i = 0; i < 1000; ++i) body += i == 800 ? "<b id=\"late\">late</b>" : "<i>x</i>";
+  body +=
+      "<script>document.getElementById('late').onclick = e => e.target.title = 'clicked';"
+      "</script></body></html>";
+  m_server.AddPage("/hostile-parts", "text/html", body);
+  const struct {
+    const char* change;
+    ExecResult code;
+  } cases[] = {
+      {"document.body.prepend(document.createElement('u'))", EXEC_DONE},  // before those taken
+      {"document.body.append(document.createElement('u'))", EXEC_DONE},   // after them
+      {"document.getElementById('late').remove()", EXEC_NOT_FOUND},
+  };
+  for (const auto& c : cases) {
+    Load("hostile-parts");
+    CChangingPage changing(m_page, CChangingPage::When::kBeforeRest,
+                           [&] { EvaluateInPage(m_explorer.View(), c.change); });
+    CommandContext context{changing, m_panes, m_log};
+    EXPECT_EQ(RunOn(context, "click element that id = late"), c.code) << c.change;
+    if (c.code == EXEC_DONE) {
+      EXPECT_EQ(m_panes.info.rfind("id[late]\r\n", 0), 0u) << m_panes.info;
+      EXPECT_EQ(Read("title element that id = late"), "clicked") << c.change;
+    }
+  }
 }
 
 // The next page is answered late, so the view is still loading it when the next command runs.
