@@ -5,7 +5,8 @@
 // The floor of each measured command: one call into the page that does the command's search and
 // action in plain, hand-written JavaScript, in the page bridge's world, and returns what the
 // command needs: {"info": the element's eight-line information text, "effect": what the action
-// gave}, or {} when no element meets the search. Its arguments, all passed as values:
+// gave}, or {} when no element meets the search. Its arguments, all passed as values (the
+// members of one JSON text, the argument "call"):
 //   kind       which command: click, clickHave, select, readText, point, level (or count, which
 //              answers {"count": the number of elements, "markupBytes": the size of the page's
 //              markup in UTF-8})
@@ -17,8 +18,9 @@
 // Like the page bridge, the floor is kept in the page as a function: kKeepFloorScript, run once
 // after each load, keeps it; kFloorCall, one short line, calls it.
 inline constexpr std::string_view kKeepFloorScript = R"JS(
-globalThis.velmoraBenchFloor = function(kind, className, have, id, index, x, y) {
+globalThis.velmoraBenchFloor = function(call) {
 'use strict';
+const {kind, className, have, id, index, x, y} = JSON.parse(call);
 const names = ['id', 'className', 'title', 'tagName', 'innerText', 'outerText', 'innerHTML',
                'outerHTML'];
 const textOf = value => typeof value === 'string' ? value : '';
@@ -75,5 +77,4 @@ return JSON.stringify(kinds[kind]());
 return '';
 )JS";
 
-inline constexpr std::string_view kFloorCall =
-    "return velmoraBenchFloor(kind, className, have, id, index, x, y);";
+inline constexpr std::string_view kFloorCall = "return velmoraBenchFloor(call);";

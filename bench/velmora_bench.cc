@@ -34,6 +34,7 @@
 #include "browser/explorer.h"
 #include "browser/inspector.h"
 #include "browser/json_reader.h"
+#include "browser/json_writer.h"
 #include "browser/main_loop_wait.h"
 #include "browser/page_bridge.h"
 #include "engine/execute_command.h"
@@ -322,16 +323,26 @@ class CBench {
     return same;
   }
 
+  // The query goes as one JSON text, the cheapest way found to hand a call its values (the
+  // bridge does the same).
   std::optional<std::string> CallFloor(const FloorQuery& query) {
+    std::string json;
+    const auto member = [&json](const char* key) -> std::string& {
+      json += json.empty() ? '{' : ',';
+      AppendJsonString(json, key);
+      return json += ':';
+    };
+    AppendJsonString(member("kind"), query.kind);
+    AppendJsonString(member("className"), query.className);
+    AppendJsonString(member("have"), query.have);
+    AppendJsonString(member("id"), query.id);
+    member("index") += std::to_string(query.index);
+    member("x") += std::to_string(bench_page::kProbeX);
+    member("y") += std::to_string(bench_page::kProbeY);
+    json += '}';
     GVariantDict dict;
     g_variant_dict_init(&dict, nullptr);
-    g_variant_dict_insert(&dict, "kind", "s", query.kind.c_str());
-    g_variant_dict_insert(&dict, "className", "s", query.className.c_str());
-    g_variant_dict_insert(&dict, "have", "s", query.have.c_str());
-    g_variant_dict_insert(&dict, "id", "s", query.id.c_str());
-    g_variant_dict_insert(&dict, "index", "i", query.index);
-    g_variant_dict_insert(&dict, "x", "d", static_cast<double>(bench_page::kProbeX));
-    g_variant_dict_insert(&dict, "y", "d", static_cast<double>(bench_page::kProbeY));
+    g_variant_dict_insert(&dict, "call", "s", json.c_str());
     return CallInBridgeWorld(m_explorer.View(), kFloorCall, g_variant_dict_end(&dict),
                              kFloorTimeoutMs);
   }
