@@ -326,23 +326,17 @@ class CBench {
   // The query goes as one JSON text, the cheapest way found to hand a call its values (the
   // bridge does the same).
   std::optional<std::string> CallFloor(const FloorQuery& query) {
-    std::string json;
-    const auto member = [&json](const char* key) -> std::string& {
-      json += json.empty() ? '{' : ',';
-      AppendJsonString(json, key);
-      return json += ':';
-    };
-    AppendJsonString(member("kind"), query.kind);
-    AppendJsonString(member("className"), query.className);
-    AppendJsonString(member("have"), query.have);
-    AppendJsonString(member("id"), query.id);
-    member("index") += std::to_string(query.index);
-    member("x") += std::to_string(bench_page::kProbeX);
-    member("y") += std::to_string(bench_page::kProbeY);
-    json += '}';
+    CJsonObject json;
+    json.AddText("kind", query.kind);
+    json.AddText("className", query.className);
+    json.AddText("have", query.have);
+    json.AddText("id", query.id);
+    json.AddInteger("index", query.index);
+    json.AddInteger("x", bench_page::kProbeX);
+    json.AddInteger("y", bench_page::kProbeY);
     GVariantDict dict;
     g_variant_dict_init(&dict, nullptr);
-    g_variant_dict_insert(&dict, "call", "s", json.c_str());
+    g_variant_dict_insert(&dict, "call", "s", json.Text().c_str());
     return CallInBridgeWorld(m_explorer.View(), kFloorCall, g_variant_dict_end(&dict),
                              kFloorTimeoutMs);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,3 +11,25 @@ void AppendJsonString(std::string& out, std::string_view utf8);
 // Appends number as a JSON number, in the C locale's form; a number that JSON cannot write (not
 // finite) as 0.
 void AppendJsonNumber(std::string& out, double number);
+
+// A JSON object written member by member, in the order added; keys and texts are valid UTF-8.
+class CJsonObject {
+ public:
+  void AddText(std::string_view key, std::string_view utf8) { AppendJsonString(Member(key), utf8); }
+  void AddInteger(std::string_view key, int64_t number) {
+    Member(key).append(std::to_string(number));
+  }
+  void AddNumber(std::string_view key, double number) { AppendJsonNumber(Member(key), number); }
+
+  std::string Text() const { return m_members.empty() ? "{}" : m_members + "}"; }
+
+ private:
+  std::string& Member(std::string_view key) {
+    m_members += m_members.empty() ? '{' : ',';
+    AppendJsonString(m_members, key);
+    m_members += ':';
+    return m_members;
+  }
+
+  std::string m_members;
+};

@@ -48,4 +48,13 @@ TEST(JsonWriterTest, NumbersInTheirShortestFormAndZeroForNoNumber) {
   }
 }
 
+TEST(JsonWriterTest, ObjectsKeepTheirMembersInOrder) {
+  CJsonObject object;
+  EXPECT_EQ(object.Text(), "{}");
+  object.AddText("a\"b", "x");
+  object.AddInteger("n", -3);
+  object.AddNumber("d", 0.25);
+  EXPECT_EQ(object.Text(), "{\"a\\\"b\":\"x\",\"n\":-3,\"d\":0.25}");
+}
+
 }  // namespace

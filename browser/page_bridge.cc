@@ -282,31 +282,22 @@ class CPageBridge::CArguments {
   // Bytes that are not UTF-8 become U+FFFD.
   void AddText(const char* key, const std::string& text) {
     gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    AppendJsonString(StartMember(key), valid);
+    m_json.AddText(key, valid);
     g_free(valid);
   }
-  void AddInteger(const char* key, int64_t number) {
-    StartMember(key).append(std::to_string(number));
-  }
-  void AddNumber(const char* key, double number) { AppendJsonNumber(StartMember(key), number); }
+  void AddInteger(const char* key, int64_t number) { m_json.AddInteger(key, number); }
+  void AddNumber(const char* key, double number) { m_json.AddNumber(key, number); }
 
   // The call's arguments (a sunk a{sv} GVariant, owned by the caller).
   GVariant* Finish() {
     GVariantDict dict;
     g_variant_dict_init(&dict, nullptr);
-    g_variant_dict_insert_value(&dict, "call", g_variant_new_string((m_json + "}").c_str()));
+    g_variant_dict_insert_value(&dict, "call", g_variant_new_string(m_json.Text().c_str()));
     return g_variant_ref_sink(g_variant_dict_end(&dict));
   }
 
  private:
-  std::string& StartMember(const char* key) {
-    m_json += m_json.empty() ? '{' : ',';
-    AppendJsonString(m_json, key);
-    m_json += ':';
-    return m_json;
-  }
-
-  std::string m_json;
+  CJsonObject m_json;
 };
 
 struct CPageBridge::SViewSignals {
