@@ -8,6 +8,7 @@
 #include "app/splitter_widget.h"
 #include "browser/cookie_file.h"
 #include "browser/inspector.h"
+#include "engine/command_steps.h"
 #include "engine/run_queued_command.h"
 #include "res/resource_data.h"
 
@@ -34,6 +35,8 @@ std::string MnemonicText(std::string text) {
   return text;
 }
 
+constexpr char kMsgNewWebProcess[] = "The page's web process had ended: starting a new one";
+
 const char* kCompactStyle = "entry, button { min-height: 0; padding-top: 0; padding-bottom: 0; }";
 
 }  // namespace
@@ -46,7 +49,7 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl)
       m_page(m_explorer.View()),
       m_context{m_page, *this, m_log},
       m_queue(
-          m_timer0, [this](const std::string& text) { WriteLog(text); },
+          m_timer0, m_clock, [this](const std::string& text) { WriteLog(text); },
           [this](std::string line) { return RunQueuedCommand(std::move(line)); }),
       m_cookies(m_explorer.CookieManager()) {
   m_clientRect = Rect{0, 0, DialogUnits(kTemplateWidth), DialogUnits(kTemplateHeight)};
@@ -228,6 +231,8 @@ void CVelmoraDlg::OnSize() { m_anchors.Reposition(*this); }
 
 void CVelmoraDlg::OnBtnGoto() {
   m_strUrl = m_editUrl.get_text();
+  // The new address's load starts the new web process.
+  if (m_explorer.WebProcessGone()) WriteLog(kMsgNewWebProcess);
   m_explorer.Navigate(m_strUrl);
 }
 
@@ -288,14 +293,31 @@ bool CVelmoraDlg::Guarded(F&& work) {
   return true;
 }
 
+// A command that finds the page held by another operation (a queued line) is busy too.
 ExecResult CVelmoraDlg::ExecuteCommand(std::string line, std::string& result, bool log) {
   ExecResult code = EXEC_BUSY;
-  Guarded([&] { code = ::ExecuteCommand(m_context, std::move(line), result, log); });
+  const bool ran = Guarded([&] {
+    RestartGoneWebProcess();
+    code = ::ExecuteCommand(m_context, line, result, log);
+  });
+  if (!ran && log) {
+    WriteLog(line);
+    WriteLog(std::string(kMsgBusy));
+  }
   return code;
 }
 
 bool CVelmoraDlg::RunQueuedCommand(std::string line) {
+  RestartGoneWebProcess();
   return ::RunQueuedCommand(m_context, m_tasks, std::move(line));
+}
+
+// A web process that has ended for good (the view no longer reloads its page) is started again
+// by the next command, which finds the page busy until it has loaded.
+void CVelmoraDlg::RestartGoneWebProcess() {
+  if (!m_explorer.WebProcessGone()) return;
+  WriteLog(kMsgNewWebProcess);
+  m_explorer.Reload();
 }
 
 void CVelmoraDlg::WriteLog(std::string text) { m_log.WriteLog(std::move(text)); }

@@ -63,6 +63,7 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
 
   ExecResult ExecuteCommand(std::string line, std::string& result, bool log);
   bool RunQueuedCommand(std::string line);
+  void RestartGoneWebProcess();
   void WriteLog(std::string text);
 
   // Runs one page operation under the guard; false when one is already running.

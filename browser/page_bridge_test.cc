@@ -167,14 +167,24 @@ TEST_F(PageBridgeTest, ClickReachesThePage) {
   EXPECT_EQ(m_page.Click(-1), ActionStatus::kFailed);
 }
 
+// A number that names no option leaves the list as it was.
 TEST_F(PageBridgeTest, SelectsAnOptionOfADropDownListOnly) {
   Load("fixtures/bridge_controls.html");
   const struct {
     long index;
+    ActionStatus status;
     const char* selected;
-  } cases[] = {{2, "2"}, {0, "0"}, {99, "-1"}, {1, "1"}, {-5, "-1"}, {4294967298L, "-1"}};
+  } cases[] = {
+      {2, ActionStatus::kDone, "2"},
+      {0, ActionStatus::kDone, "0"},
+      {99, ActionStatus::kNoOption, "0"},
+      {1, ActionStatus::kDone, "1"},
+      {-5, ActionStatus::kNoOption, "1"},
+      {-1, ActionStatus::kNoOption, "1"},
+      {4294967298L, ActionStatus::kNoOption, "1"},
+  };
   for (const auto& c : cases) {
-    EXPECT_EQ(m_page.SelectIndex(PositionOfId("list"), c.index), ActionStatus::kDone) << c.index;
+    EXPECT_EQ(m_page.SelectIndex(PositionOfId("list"), c.index), c.status) << c.index;
     EXPECT_EQ(EvaluateInPage("String(document.getElementById('list').selectedIndex)"), c.selected)
         << c.index;
   }
@@ -277,8 +287,9 @@ TEST_F(PageBridgeTest, IsBusyFromTheEndOfItsWebProcessUntilALoadHasFinished) {
   EXPECT_EQ(count, 6);
 }
 
-// The stall button's handler keeps the page's script busy for 3 s.
-TEST_F(PageBridgeTest, APageThatDoesNotAnswerCountsAsBusyAndRecovers) {
+// The stall button's handler keeps the page's script busy for 3 s: the click was sent, its answer
+// does not come in time.
+TEST_F(PageBridgeTest, AClickThatIsNotAnsweredInTimeCountsAsSentAndThePageRecovers) {
   Load("fixtures/bridge_controls.html");
   const int stall = PositionOfId("stall");
   ASSERT_GE(stall, 0);
@@ -292,7 +303,7 @@ TEST_F(PageBridgeTest, APageThatDoesNotAnswerCountsAsBusyAndRecovers) {
         return G_SOURCE_CONTINUE;
       },
       &ticks);
-  EXPECT_EQ(m_page.Click(stall), ActionStatus::kBusy);
+  EXPECT_EQ(m_page.Click(stall), ActionStatus::kUnanswered);
   g_source_remove(ticker);
   EXPECT_GT(ticks, 0) << "the main loop did not run while the call waited";
 

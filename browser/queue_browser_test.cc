@@ -15,7 +15,7 @@ class QueueBrowserTest : public CommandBrowserTest {
  protected:
   QueueBrowserTest() : m_timer([this] { m_queue->OnTimer(0); }) {
     m_queue = std::make_unique<CQueueRunner>(
-        m_timer, [this](const std::string& text) { m_log.WriteLog(text); },
+        m_timer, m_clock, [this](const std::string& text) { m_log.WriteLog(text); },
         [this](std::string line) { return RunQueuedCommand(m_context, m_tasks, std::move(line)); });
     m_tasks.AddBuiltInTasks();
   }
@@ -91,7 +91,7 @@ TEST_F(QueueBrowserTest, AThousandLinesRunToTheEndEachLoggedOnceInOrder) {
   Load("faction");
   CManualTimer timer;
   CQueueRunner runner(
-      timer, [this](const std::string& text) { m_log.WriteLog(text); },
+      timer, m_clock, [this](const std::string& text) { m_log.WriteLog(text); },
       [this](std::string line) { return RunQueuedCommand(m_context, m_tasks, std::move(line)); });
   std::string expected;
   auto queueLines = [&](int count) {

@@ -21,7 +21,7 @@ enum class StepOutcome {
 // A command's outcome and the log line it leaves; an empty message leaves none.
 struct StepResult {
   StepOutcome outcome;
-  std::string_view message;
+  std::string message;
 };
 
 // Action words that both executors know.
@@ -32,6 +32,8 @@ inline constexpr std::string_view kMsgBusy = "Explorer is busy";
 inline constexpr std::string_view kMsgNotFound = "Element not found";
 inline constexpr std::string_view kMsgNotASelector = "Not a Selector";
 inline constexpr std::string_view kMsgNoMotion = "No motion";
+inline constexpr std::string_view kMsgNoSuchOption = "No such option";
+inline constexpr std::string_view kMsgUnanswered = "Action sent; the page did not answer in time";
 
 // The page action of a command, done in the search's last call.
 using PlanAction = std::function<PageAction(const ParsedCommand& command)>;
@@ -42,7 +44,8 @@ using ElementAction =
 
 // Parses line, searches its element (doing plan's page action to it) and hands it to act, all in
 // one page operation that ends on every path. Busy and not found end before act with their
-// messages.
+// messages. A line whose conditions cannot be read ends as not found with a message of its own,
+// before the page is asked anything.
 StepResult SearchAndAct(IPage& page, IPanes& panes, const std::string& line, bool trimProperty,
                         const PlanAction& plan, const ElementAction& act);
 
@@ -50,7 +53,8 @@ StepResult SearchAndAct(IPage& page, IPanes& panes, const std::string& line, boo
 PageAction ClickOrSelectAction(const std::string& action);
 
 // The outcome of an action that the page answered with status: doneMessage on success, no line
-// when the page refused it, wrongKindMessage (not found) when the element is of another kind.
+// when the page refused it, wrongKindMessage (not found) when the element is of another kind;
+// an action sent but not answered is done, with a message that says so.
 StepResult ActionStep(ActionStatus status, std::string_view doneMessage,
                       std::string_view wrongKindMessage);
 

@@ -22,7 +22,7 @@ std::string DestValueOf(const std::string& action, int mark) {
 PageAction SetActionOf(const std::string& action) {
   const int mark = FindText(action, kDestMark, 0);
   if (mark == -1) return {};
-  return {PageAction::Kind::kSetValue, 0, DestValueOf(action, mark)};
+  return {PageAction::Kind::kSetValue, 0, DestValueOf(action, mark), {}};
 }
 
 StepResult SetStep(const std::string& action, ActionStatus acted) {
@@ -45,7 +45,7 @@ StepResult ReadPropertyStep(CommandContext& ctx, int position, const PropertyFie
                             std::string& result) {
   PageStatus status = ReadElementProperty(ctx.page, position, std::string(field.name), &result);
   if (status != PageStatus::kOk) return FailedReadStep(status);
-  ctx.panes.SetInfoText(result);
+  ctx.panes.SetInfoText(std::string(PaneText(result)));
   return {StepOutcome::kDone, {}};
 }
 
@@ -65,7 +65,7 @@ StepResult ActOnElement(CommandContext& ctx, const std::string& action, int posi
   if (const PropertyField* field = PropertyActionOf(action)) {
     return ReadPropertyStep(ctx, position, *field, result);
   }
-  return {StepOutcome::kDone, kMsgNoMotion};
+  return {StepOutcome::kDone, std::string(kMsgNoMotion)};
 }
 
 ExecResult ToExecResult(StepOutcome outcome) {
@@ -91,6 +91,6 @@ ExecResult ExecuteCommand(CommandContext& ctx, std::string line, std::string& re
       [&](const ParsedCommand& command, int position, ActionStatus acted) {
         return ActOnElement(ctx, command.action, position, acted, result);
       });
-  if (log && !step.message.empty()) ctx.log.WriteLog(std::string(step.message));
+  if (log && !step.message.empty()) ctx.log.WriteLog(step.message);
   return ToExecResult(step.outcome);
 }

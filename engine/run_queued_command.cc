@@ -31,7 +31,7 @@ StepResult UpdateLevelStep(IPage& page, CTaskTable& tasks, const std::string& ac
   PageStatus status = ReadElementProperty(page, position, "title", &title);
   if (status != PageStatus::kOk) return FailedReadStep(status);
   tasks.m_tasks[*row].levelText = LevelTextOf(title);
-  return {StepOutcome::kDone, kOk};
+  return {StepOutcome::kDone, std::string(kOk)};
 }
 
 StepResult ActOnElement(IPage& page, CTaskTable& tasks, const std::string& action, int position,
@@ -41,7 +41,7 @@ StepResult ActOnElement(IPage& page, CTaskTable& tasks, const std::string& actio
   if (StartsWith(action, kUpdateLevelWord)) {
     return UpdateLevelStep(page, tasks, action, position);
   }
-  return {StepOutcome::kDone, kMsgNoMotion};
+  return {StepOutcome::kDone, std::string(kMsgNoMotion)};
 }
 
 }  // namespace
@@ -54,6 +54,6 @@ bool RunQueuedCommand(CommandContext& ctx, CTaskTable& tasks, std::string line) 
       [&](const ParsedCommand& command, int position, ActionStatus acted) {
         return ActOnElement(ctx.page, tasks, command.action, position, acted);
       });
-  if (!step.message.empty()) ctx.log.WriteLog(std::string(step.message));
+  if (!step.message.empty()) ctx.log.WriteLog(step.message);
   return step.outcome != StepOutcome::kBusy;
 }

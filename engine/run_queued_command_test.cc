@@ -23,6 +23,7 @@ class CQueueWorld : public CExecutorWorld {
     page.Add({{"className", "gate"}, {"title", "城门"}});
     page.Add({{"className", "three"}, {"title", "a b  c"}});
     page.Add({{"className", "stubborn"}}, ElementKind::kSelect).refusesActions = true;
+    page.Add({{"className", "short"}}, ElementKind::kSelect).optionCount = 2;
     tasks->m_nTaskCount = 32;
     for (int row = 0; row < 32; ++row) tasks->m_tasks[row].levelText = "old";
   }
@@ -47,6 +48,9 @@ TEST(RunQueuedCommandOutcomeTest, EachVerbLogsTheLineAndItsOutcome) {
       {"select 1 that className = zy", true, {"Not a Selector"}},
       {"select 1 that className = stubborn", true, {}},
       {"select that tagName = SELECT", true, {"No motion"}},
+      {"select 2 that className = short", true, {"No such option"}},
+      {"click element that className ~ zy", true, {"Bad condition: className ~ zy"}},
+      {"update level 3 that title have 聚义厅 AND title=x", true, {"Bad condition: title=x"}},
       {"update level 3 that title have 聚义厅", true, {"Ok"}},
       {"update level 32 that title have 聚义厅", true, {}},
       {"update level -1 that title have 聚义厅", true, {}},
@@ -147,6 +151,7 @@ TEST_F(RunQueuedCommandTest, BusyPageIsRetriedAndLoggedEachTime) {
   EXPECT_EQ(page.endCalls, 2);
 }
 
+// A line whose action was sent is done, answered or not: run again, it would do it twice.
 TEST_F(RunQueuedCommandTest, RoundTripWithoutAnswerAfterTheSearch) {
   struct Case {
     std::string line;
@@ -154,9 +159,10 @@ TEST_F(RunQueuedCommandTest, RoundTripWithoutAnswerAfterTheSearch) {
     bool done;
     std::string message;
   };
+  const std::string sent = "Action sent; the page did not answer in time";
   const Case cases[] = {
-      {"click element that className = zy", PageStatus::kBusy, false, "Explorer is busy"},
-      {"select 1 that tagName = SELECT", PageStatus::kBusy, false, "Explorer is busy"},
+      {"click element that className = zy", PageStatus::kBusy, true, sent},
+      {"select 1 that tagName = SELECT", PageStatus::kBusy, true, sent},
       {"update level 3 that title have 聚义厅", PageStatus::kBusy, false, "Explorer is busy"},
       {"update level 3 that title have 聚义厅", PageStatus::kGone, true, "Element not found"},
   };
@@ -170,6 +176,31 @@ TEST_F(RunQueuedCommandTest, RoundTripWithoutAnswerAfterTheSearch) {
     EXPECT_EQ(world.tasks->m_tasks[3].levelText, "old");
     EXPECT_EQ(world.page.endCalls, 1);
   }
+}
+
+// Every line of the built-in scripts reaches the search: a page without elements finds nothing
+// for each.
+TEST(RunQueuedCommandBuiltInTest, EveryBuiltInLineIsReadable) {
+  CTaskTable tasks;
+  tasks.AddBuiltInTasks();
+  ASSERT_EQ(tasks.m_nTaskCount, 32);
+  int lines = 0;
+  for (int row = 0; row < tasks.m_nTaskCount; ++row) {
+    for (const std::string& script :
+         {tasks.m_tasks[row].upgradeScript, tasks.m_tasks[row].checkScript}) {
+      for (size_t start = 0, end; (end = script.find('\n', start)) != std::string::npos;
+           start = end + 1) {
+        const std::string line = script.substr(start, end - start);
+        if (line.starts_with("wait")) continue;
+        SCOPED_TRACE(line);
+        CExecutorWorld world;
+        EXPECT_TRUE(RunQueuedCommand(world.ctx, tasks, line));
+        EXPECT_EQ(world.Logged(), (Messages{line, "Element not found"}));
+        ++lines;
+      }
+    }
+  }
+  EXPECT_GT(lines, 64);
 }
 
 TEST_F(RunQueuedCommandTest, RoundTripsAreConditionsPlusAConstant) {

@@ -57,5 +57,6 @@ void CActivityLog::AppendToFile(const std::string& fileName, const std::string& 
 }
 
 void CActivityLog::PutOnTopOfPane(const std::string& line) {
-  m_panes.SetLogText(LimitLines(line + "\r\n" + m_panes.LogText(), kMaxPaneLines));
+  std::string text(PaneText(line));
+  m_panes.SetLogText(LimitLines(text + "\r\n" + m_panes.LogText(), kMaxPaneLines));
 }

@@ -6,7 +6,8 @@
 #include "log/clock.h"
 
 // The activity log: every call puts one timestamped line on top of the log pane and appends it
-// to the day's log file in moduleDir ("log" + date + ".log"). Failures are silent.
+// to the day's log file in moduleDir ("log" + date + ".log"). The file keeps the whole line, the
+// pane its first kMaxPaneChars characters. Failures are silent.
 class CActivityLog {
  public:
   static constexpr int kMaxPaneLines = 100;

@@ -3,9 +3,23 @@
 #include <algorithm>
 #include <utility>
 
-CQueueRunner::CQueueRunner(ITimer& timer, std::function<void(const std::string&)> writeLog,
+namespace {
+
+// A clock reading in seconds, or nullopt when there is none.
+std::optional<std::time_t> SecondsOf(std::optional<std::tm> local) {
+  if (!local) return std::nullopt;
+  const std::time_t seconds = std::mktime(&*local);
+  if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
+  return seconds;
+}
+
+}  // namespace
+
+CQueueRunner::CQueueRunner(ITimer& timer, IClock& clock,
+                           std::function<void(const std::string&)> writeLog,
                            std::function<bool(std::string)> runQueuedCommand)
     : m_timer(timer),
+      m_clock(clock),
       m_writeLog(std::move(writeLog)),
       m_runQueuedCommand(std::move(runQueuedCommand)) {}
 
@@ -22,8 +36,25 @@ void CQueueRunner::OnTimer(int id) {
     m_timer.Set(kWaitPeriodMs);
     return;
   }
-  if (m_runQueuedCommand(std::move(line))) RemoveHeadLine(lineLength);
+  if (m_runQueuedCommand(std::move(line))) {
+    RemoveHeadLine(lineLength);
+  } else if (BusyTooLong()) {
+    m_writeLog("Explorer is busy for " + std::to_string(kMaxBusySeconds) + " s: line dropped");
+    RemoveHeadLine(lineLength);
+  }
   m_timer.Set(kRetryPeriodMs);
+}
+
+// Notes a busy answer to the head line; true once the answers have come for kMaxBusySeconds. A
+// clock that went back starts the count again.
+bool CQueueRunner::BusyTooLong() {
+  const std::optional<std::time_t> now = SecondsOf(m_clock.LocalNow());
+  if (!now) return false;
+  if (!m_busySince || *now < *m_busySince) {
+    m_busySince = now;
+    return false;
+  }
+  return *now - *m_busySince >= kMaxBusySeconds;
 }
 
 void CQueueRunner::Append(const std::string& text) {
@@ -47,5 +78,6 @@ std::string::size_type CQueueRunner::HeadLineLength() const {
 // Removes the head line and the "\n" after it: the queue keeps its last (length - lineLength - 1)
 // bytes, measured now, since the queue may have changed while the line ran.
 void CQueueRunner::RemoveHeadLine(std::string::size_type lineLength) {
+  m_busySince.reset();
   m_strQueue.erase(0, std::min(lineLength + 1, m_strQueue.size()));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <deque>
 #include <string>
 #include <vector>
@@ -40,7 +41,8 @@ class QueueRunnerTest : public testing::Test {
   Lines log;
   Lines handedOver;
   std::deque<bool> answers;
-  CQueueRunner runner{timer, [this](const std::string& text) { log.push_back(text); },
+  CFixedClock clock;
+  CQueueRunner runner{timer, clock, [this](const std::string& text) { log.push_back(text); },
                       [this](std::string line) { return RunQueued(std::move(line)); }};
 };
 
@@ -148,6 +150,39 @@ TEST_F(QueueRunnerTest, BusyLineIsRetriedUntilDone) {
   EXPECT_EQ(handedOver, Lines(4, "click a"));
   EXPECT_EQ(runner.m_strQueue, "click b\n");
   EXPECT_EQ(timer.events.size(), 8u);
+  EXPECT_EQ(timer.events.back(), "set 100");
+}
+
+// The clock, not the number of tries, decides: a line that found the page busy for two minutes
+// in a row is dropped with a message, and the next line starts its own count.
+TEST_F(QueueRunnerTest, ALineBusyForTwoMinutesInARowIsDropped) {
+  std::tm now{};
+  now.tm_year = 108;
+  now.tm_mon = 2;
+  now.tm_mday = 5;
+  now.tm_hour = 9;
+  now.tm_isdst = -1;
+  auto at = [&](int seconds) {
+    std::tm later = now;
+    later.tm_sec = seconds;
+    clock.now = later;
+  };
+  StartWith("click a\nclick b\n");
+  answers = {false, false, false, false, false, true};
+  const struct {
+    int second;
+    const char* queue;
+  } ticks[] = {
+      {0, "click a\nclick b\n"}, {119, "click a\nclick b\n"}, {120, "click b\n"},
+      {200, "click b\n"},        {319, "click b\n"},          {320, ""},
+  };
+  for (const auto& tick : ticks) {
+    SCOPED_TRACE(tick.second);
+    at(tick.second);
+    runner.OnTimer(0);
+    EXPECT_EQ(runner.m_strQueue, tick.queue);
+  }
+  EXPECT_EQ(log, Lines{"Explorer is busy for 120 s: line dropped"});
   EXPECT_EQ(timer.events.back(), "set 100");
 }
 
