@@ -73,6 +73,23 @@ TEST_F(QueueBrowserTest, ALineIsRetriedWhileThePageLoadsAndRunsOnceAfter) {
   EXPECT_EQ(oks, 2u) << log;
 }
 
+// A click whose handler runs past the time-out: the click was sent, and the line is done. Run
+// again once the page answers, it would upgrade twice.
+TEST_F(QueueBrowserTest, AClickThatOutlastsTheTimeOutIsSentOnce) {
+  m_server.AddPage("/slow.html", "text/html; charset=utf-8",
+                   "<button id=\"slow\" title=\"0\" onclick=\"this.title = Number(this.title) + 1;"
+                   " const end = Date.now() + 1500; while (Date.now() < end) {}\">slow</button>");
+  Load("slow.html");
+  m_page.SetTimeoutMs(500);
+  RunQueue("click element that id = slow\n");
+  m_page.SetTimeoutMs(CPageBridge::kDefaultTimeoutMs);
+  const std::string log = m_panes.log;
+  ExecResult read = EXEC_BUSY;
+  ASSERT_TRUE(PollUntil([&] { return (read = Run("title element that id = slow")) != EXEC_BUSY; }));
+  EXPECT_EQ(m_result, "1");
+  EXPECT_NE(log.find("Action sent; the page did not answer in time"), std::string::npos) << log;
+}
+
 // A timer that does nothing: the test ticks the runner itself, as fast as the page answers.
 class CManualTimer : public ITimer {
  public:

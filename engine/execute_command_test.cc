@@ -198,6 +198,13 @@ TEST_F(ExecuteCommandTest, PropertyActionReadsIntoResultAndPaneUntrimmed) {
             (Messages{"innerText that className = zl", "classNameOf that tagName = SELECT"}));
 }
 
+TEST_F(ExecuteCommandTest, APropertyReadIsWholeInTheResultAndCutInThePane) {
+  page.Add({{"className", "long"}, {"innerHTML", std::string(5000, 'h')}});
+  EXPECT_EQ(Execute("innerHTML that className = long"), EXEC_DONE);
+  EXPECT_EQ(result, std::string(5000, 'h'));
+  EXPECT_EQ(panes.info, std::string(4096, 'h'));
+}
+
 TEST_F(ExecuteCommandTest, BusyPageIsNotSearched) {
   page.busy = true;
   panes.info = "before";

@@ -49,6 +49,16 @@ TEST_F(ActivityLogTest, EmptyMessageLeavesTimeAndTab) {
   EXPECT_EQ(ReadWholeFile(FileOf("20080305")), "12:34:56\t\n");
 }
 
+// The file keeps a long record whole; the pane shows its first 4,096 characters.
+TEST_F(ActivityLogTest, PaneShowsTheStartOfALongMessage) {
+  std::string message;
+  for (int i = 0; i < 5000; ++i) message += "势";
+  log.WriteLog(message);
+  EXPECT_EQ(ReadWholeFile(FileOf("20080305")), "12:34:56\t" + message + "\n");
+  // The time stamp and the tab are 9 of the characters.
+  EXPECT_EQ(panes.log, "12:34:56\t" + message.substr(0, (4096 - 9) * 3) + "\r\n");
+}
+
 TEST_F(ActivityLogTest, PaneKeepsHundredLinesNewestOnTop) {
   for (int i = 1; i <= 100; ++i) log.WriteLog("m" + std::to_string(i));
   std::vector<std::string> lines = PaneLines();
