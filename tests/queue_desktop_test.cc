@@ -142,6 +142,33 @@ TEST_F(QueueDesktopTest, ScriptRunsToItsEndAndVelmoraClosesSavingTheCookie) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A command run with Enter while a queued line holds the page (its click handler runs for 2.5 s)
+// is not lost: it is logged with "Explorer is busy", between the line and the line's outcome.
+TEST_F(QueueDesktopTest, ACommandWhileAQueuedLineHoldsThePageIsLoggedAsBusy) {
+  const std::string stall = "click element that id = stall";
+  const fs::path file = app.Path() / "script.txt";
+  WriteFile(file, "wait\nwait\nwait\n" + stall + "\n");
+  CVelmora velmora(
+      app, {"--start-url", server.FixtureUrl("desktop_stall.html"), "--script", file.string()});
+  ASSERT_TRUE(velmora.WaitForWindow());
+  const std::string command = "click element that id = typed";
+  velmora.ReplaceText(kCommandEdit, command);
+
+  auto logged = [&](const std::string& message) {
+    for (const std::string& line : app.LogLines()) {
+      if (IsLogLine(line, message)) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return logged(stall); })) << Joined(app.LogLines());
+  velmora.Key("Return");
+  ASSERT_TRUE(WaitUntil([&] { return logged("Ok"); })) << Joined(app.LogLines());
+  const SettledLog log = Settle(app.LogLines());
+  const std::vector<std::string> expected = {"wait", "wait", "wait", stall, "Ok"};
+  EXPECT_EQ(log.messages, expected) << Joined(app.LogLines());
+  EXPECT_EQ(log.retried, std::vector<std::string>{command}) << Joined(app.LogLines());
+}
+
 // A script file that cannot be used ends velmora with status 2 and one line on its error
 // output that names the file (and the line at fault), before any window or file is made.
 TEST_F(QueueDesktopTest, UnusableScriptFileEndsWithStatusTwoAndNoWindow) {
