@@ -46,8 +46,8 @@ int CVelmoraApp::InitInstance(int argc, char** argv) {
     startUrl = demo->BaseUrl();
   }
   CVelmoraDlg dlg(startUrl);
+  if (options.logStdout) dlg.EchoLogTo(&std::cout);
   if (!options.scriptFile.empty() || options.exitWhenDone)
-    dlg.QueueAfterFirstLoad(script, options.exitWhenDone);
-  dlg.DoModal();
-  return 0;
+    dlg.QueueAfterFirstLoad(script, options.exitWhenDone, options.stopOnError);
+  return dlg.DoModal();
 }

@@ -14,10 +14,17 @@ namespace {
 class QueueBrowserTest : public CommandBrowserTest {
  protected:
   QueueBrowserTest() : m_timer([this] { m_queue->OnTimer(0); }) {
-    m_queue = std::make_unique<CQueueRunner>(
-        m_timer, [this](const std::string& text) { m_log.WriteLog(text); },
-        [this](std::string line) { return RunQueuedCommand(m_context, m_tasks, std::move(line)); });
+    m_queue = MakeRunner(m_timer);
     m_tasks.AddBuiltInTasks();
+  }
+
+  // A runner over the queued executor, whose ended lines go to m_ended.
+  std::unique_ptr<CQueueRunner> MakeRunner(ITimer& timer) {
+    return std::make_unique<CQueueRunner>(
+        timer, [this](const std::string& text) { m_log.WriteLog(text); },
+        [this](std::string line) { return RunQueuedCommand(m_context, m_tasks, std::move(line)); },
+        [this](const std::string& line) { return FindQueuedElement(m_context, line); },
+        [this](LineOutcome outcome) { m_ended.push_back(outcome); });
   }
 
   // Logs in as the demo game's login form would, and opens the start page.
@@ -30,10 +37,11 @@ class QueueBrowserTest : public CommandBrowserTest {
   void RunQueue(const std::string& lines) {
     m_queue->Append(lines);
     m_timer.Set(300);
-    ASSERT_TRUE(WaitFor([this] { return m_queue->m_strQueue.empty(); }));
+    ASSERT_TRUE(WaitFor([this] { return m_queue->Idle(); }));
   }
 
   CTaskTable m_tasks;
+  std::vector<LineOutcome> m_ended;
   CGlibTimer m_timer;
   std::unique_ptr<CQueueRunner> m_queue;
 };
@@ -90,9 +98,8 @@ TEST_F(QueueBrowserTest, AThousandLinesRunToTheEndEachLoggedOnceInOrder) {
   OpenGame();
   Load("faction");
   CManualTimer timer;
-  CQueueRunner runner(
-      timer, [this](const std::string& text) { m_log.WriteLog(text); },
-      [this](std::string line) { return RunQueuedCommand(m_context, m_tasks, std::move(line)); });
+  std::unique_ptr<CQueueRunner> queue = MakeRunner(timer);
+  CQueueRunner& runner = *queue;
   std::string expected;
   auto queueLines = [&](int count) {
     for (int i = 0; i < count; ++i) {

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/command_steps.h"
 #include "engine/execute_command.h"
 #include "engine/executor_fixture.h"
 #include "engine/find_element.h"
@@ -104,7 +105,7 @@ CFuzzWorld& World() {
 
 // What one executor call left behind.
 struct RunRecord {
-  int result;  // the ExecResult, or the bool of the queued executor
+  int result;  // the ExecResult, or whether the queued executor ended the line
   std::string resultText;
   CMemoryPage page;
   std::string info;
@@ -144,7 +145,7 @@ RunRecord RunInteractive(const CMemoryPage& page, const std::string& line, bool 
 
 RunRecord RunQueued(const CMemoryPage& page, const std::string& line) {
   return RunOn(page, [&](CommandContext& ctx, CTaskTable& tasks, std::string&) {
-    return static_cast<int>(RunQueuedCommand(ctx, tasks, line));
+    return static_cast<int>(RunQueuedCommand(ctx, tasks, line) != LineOutcome::kBusy);
   });
 }
 
@@ -168,8 +169,9 @@ constexpr Outcome kInteractiveOutcomes[] = {
 };
 
 constexpr Outcome kQueuedOutcomes[] = {
-    {"Explorer is busy", false}, {"Element not found", true}, {"Ok", true},
-    {"Not a Selector", true},    {"No motion", true},         {"", true},
+    {"Explorer is busy", false}, {"Element not found", true},  {"Ok", true},
+    {"Not a Selector", true},    {"Not a Input elment", true}, {"No dest value", true},
+    {"No motion", true},         {"", true},
 };
 
 // The number of "\r\n" in text.
@@ -376,8 +378,12 @@ void CheckQueued(const std::string& line, const ParsedCommand& parsed) {
   Require((message == "Element not found") == !expected);
   Require(rows.size() <= 1);
   if (!rows.empty()) Require(message == "Ok" && StartsWith(parsed.action, "update level"));
-  // "Ok" of a click or a selection acts on the element; that of a level update on a row.
-  CheckEffects(run, expected, message == "Ok" && rows.empty(), nullptr);
+  // "Ok" of a click, a selection or a set acts on the element; that of a level update on a row.
+  // A property read shows the property, untrimmed, in the information pane.
+  const PropertyField* read = PropertyActionOf(parsed.action);
+  std::string readText;
+  if (expected && read) readText = kPristinePage.elements[*expected].properties.*read->member;
+  CheckEffects(run, expected, message == "Ok" && rows.empty(), read ? &readText : nullptr);
 
   CMemoryPage busyPage = kPristinePage;
   busyPage.busy = true;
