@@ -7,6 +7,7 @@
 #include "app/about_dlg.h"
 #include "app/dialog_units.h"
 #include "app/module_dir.h"
+#include "app/queue_state.h"
 #include "app/splitter_widget.h"
 #include "browser/cookie_file.h"
 #include "browser/inspector.h"
@@ -224,10 +225,7 @@ void CVelmoraDlg::QueueLines(const std::string& lines) {
 // The number of pending lines and a pause in the title bar, and the level texts in the task
 // list.
 void CVelmoraDlg::ShowQueueState() {
-  const int pending = m_queue.PendingLines();
-  std::string state = pending > 0 ? "待执行 " + std::to_string(pending) + " 行" : "";
-  if (m_queue.Paused()) state += state.empty() ? "已暂停" : " · 已暂停";
-  m_header.set_subtitle(state);
+  m_header.set_subtitle(QueueStateText(m_queue.PendingLines(), m_queue.Paused()));
   if (m_taskList) m_taskList->RefreshLevels();
 }
 
