@@ -81,6 +81,26 @@ TEST_F(QueueBrowserTest, ALineIsRetriedWhileThePageLoadsAndRunsOnceAfter) {
   EXPECT_EQ(oks, 2u) << log;
 }
 
+// "wait until" holds the queue, without blocking the main loop, until the page's own script has
+// added the element two seconds after the load; the line behind it then finds the element.
+TEST_F(QueueBrowserTest, WaitUntilHoldsTheQueueUntilThePageAddsTheElement) {
+  m_server.AddPage("/later.html", "text/html; charset=utf-8",
+                   "<p>soon</p><script>setTimeout(() => {"
+                   "  const a = document.createElement('a');"
+                   "  a.id = 'later'; a.title = 'late 4'; document.body.append(a);"
+                   "}, 2000);</script>",
+                   0);
+  Load("later.html");
+  RunQueue("wait until that id = later\nupdate level 2 that id = later\n");
+
+  EXPECT_EQ(m_ended, (std::vector<LineOutcome>{LineOutcome::kDone, LineOutcome::kDone}));
+  EXPECT_EQ(m_tasks.m_tasks[2].levelText, "4");
+  const std::string log = m_panes.log;
+  EXPECT_EQ(log.find("Element not found"), std::string::npos) << log;
+  // Logged once, not at every poll.
+  EXPECT_EQ(log.find("wait until"), log.rfind("wait until")) << log;
+}
+
 // A timer that does nothing: the test ticks the runner itself, as fast as the page answers.
 class CManualTimer : public ITimer {
  public:
