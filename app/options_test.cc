@@ -23,8 +23,9 @@ TEST(ParseOptions, ReadsEveryOptionInBothForms) {
 }
 
 TEST(ParseOptions, RefusesUnknownOptionsAndMissingValues) {
-  const std::vector<std::vector<std::string>> bad = {
-      {"--start-url"}, {"--script"}, {"--bogus"}, {"http://x/"}, {"--start-urlx=1"}, {"--log-stdout=1"}};
+  const std::vector<std::vector<std::string>> bad = {{"--start-url"},    {"--script"},
+                                                     {"--bogus"},        {"http://x/"},
+                                                     {"--start-urlx=1"}, {"--log-stdout=1"}};
   for (const auto& args : bad) {
     Options o;
     std::string error;

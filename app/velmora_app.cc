@@ -41,7 +41,7 @@ int CVelmoraApp::InitInstance(int argc, char** argv) {
     demo = std::make_unique<CDemoServer>();
     if (!demo->Start()) {
       std::cerr << "velmora: cannot start the demo game on 127.0.0.1\n";
-      return 1;
+      return 2;  // a bad start, never to be taken for a script line that failed
     }
     startUrl = demo->BaseUrl();
   }

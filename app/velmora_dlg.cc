@@ -12,8 +12,8 @@
 #include "browser/cookie_file.h"
 #include "browser/inspector.h"
 #include "engine/run_queued_command.h"
-#include "tasks/level_file.h"
 #include "res/resource_data.h"
+#include "tasks/level_file.h"
 
 namespace {
 

@@ -169,9 +169,14 @@ constexpr Outcome kInteractiveOutcomes[] = {
 };
 
 constexpr Outcome kQueuedOutcomes[] = {
-    {"Explorer is busy", false}, {"Element not found", true},  {"Ok", true},
-    {"Not a Selector", true},    {"Not a Input elment", true}, {"No dest value", true},
-    {"No motion", true},         {"", true},
+    {"Explorer is busy", false},
+    {"Element not found", true},
+    {"Ok", true},
+    {"Not a Selector", true},
+    {"Not a Input elment", true},
+    {"No dest value", true},
+    {"No motion", true},
+    {"", true},
 };
 
 // The number of "\r\n" in text.

@@ -81,6 +81,8 @@ LineOutcome FindQueuedElement(CommandContext& ctx, const std::string& line) {
   const StepResult step = SearchAndAct(
       ctx.page, ctx.panes, line, /*trimProperty=*/false,
       [](const ParsedCommand&) { return PageAction{}; },
-      [](const ParsedCommand&, int, ActionStatus) { return StepResult{StepOutcome::kDone, {}}; });
+      [](const ParsedCommand&, int, ActionStatus) {
+        return StepResult{StepOutcome::kDone, {}};
+      });
   return ToLineOutcome(step.outcome);
 }

@@ -24,8 +24,8 @@ std::string_view TrimmedBlanks(std::string_view text) {
 // What a line that begins with "wait" asks for.
 struct WaitForm {
   enum class Kind { kPause, kUntil, kBad } kind;
-  int seconds = 0;              // of a pause
-  std::string_view message;     // of a bad line
+  int seconds = 0;           // of a pause
+  std::string_view message;  // of a bad line
 };
 
 // "wait until that CONDITIONS"; without a condition after "that " it is refused.

@@ -93,9 +93,11 @@ TEST_F(QueueRunnerTest, WaitLinePausesForASecond) {
     const char* queue;
     const char* rest;
   };
-  const Case cases[] = {
-      {"wait\n", ""}, {"wait", ""}, {"wait x\nclick\n", "click\n"}, {"waiting\n", ""},
-      {"wait 1\n", ""}};
+  const Case cases[] = {{"wait\n", ""},
+                        {"wait", ""},
+                        {"wait x\nclick\n", "click\n"},
+                        {"waiting\n", ""},
+                        {"wait 1\n", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.queue);
     StartWith(c.queue);
@@ -232,12 +234,17 @@ TEST_F(QueueRunnerTest, BadWaitIsDroppedWithAMessage) {
     std::string message;
   };
   const Case cases[] = {
-      {"wait 0", seconds},       {"wait -1", seconds},
-      {"wait 99999", seconds},   {"wait 3601", seconds},
-      {"wait 1.5", seconds},     {"wait 2x", seconds},
+      {"wait 0", seconds},
+      {"wait -1", seconds},
+      {"wait 99999", seconds},
+      {"wait 3601", seconds},
+      {"wait 1.5", seconds},
+      {"wait 2x", seconds},
       {"wait 99999999999999999999", seconds},
-      {"wait until", until},     {"wait until that", until},
-      {"wait until that   ", until}, {"wait until id = a", until},
+      {"wait until", until},
+      {"wait until that", until},
+      {"wait until that   ", until},
+      {"wait until id = a", until},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

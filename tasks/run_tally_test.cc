@@ -9,8 +9,7 @@ TEST(RunTallyTest, CountsEachEndingAndLeavesRetriesOut) {
   for (LineOutcome outcome : {LineOutcome::kDone, LineOutcome::kBusy, LineOutcome::kBusy,
                               LineOutcome::kDone, LineOutcome::kNotFound, LineOutcome::kOther})
     tally.Count(outcome);
-  EXPECT_EQ(tally.Summary(12.34),
-            "lines run: 4, done: 2, not found: 1, other: 1, elapsed: 12.3 s");
+  EXPECT_EQ(tally.Summary(12.34), "lines run: 4, done: 2, not found: 1, other: 1, elapsed: 12.3 s");
 }
 
 TEST(RunTallyTest, ExitStatusIsZeroOnlyWhenEveryLineWasDone) {

@@ -259,9 +259,12 @@ TEST_F(QueueDesktopTest, LinesNotDoneEndTheRunWithStatusOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stopOnError ? "--stop-on-error" : "to the end");
     CAppDir dir;
-    std::vector<std::string> argv = {dir.Binary().string(), "--start-url",
-                                     server.FixtureUrl("desktop_script.html"), "--script",
-                                     file.string(), "--exit-when-done"};
+    std::vector<std::string> argv = {dir.Binary().string(),
+                                     "--start-url",
+                                     server.FixtureUrl("desktop_script.html"),
+                                     "--script",
+                                     file.string(),
+                                     "--exit-when-done"};
     if (c.stopOnError) argv.push_back("--stop-on-error");
     const ToolResult run = RunTool(argv, kPatience);
     EXPECT_EQ(run.status, 1);
