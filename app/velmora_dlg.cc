@@ -156,6 +156,7 @@ bool CVelmoraDlg::OnInitDialog() {
   m_bInPageOperation = true;
   RestoreCookie(m_cookies, GetModuleDir(), m_startUrl);
   m_bInPageOperation = false;
+  if (auto problem = m_commandLine.LoadHistory(GetModuleDir())) WriteLog(*problem);
   m_explorer.Navigate(m_startUrl);
   LayOutPanes();
   m_anchors.AddWindow(*this, kSplitterVHandle,
@@ -171,6 +172,9 @@ void CVelmoraDlg::AddPrimaryMenu() {
   auto* tasks = Gtk::manage(new Gtk::MenuItem("任务列表(_T)...", true));
   tasks->signal_activate().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnTaskList));
   m_primaryMenu.append(*tasks);
+  auto* help = Gtk::manage(new Gtk::MenuItem("命令说明(_H)...", true));
+  help->signal_activate().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnCommandHelp));
+  m_primaryMenu.append(*help);
   auto* close = Gtk::manage(new Gtk::MenuItem("关闭(_C)", true));
   close->signal_activate().connect([this] { OnSysCommand(SC_CLOSE); });
   m_primaryMenu.append(*close);
@@ -201,6 +205,11 @@ void CVelmoraDlg::OnTaskList() {
     m_taskList = std::make_unique<CTaskListDlg>(
         *this, m_tasks, [this](const std::string& lines) { QueueLines(lines); });
   m_taskList->present();
+}
+
+void CVelmoraDlg::OnCommandHelp() {
+  if (!m_commandHelp) m_commandHelp = std::make_unique<CCommandHelpDlg>(*this);
+  m_commandHelp->present();
 }
 
 void CVelmoraDlg::QueueLines(const std::string& lines) {
@@ -234,6 +243,7 @@ void CVelmoraDlg::OnBtnGoto() {
 void CVelmoraDlg::OnBtnExecute() {
   std::string line = GetDlgItemText(IDC_EDIT_COMMAND);
   if (line.empty()) return;
+  m_commandLine.Remember(line);
   std::string result;
   ExecuteCommand(line, result, true);
 }

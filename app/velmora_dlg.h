@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "app/command_help_dlg.h"
+#include "app/command_line.h"
 #include "app/pixel_container.h"
 #include "app/resource.h"
 #include "app/task_list_dlg.h"
@@ -45,6 +47,7 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   void AddPrimaryMenu();
   void LayOutPanes();
   void OnTaskList();
+  void OnCommandHelp();
   void QueueLines(const std::string& lines);
   void ShowQueueState();
 
@@ -114,6 +117,8 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   std::unique_ptr<CSplitterWidget> m_barH;
   std::unique_ptr<CSplitterWidget> m_barV;
   std::unique_ptr<CTaskListDlg> m_taskList;
+  std::unique_ptr<CCommandHelpDlg> m_commandHelp;
+  CCommandLine m_commandLine{m_editCommand};
 
   // The engine and the queue, over the seams above.
   CGlibTimer m_timer0;
