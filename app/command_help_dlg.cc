@@ -5,7 +5,7 @@
 CCommandHelpDlg::CCommandHelpDlg(Gtk::Window& parent) {
   set_title("命令说明");
   set_transient_for(parent);
-  set_default_size(680, 560);
+  set_default_size(680, 680);
   m_text.get_buffer()->set_text(CommandHelpText());
   m_text.set_editable(false);
   m_text.set_monospace(true);

@@ -95,13 +95,17 @@ TEST_F(CommandLineDesktopTest, ADamagedHistoryFileIsIgnoredWithOneLogLine) {
   EXPECT_TRUE(std::filesystem::is_directory(app.Path() / "history"));
 }
 
-// What is offered is only taken with Tab or a click; waiting changes nothing.
+// What is offered is only taken with Tab or a click; waiting or Enter changes nothing.
 TEST_F(CommandLineDesktopTest, TabOrAClickTakesAnOfferedWord) {
   auto velmora = OpenHistoryPage();
   ASSERT_TRUE(velmora);
   velmora->ReplaceText(kCommandEdit, "click element that inner");
   ASSERT_TRUE(WaitUntil([&] { return velmora->VisibleWindowCount() > 1; }));  // the offers
   EXPECT_EQ(velmora->CopyFocusedText(), "click element that inner");
+  // Enter runs the line as it stands, offers or not.
+  velmora->Key("Return");
+  ASSERT_TRUE(WaitUntil([&] { return app.LogLines().size() >= 2; }));
+  EXPECT_TRUE(IsLogLine(app.LogLines()[0], "click element that inner"));
 
   velmora->ReplaceText(kCommandEdit, "click element that i");
   velmora->Key("Tab");  // the first offer: id
