@@ -95,17 +95,25 @@ TEST_F(CommandLineDesktopTest, ADamagedHistoryFileIsIgnoredWithOneLogLine) {
   EXPECT_TRUE(std::filesystem::is_directory(app.Path() / "history"));
 }
 
-// What is offered is only taken with Tab or a click; waiting or Enter changes nothing.
+// What is offered is only taken with Tab or a click; waiting, Esc or Enter changes nothing.
 TEST_F(CommandLineDesktopTest, TabOrAClickTakesAnOfferedWord) {
   auto velmora = OpenHistoryPage();
   ASSERT_TRUE(velmora);
   velmora->ReplaceText(kCommandEdit, "click element that inner");
   ASSERT_TRUE(WaitUntil([&] { return velmora->VisibleWindowCount() > 1; }));  // the offers
   EXPECT_EQ(velmora->CopyFocusedText(), "click element that inner");
+  // Esc closes the offers, not the window.
+  velmora->Key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return velmora->VisibleWindowCount() == 1; }));
+  EXPECT_TRUE(velmora->Running());
+  EXPECT_EQ(velmora->CopyFocusedText(), "click element that inner");
   // Enter runs the line as it stands, offers or not.
+  velmora->Key("End");  // the copy selected the whole line
+  velmora->Type("H");
+  ASSERT_TRUE(WaitUntil([&] { return velmora->VisibleWindowCount() > 1; }));
   velmora->Key("Return");
   ASSERT_TRUE(WaitUntil([&] { return app.LogLines().size() >= 2; }));
-  EXPECT_TRUE(IsLogLine(app.LogLines()[0], "click element that inner"));
+  EXPECT_TRUE(IsLogLine(app.LogLines()[0], "click element that innerH"));
 
   velmora->ReplaceText(kCommandEdit, "click element that i");
   velmora->Key("Tab");  // the first offer: id
