@@ -9,6 +9,7 @@
 #include "app/script_file.h"
 #include "app/velmora_dlg.h"
 #include "browser/demo_server.h"
+#include "engine/command_help.h"
 
 #ifndef VELMORA_START_URL
 #define VELMORA_START_URL ""
@@ -22,7 +23,7 @@ int CVelmoraApp::InitInstance(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::cout << UsageText();
+    std::cout << UsageText() << "\n" << CommandLanguageSummary();
     return 0;
   }
   std::string script;

@@ -163,6 +163,7 @@ bool CVelmoraDlg::OnInitDialog() {
   m_bInPageOperation = true;
   RestoreCookie(m_cookies, GetModuleDir(), m_startUrl);
   m_bInPageOperation = false;
+  if (auto problem = m_commandLine.LoadHistory(GetModuleDir())) WriteLog(*problem);
   m_explorer.Navigate(m_startUrl);
   LayOutPanes();
   m_anchors.AddWindow(*this, kSplitterVHandle,
@@ -185,6 +186,9 @@ void CVelmoraDlg::AddPrimaryMenu() {
   auto* clear = Gtk::manage(new Gtk::MenuItem("清空队列(_Q)", true));
   clear->signal_activate().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnClearQueue));
   m_primaryMenu.append(*clear);
+  auto* help = Gtk::manage(new Gtk::MenuItem("命令说明(_H)...", true));
+  help->signal_activate().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnCommandHelp));
+  m_primaryMenu.append(*help);
   auto* close = Gtk::manage(new Gtk::MenuItem("关闭(_C)", true));
   close->signal_activate().connect([this] { OnSysCommand(SC_CLOSE); });
   m_primaryMenu.append(*close);
@@ -215,6 +219,11 @@ void CVelmoraDlg::OnTaskList() {
     m_taskList = std::make_unique<CTaskListDlg>(
         *this, m_tasks, [this](const std::string& lines) { QueueLines(lines); });
   m_taskList->present();
+}
+
+void CVelmoraDlg::OnCommandHelp() {
+  if (!m_commandHelp) m_commandHelp = std::make_unique<CCommandHelpDlg>(*this);
+  m_commandHelp->present();
 }
 
 void CVelmoraDlg::QueueLines(const std::string& lines) {
@@ -279,6 +288,7 @@ void CVelmoraDlg::OnBtnGoto() {
 void CVelmoraDlg::OnBtnExecute() {
   std::string line = GetDlgItemText(IDC_EDIT_COMMAND);
   if (line.empty()) return;
+  m_commandLine.Remember(line);
   std::string result;
   ExecuteCommand(line, result, true);
 }

@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "app/command_help_dlg.h"
+#include "app/command_line.h"
 #include "app/pixel_container.h"
 #include "app/resource.h"
 #include "app/task_list_dlg.h"
@@ -52,6 +54,7 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   void AddPrimaryMenu();
   void LayOutPanes();
   void OnTaskList();
+  void OnCommandHelp();
   void QueueLines(const std::string& lines);
   void ShowQueueState();
   void OnPauseQueue();
@@ -126,6 +129,8 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   std::unique_ptr<CSplitterWidget> m_barH;
   std::unique_ptr<CSplitterWidget> m_barV;
   std::unique_ptr<CTaskListDlg> m_taskList;
+  std::unique_ptr<CCommandHelpDlg> m_commandHelp;
+  CCommandLine m_commandLine{m_editCommand};
 
   // The engine and the queue, over the seams above.
   CGlibTimer m_timer0;

@@ -1,6 +1,7 @@
 // Fuzzes the command engine: each input is one command line, parsed, searched and run by both
-// executors on a small in-memory page, with the outcome of every step checked. A broken
-// expectation stops the fuzzer like a crash, with the input saved.
+// executors on a small in-memory page, with the outcome of every step checked, and the words
+// offered for it as a partial line. A broken expectation stops the fuzzer like a crash, with the
+// input saved.
 //
 // Every line also runs on a busy page and with one round trip to the page failing (busy, element
 // list gone or no document), so the error paths are fuzzed as well as the main one.
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/command_completion.h"
 #include "engine/command_steps.h"
 #include "engine/execute_command.h"
 #include "engine/executor_fixture.h"
@@ -406,11 +408,20 @@ void CheckQueued(const std::string& line, const ParsedCommand& parsed) {
 
 }  // namespace
 
+// Taking an offered word only adds to what was typed.
+void CheckOffers(const std::string& line) {
+  for (const CompletionOffer& offer : CompletionOffers(line)) {
+    Require(offer.line.size() > line.size() && offer.line.starts_with(line));
+    Require(!offer.word.empty() && offer.line.find(offer.word) != std::string::npos);
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string line(reinterpret_cast<const char*>(data), size);
   const ParsedCommand parsed = ParseCommand(line);
   CheckParsed(line, parsed);
   CheckInteractive(line, parsed);
   CheckQueued(line, parsed);
+  CheckOffers(line);
   return 0;
 }
