@@ -8,6 +8,8 @@ struct Options {
   std::string startUrl;    // empty: the build setting, else the built-in demo game
   std::string scriptFile;  // lines to queue once the start page has loaded
   bool exitWhenDone = false;
+  bool stopOnError = false;  // end the run at the first line that ends without its action done
+  bool logStdout = false;    // each log line also to standard output
   bool help = false;
 };
 

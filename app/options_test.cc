@@ -10,15 +10,22 @@ TEST(ParseOptions, ReadsEveryOptionInBothForms) {
   EXPECT_EQ(o.startUrl, "http://a/ b");
   EXPECT_EQ(o.scriptFile, "f.txt");
   EXPECT_TRUE(o.exitWhenDone);
+  EXPECT_FALSE(o.stopOnError);
+  EXPECT_FALSE(o.logStdout);
   EXPECT_FALSE(o.help);
+  Options run;
+  ASSERT_TRUE(ParseOptions({"--stop-on-error", "--log-stdout"}, &run, &error));
+  EXPECT_TRUE(run.stopOnError);
+  EXPECT_TRUE(run.logStdout);
   Options h;
   ASSERT_TRUE(ParseOptions({"--help"}, &h, &error));
   EXPECT_TRUE(h.help);
 }
 
 TEST(ParseOptions, RefusesUnknownOptionsAndMissingValues) {
-  const std::vector<std::vector<std::string>> bad = {
-      {"--start-url"}, {"--script"}, {"--bogus"}, {"http://x/"}, {"--start-urlx=1"}};
+  const std::vector<std::vector<std::string>> bad = {{"--start-url"},    {"--script"},
+                                                     {"--bogus"},        {"http://x/"},
+                                                     {"--start-urlx=1"}, {"--log-stdout=1"}};
   for (const auto& args : bad) {
     Options o;
     std::string error;

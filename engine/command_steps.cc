@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr std::string_view kDestMark = " =";
+
 // The option number that "select %ld" reads from a "select " action, or 0. The format's blank
 // and the number's own skip both pass over white space after the word, so reading from just past
 // "select " gives the same number. It is kept in the 32-bit range of the page's option index.
@@ -30,6 +32,22 @@ std::string UnreadableConditions(const ParsedCommand& command) {
   return {};
 }
 
+// The value of a "set " action: the text after " =", trimmed; then one "[" at its start and one
+// "]" at its end are removed, so brackets can keep blanks or make the value empty.
+std::string DestValueOf(const std::string& action, int mark) {
+  std::string value = TrimBlanks(action.substr(mark + kDestMark.size()));
+  if (value.starts_with('[')) value.erase(0, 1);
+  if (value.ends_with(']')) value.pop_back();
+  return value;
+}
+
+// A "set " action without " =" sets nothing.
+PageAction SetActionOf(const std::string& action) {
+  const int mark = FindText(action, kDestMark, 0);
+  if (mark == -1) return {};
+  return {PageAction::Kind::kSetValue, 0, DestValueOf(action, mark), {}};
+}
+
 }  // namespace
 
 StepResult SearchAndAct(IPage& page, IPanes& panes, const std::string& line, bool trimProperty,
@@ -37,7 +55,7 @@ StepResult SearchAndAct(IPage& page, IPanes& panes, const std::string& line, boo
   CPageOperation operation(page);
   const ParsedCommand command = ParseCommand(line);
   std::string unreadable = UnreadableConditions(command);
-  if (!unreadable.empty()) return {StepOutcome::kNotFound, std::move(unreadable)};
+  if (!unreadable.empty()) return {StepOutcome::kUnreadable, std::move(unreadable)};
   const SearchOutcome found = FindElement(page, panes, command, trimProperty, plan(command));
   switch (found.result) {
     case SearchResult::kBusy:
@@ -50,11 +68,13 @@ StepResult SearchAndAct(IPage& page, IPanes& panes, const std::string& line, boo
   return act(command, found.position, found.acted);
 }
 
-PageAction ClickOrSelectAction(const std::string& action) {
+// In the order in which the executors tell the actions apart.
+PageAction PageActionOf(const std::string& action) {
   if (StartsWith(action, kClickWord)) return {PageAction::Kind::kClick, 0, {}, {}};
   if (StartsWith(action, kSelectWord)) {
     return {PageAction::Kind::kSelectIndex, SelectIndexOf(action), {}, {}};
   }
+  if (StartsWith(action, kSetWord)) return SetActionOf(action);
   return {};
 }
 
@@ -64,11 +84,11 @@ StepResult ActionStep(ActionStatus status, std::string_view doneMessage,
     case ActionStatus::kDone:
       return {StepOutcome::kDone, std::string(doneMessage)};
     case ActionStatus::kFailed:
-      return {StepOutcome::kDone, {}};
+      return {StepOutcome::kNotDone, {}};
     case ActionStatus::kWrongKind:
       return {StepOutcome::kNotFound, std::string(wrongKindMessage)};
     case ActionStatus::kNoOption:
-      return {StepOutcome::kDone, std::string(kMsgNoSuchOption)};
+      return {StepOutcome::kNotDone, std::string(kMsgNoSuchOption)};
     case ActionStatus::kChanged:
       return {StepOutcome::kNotFound, std::string(kMsgNotFound)};
     case ActionStatus::kUnanswered:
@@ -96,3 +116,27 @@ StepResult ClickStep(ActionStatus acted, std::string_view doneMessage) {
 StepResult SelectStep(ActionStatus acted, std::string_view doneMessage) {
   return ActionStep(acted, doneMessage, kMsgNotASelector);
 }
+
+StepResult SetStep(const std::string& action, ActionStatus acted, std::string_view doneMessage) {
+  if (SetActionOf(action).kind == PageAction::Kind::kNone) {
+    return {StepOutcome::kNotDone, "No dest value"};
+  }
+  return ActionStep(acted, doneMessage, "Not a Input elment");
+}
+
+const PropertyField* PropertyActionOf(const std::string& action) {
+  for (const PropertyField& field : kPropertyFields) {
+    if (StartsWith(action, field.name)) return &field;
+  }
+  return nullptr;
+}
+
+StepResult ReadPropertyStep(IPage& page, IPanes& panes, int position, const PropertyField& field,
+                            std::string& result) {
+  PageStatus status = ReadElementProperty(page, position, std::string(field.name), &result);
+  if (status != PageStatus::kOk) return FailedReadStep(status);
+  panes.SetInfoText(std::string(PaneText(result)));
+  return {StepOutcome::kDone, {}};
+}
+
+StepResult NoMotionStep() { return {StepOutcome::kNotDone, std::string(kMsgNoMotion)}; }
