@@ -29,7 +29,6 @@
 
 #include "bench/bench_page.h"
 #include "bench/floor_script.h"
-#include "bench/world_call.h"
 #include "browser/demo_server.h"
 #include "browser/explorer.h"
 #include "browser/inspector.h"
@@ -37,6 +36,7 @@
 #include "browser/json_writer.h"
 #include "browser/main_loop_wait.h"
 #include "browser/page_bridge.h"
+#include "browser/world_call.h"
 #include "engine/execute_command.h"
 #include "engine/run_queued_command.h"
 #include "engine/test_support.h"
@@ -51,6 +51,15 @@ constexpr int kLoadTimeoutMs = 300000;
 constexpr int kFloorTimeoutMs = 60000;
 // The task row that "update level" writes.
 constexpr int kLevelRow = 3;
+
+// The text that body returns in the bridge's world, where the floor runs beside the bridge;
+// nullopt when it returns no text or does not answer in time.
+std::optional<std::string> CallInBridgeWorld(WebKitWebView* view, std::string_view body,
+                                             GVariant* arguments, int timeoutMs) {
+  std::optional<ScriptValue> value = CallInWorld(view, kBridgeWorld, body, arguments, timeoutMs);
+  if (!value || value->kind != ScriptValue::Kind::kText) return std::nullopt;
+  return std::move(value->text);
+}
 
 struct Options {
   std::vector<int> sizes = {1000, 10000, 100000};

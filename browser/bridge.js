@@ -1,7 +1,9 @@
 // The page bridge's script: the body of the function, in strict mode, that CPageBridge
 // calls in its own isolated script world, so that nothing the page does to its globals (Array,
-// JSON, the DOM prototypes) reaches it. Its parameters are the call's arguments, all passed as
-// values (the members of one JSON text; one left out has its neutral value, '' or 0):
+// JSON, the DOM prototypes) reaches it. The function begins with BridgeScriptPrelude() of
+// browser/bridge_codec.h, which defines the constants shared with the C++ half (DIGITS,
+// FIRST_DIGIT, MAX_TEXT_BYTES) and takes the call's arguments, all passed as values (the members
+// of one JSON text; one left out has its neutral value, '' or 0):
 //   operation    what to do, one of the names in `operations` below
 //   operationId  the number of the operation whose element list the call works on
 //   positions    positions in that list: runs "first" or "first+more", joined by ","
@@ -13,14 +15,11 @@
 //                element's texts of those properties are still these
 // It answers with a JSON text {"status": "ok" | "noDocument" | "gone" | "wrongKind" |
 // "noOption" | "changed" | "failed", ...}. Every property text is cut to its first
-// MAX_TEXT_BYTES bytes of UTF-8, at a character's start. An answer that carries texts, one per element read, has them after that JSON
-// text and a line break (JSON.stringify writes no raw line break), in one of two forms:
-//   - when the JSON text has "table": N and "width": W, the N distinct texts joined by NUL, a NUL,
-//     then for each element W characters: the digits, base 95 and most significant first, of its
-//     text's place in that table, each digit as the character of code 32 + digit;
-//   - otherwise all texts joined by NUL.
-// Texts that hold a NUL or a lone surrogate half themselves go in the JSON text instead, as the
-// array "texts".
+// MAX_TEXT_BYTES bytes of UTF-8, at a character's start. An answer that carries texts, one per
+// element read, has them after that JSON text and a line break (JSON.stringify writes no raw line
+// break), in the table form or joined by NUL, as browser/bridge_codec.h describes; texts that
+// hold a NUL or a lone surrogate half themselves go in the JSON text instead, as the array
+// "texts".
 const LIST_KEY = 'velmoraOperation';
 
 // An HTML document, or an XHTML one (an XML document whose root is the HTML root element).
@@ -83,11 +82,8 @@ function completeList(kept) {
   kept.walker = kept.next = null;
 }
 
-// A page's element may hold many megabytes of text; no reading of a property brings more than
-// this much of it.
-const MAX_TEXT_BYTES = 1024 * 1024;
-
-// The text of value (empty when it is none), cut to MAX_TEXT_BYTES; encodeInto writes whole
+// The text of value (empty when it is none), cut to MAX_TEXT_BYTES (a page's element may hold
+// many megabytes of text); encodeInto writes whole
 // characters only, so the cut falls between two.
 function textOrEmpty(value) {
   if (typeof value !== 'string') return '';
@@ -180,9 +176,6 @@ function stillAsSeen(texts) {
   }
   return true;
 }
-
-const DIGITS = 95;
-const FIRST_DIGIT = 32;
 
 // Whether texts can travel joined by NUL.
 function joinable(texts, joined) {
@@ -338,9 +331,6 @@ const operations = {
     }
     return answerWithTexts(header, texts);
   },
-  click: () => act(actions.click),
-  select: () => act(actions.select),
-  setValue: () => act(actions.setValue),
 };
 
 const answer = Object.hasOwn(operations, operation) ? operations[operation]() : {status: 'failed'};

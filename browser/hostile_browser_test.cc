@@ -70,11 +70,11 @@ TEST_F(HostileBrowserTest, APageThatReplacesTheGlobalsOfItsWorld) {
   EXPECT_EQ(m_panes.info.rfind("id[real]\r\n", 0), 0u) << m_panes.info;
 }
 
-// The real page, changed by its own script before a command's click, between the two parts of
-// its search, or before the call that reads the element found and acts on it.
+// The real page, changed by its own script between the two parts of a command's search, or
+// before the call that reads the element found and acts on it.
 class CChangingPage : public IPage {
  public:
-  enum class When { kBeforeClick, kBeforeRest, kBeforeAct };
+  enum class When { kBeforeRest, kBeforeAct };
   CChangingPage(IPage& page, When when, std::function<void()> change)
       : m_page(page), m_when(when), m_change(std::move(change)) {}
 
@@ -97,21 +97,8 @@ class CChangingPage : public IPage {
   }
   PageStatus ReadAllThenAct(int position, const PageAction& action, ElementProperties* properties,
                             ActionStatus* outcome) override {
-    if (m_when == When::kBeforeClick) {
-      return IPage::ReadAllThenAct(position, action, properties, outcome);
-    }
     if (m_when == When::kBeforeAct) m_change();
     return m_page.ReadAllThenAct(position, action, properties, outcome);
-  }
-  ActionStatus Click(int position) override {
-    if (m_when == When::kBeforeClick) m_change();
-    return m_page.Click(position);
-  }
-  ActionStatus SelectIndex(int position, long index) override {
-    return m_page.SelectIndex(position, index);
-  }
-  ActionStatus SetValue(int position, const std::string& value) override {
-    return m_page.SetValue(position, value);
   }
   PageStatus ElementAtPoint(int x, int y, bool* found) override {
     return m_page.ElementAtPoint(x, y, found);
@@ -126,7 +113,7 @@ class CChangingPage : public IPage {
 
 TEST_F(HostileBrowserTest, ElementsRemovedAndAddedBetweenTheSearchAndTheClick) {
   Load("fixtures/hostile_mutation.html");
-  CChangingPage changing(m_page, CChangingPage::When::kBeforeClick,
+  CChangingPage changing(m_page, CChangingPage::When::kBeforeAct,
                          [&] { EvaluateInPage(m_explorer.View(), "mutate()"); });
   CommandContext context{changing, m_panes, m_log};
   // The element found is clicked, out of the document and with every position moved.

@@ -3,90 +3,29 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
-#include <climits>
-#include <iterator>
-#include <memory>
 #include <string_view>
 #include <utility>
 
+#include "browser/bridge_codec.h"
 #include "browser/json_reader.h"
 #include "browser/json_writer.h"
-#include "browser/main_loop_wait.h"
-#include "engine/find_element.h"
+#include "browser/world_call.h"
 
 // Defined by the source that velmora_embed generates from browser/bridge.js.
 std::string_view EmbeddedBridgeScript(std::string_view path);
 
 namespace {
 
-constexpr char kWorldName[] = "velmora";
-constexpr char kScriptUri[] = "velmora:bridge.js";
 // How many calls an action spends at most on a navigation that it started; a form's submission
 // takes two.
 constexpr int kMaxNavigationSteps = 4;
-
-// What one call on the page has come to. It belongs to the call, not to the frame that waits for
-// it: a reply that arrives after the wait gave up still finds it.
-struct SCallState {
-  bool finished = false;
-  bool answered = false;       // the script returned its JSON text
-  bool bridgeMissing = false;  // the document does not keep the bridge (see KeptBridgeBody)
-  std::string answer;
-};
-using CallStatePtr = std::shared_ptr<SCallState>;
-
-void OnCallFinished(GObject* source, GAsyncResult* result, gpointer data) {
-  const std::unique_ptr<CallStatePtr> state(static_cast<CallStatePtr*>(data));
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
-                                                                          result, &error);
-  if (value != nullptr && jsc_value_is_string(value)) {
-    GBytes* bytes = jsc_value_to_string_as_bytes(value);
-    gsize size = 0;
-    const auto* text = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    if (text != nullptr) (*state)->answer.assign(text, size);
-    (*state)->answered = true;
-    g_bytes_unref(bytes);
-  }
-  if (value != nullptr && jsc_value_is_null(value)) (*state)->bridgeMissing = true;
-  if (value != nullptr) g_object_unref(value);
-  g_clear_error(&error);
-  (*state)->finished = true;
-}
-
-// The parameters of browser/bridge.js with the neutral value of each, which a call that does not
-// use one leaves it at. A call sends them as one JSON text, the argument "call": the page takes
-// one value in far less time than many. Each document keeps the script as a function of that
-// text, so a call sends one line instead of the whole script, whose text the page would otherwise
-// have to take in again on every call.
-struct SParameter {
-  const char* name;
-  const char* neutral;
-};
-constexpr SParameter kParameters[] = {
-    {"operation", "''"}, {"operationId", "0"}, {"positions", "''"}, {"position", "0"},
-    {"name", "''"},      {"value", "''"},      {"index", "0"},      {"x", "0"},
-    {"y", "0"},          {"then", "''"},       {"limit", "0"},      {"seen", "[]"},
-};
-
-// Takes the parameters out of the call's JSON text.
-std::string ParametersFromCall() {
-  std::string names;
-  for (const SParameter& parameter : kParameters) {
-    names.append(names.empty() ? "" : ", ")
-        .append(parameter.name)
-        .append(" = ")
-        .append(parameter.neutral);
-  }
-  return "const {" + names + "} = JSON.parse(call);\n";
-}
 
 // Keeps the bridge in the world's global object as the function velmoraBridgeCall.
 const std::string& KeepBridgeScript() {
   static const std::string script =
       "globalThis.velmoraBridgeCall = function(call) {\n"
       "'use strict';\n" +
-      ParametersFromCall() + std::string(EmbeddedBridgeScript("bridge.js")) + "\n};\n";
+      BridgeScriptPrelude() + std::string(EmbeddedBridgeScript("bridge.js")) + "\n};\n";
   return script;
 }
 
@@ -98,186 +37,6 @@ constexpr char kKeptBridgeBody[] =
 const std::string& KeepAndCallBridgeBody() {
   static const std::string body = KeepBridgeScript() + "return velmoraBridgeCall(call);";
   return body;
-}
-
-// Starts body with arguments (a sunk a{sv} GVariant).
-CallStatePtr StartCall(WebKitWebView* view, std::string_view body, GVariant* arguments,
-                       GCancellable* cancellable) {
-  auto state = std::make_shared<SCallState>();
-  webkit_web_view_call_async_javascript_function(view, body.data(), body.size(), arguments,
-                                                 kWorldName, kScriptUri, cancellable,
-                                                 OnCallFinished, new CallStatePtr(state));
-  return state;
-}
-
-// The state of the finished call, or nullptr when it did not finish within timeoutMs.
-CallStatePtr CallAndWait(WebKitWebView* view, std::string_view body, GVariant* arguments,
-                         int timeoutMs) {
-  GCancellable* cancellable = g_cancellable_new();
-  const CallStatePtr state = StartCall(view, body, arguments, cancellable);
-  const bool finished = WaitOnMainContext([&] { return state->finished; }, timeoutMs);
-  if (!finished) g_cancellable_cancel(cancellable);
-  g_object_unref(cancellable);
-  return finished ? state : nullptr;
-}
-
-// Runs of consecutive positions, "first" or "first+more", joined by ",": all positions of a
-// large page travel as one short text.
-std::string EncodePositions(const std::vector<int>& positions) {
-  std::string runs;
-  for (size_t first = 0; first < positions.size();) {
-    size_t last = first;
-    while (last + 1 < positions.size() && positions[last] != INT_MAX &&
-           positions[last + 1] == positions[last] + 1) {
-      ++last;
-    }
-    if (!runs.empty()) runs += ',';
-    runs += std::to_string(positions[first]);
-    if (last > first) runs += '+' + std::to_string(last - first);
-    first = last + 1;
-  }
-  return runs;
-}
-
-// Reads an answer: its JSON header, and into joined the texts after the header's line break, when
-// it has them and the caller wants them.
-bool ReadAnswer(std::string text, JsonValue* header, std::optional<std::string>* joined) {
-  const size_t lineBreak = text.find('\n');
-  if (!ReadJson(std::string_view(text).substr(0, lineBreak), header)) return false;
-  if (lineBreak != std::string::npos && joined != nullptr) {
-    text.erase(0, lineBreak + 1);
-    joined->emplace(std::move(text));
-  }
-  return true;
-}
-
-// The texts of joined, split at each NUL; true when there are exactly count of them.
-bool SplitTexts(std::string_view joined, size_t count, std::vector<std::string>* texts) {
-  if (count == 0) return joined.empty();
-  texts->reserve(count);
-  for (size_t start = 0;;) {
-    const size_t end = joined.find('\0', start);
-    texts->emplace_back(joined.substr(start, end - start));
-    if (end == std::string_view::npos || texts->size() > count) break;
-    start = end + 1;
-  }
-  return texts->size() == count;
-}
-
-// The digits of a text's place in the table form of an answer (see browser/bridge.js).
-constexpr unsigned kPlaceDigits = 95;
-constexpr unsigned char kFirstDigit = 32;
-
-// The count texts of the table form: tableSize texts joined by NUL, a NUL, then width digits per
-// text giving its place in that table.
-bool UntableTexts(std::string_view form, size_t tableSize, size_t width, size_t count,
-                  std::vector<std::string>* texts) {
-  if (width == 0 || width > 2) return false;
-  std::vector<std::string_view> table;
-  size_t start = 0;
-  while (table.size() < tableSize) {
-    const size_t end = form.find('\0', start);
-    if (end == std::string_view::npos) return false;
-    table.push_back(form.substr(start, end - start));
-    start = end + 1;
-  }
-  const std::string_view places = form.substr(start);
-  if (places.size() != count * width) return false;
-  texts->reserve(count);
-  for (size_t i = 0; i < places.size(); i += width) {
-    size_t place = 0;
-    for (size_t d = 0; d < width; ++d) {
-      const unsigned digit = static_cast<unsigned char>(places[i + d]) - kFirstDigit;
-      if (digit >= kPlaceDigits) return false;
-      place = place * kPlaceDigits + digit;
-    }
-    if (place >= table.size()) return false;
-    texts->emplace_back(table[place]);
-  }
-  return true;
-}
-
-// A non-negative whole number member of an answer's header.
-std::optional<size_t> SizeOf(const JsonValue& header, std::string_view key) {
-  const JsonValue* member = header.Find(key);
-  if (member == nullptr || member->kind != JsonValue::Kind::kNumber || member->number < 0 ||
-      member->number > 1e9 ||
-      member->number != static_cast<double>(static_cast<size_t>(member->number))) {
-    return std::nullopt;
-  }
-  return static_cast<size_t>(member->number);
-}
-
-// The count texts that an answer carries, after its header or in it (see browser/bridge.js).
-bool TakeTexts(JsonValue& header, const std::optional<std::string>& joined, size_t count,
-               std::vector<std::string>* texts) {
-  texts->clear();
-  const std::optional<size_t> tableSize = SizeOf(header, "table");
-  const std::optional<size_t> width = SizeOf(header, "width");
-  if (joined && tableSize && width) return UntableTexts(*joined, *tableSize, *width, count, texts);
-  if (joined) return SplitTexts(*joined, count, texts);
-  JsonValue* read = header.Find("texts");
-  if (read == nullptr || !read->IsArray() || read->items.size() != count ||
-      !std::all_of(read->items.begin(), read->items.end(),
-                   [](const JsonValue& text) { return text.IsString(); })) {
-    return false;
-  }
-  texts->reserve(count);
-  for (JsonValue& text : read->items) texts->push_back(std::move(text.text));
-  return true;
-}
-
-// In the order of the script's property table, which is that of kPropertyFields.
-ElementProperties PropertiesOf(std::vector<std::string>& texts) {
-  ElementProperties properties;
-  for (size_t i = 0; i < kPropertyFields.size() && i < texts.size(); ++i) {
-    properties.*kPropertyFields[i].member = std::move(texts[i]);
-  }
-  return properties;
-}
-
-ActionStatus ActionStatusOf(std::string_view status) {
-  if (status == "ok") return ActionStatus::kDone;
-  if (status == "wrongKind") return ActionStatus::kWrongKind;
-  if (status == "noOption") return ActionStatus::kNoOption;
-  if (status == "changed") return ActionStatus::kChanged;
-  return ActionStatus::kFailed;
-}
-
-// The script's name of an action, or nullptr for none.
-const char* ActionName(PageAction::Kind kind) {
-  switch (kind) {
-    case PageAction::Kind::kClick:
-      return "click";
-    case PageAction::Kind::kSelectIndex:
-      return "select";
-    case PageAction::Kind::kSetValue:
-      return "setValue";
-    case PageAction::Kind::kNone:
-      break;
-  }
-  return nullptr;
-}
-
-// Names and texts, one after the other, as the script takes them.
-std::vector<std::string> SeenPairs(const std::vector<SeenText>& seen) {
-  std::vector<std::string> pairs;
-  for (const SeenText& text : seen) {
-    pairs.push_back(text.name);
-    pairs.push_back(text.text);
-  }
-  return pairs;
-}
-
-std::string_view StatusOf(const JsonValue& answer) {
-  const JsonValue* status = answer.Find("status");
-  return status != nullptr && status->IsString() ? std::string_view(status->text) : "";
-}
-
-// An index that no 32-bit option number can hold addresses no option, like any index past the
-// list's end; -1 has that effect without the wrap-around of the page's 32-bit conversion.
-int32_t OptionNumber(long index) {
-  return index < INT32_MIN || index > INT32_MAX ? -1 : static_cast<int32_t>(index);
 }
 
 }  // namespace
@@ -321,7 +80,7 @@ class CPageBridge::CArguments {
   CJsonObject m_json;
 };
 
-struct CPageBridge::SViewSignals {
+struct CPageBridge::ViewSignals {
   // Only noted: the view's own handlers decide (the navigation is used, the form submitted).
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision*,
                                  WebKitPolicyDecisionType type, gpointer self) {
@@ -347,14 +106,14 @@ CPageBridge::CPageBridge(WebKitWebView* view)
     : m_view(view),
       m_keptBridge(webkit_user_script_new_for_world(
           KeepBridgeScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorldName, nullptr, nullptr)) {
+          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr)) {
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(m_view),
                                          m_keptBridge);
-  g_signal_connect(m_view, "decide-policy", G_CALLBACK(SViewSignals::OnDecidePolicy), this);
-  g_signal_connect(m_view, "submit-form", G_CALLBACK(SViewSignals::OnSubmitForm), this);
+  g_signal_connect(m_view, "decide-policy", G_CALLBACK(ViewSignals::OnDecidePolicy), this);
+  g_signal_connect(m_view, "submit-form", G_CALLBACK(ViewSignals::OnSubmitForm), this);
   g_signal_connect(m_view, "web-process-terminated",
-                   G_CALLBACK(SViewSignals::OnWebProcessTerminated), this);
-  g_signal_connect(m_view, "load-changed", G_CALLBACK(SViewSignals::OnLoadChanged), this);
+                   G_CALLBACK(ViewSignals::OnWebProcessTerminated), this);
+  g_signal_connect(m_view, "load-changed", G_CALLBACK(ViewSignals::OnLoadChanged), this);
 }
 
 CPageBridge::~CPageBridge() {
@@ -376,20 +135,21 @@ CPageBridge::Outcome CPageBridge::Call(CArguments& arguments, JsonValue* answer,
                                        std::optional<std::string>* joined) {
   ++m_nRoundTrips;
   GVariant* values = arguments.Finish();
-  CallStatePtr state = CallAndWait(m_view, kKeptBridgeBody, values, m_nTimeoutMs);
+  std::optional<ScriptValue> value =
+      CallInWorld(m_view, kBridgeWorld, kKeptBridgeBody, values, m_nTimeoutMs);
   // A document that began before this bridge was made does not keep it yet.
-  if (state != nullptr && state->bridgeMissing) {
+  if (value && value->kind == ScriptValue::Kind::kNull) {
     ++m_nRoundTrips;
-    state = CallAndWait(m_view, KeepAndCallBridgeBody(), values, m_nTimeoutMs);
+    value = CallInWorld(m_view, kBridgeWorld, KeepAndCallBridgeBody(), values, m_nTimeoutMs);
   }
   g_variant_unref(values);
-  if (state == nullptr) return Outcome::kBusy;
-  m_nAnswerBytes += static_cast<int64_t>(state->answer.size());
+  if (!value) return Outcome::kBusy;
+  const bool answered = value->kind == ScriptValue::Kind::kText;
+  if (answered) m_nAnswerBytes += static_cast<int64_t>(value->text.size());
   // A web process that ends fails its calls, and the view learns of its end in the same dispatch.
-  if (!state->answered && Busy()) return Outcome::kBusy;
-  return state->answered && ReadAnswer(std::move(state->answer), answer, joined)
-             ? Outcome::kAnswered
-             : Outcome::kFailed;
+  if (!answered && Busy()) return Outcome::kBusy;
+  return answered && ReadAnswer(std::move(value->text), answer, joined) ? Outcome::kAnswered
+                                                                        : Outcome::kFailed;
 }
 
 int64_t CPageBridge::StartOperation() {
@@ -472,7 +232,7 @@ PageStatus CPageBridge::ElementAtPoint(int x, int y, bool* found) {
   *found = element->boolean;
   std::vector<std::string> texts;
   if (*found && TakeTexts(answer, joined, kPropertyFields.size(), &texts)) {
-    m_lastReadAll = SLastReadAll{m_nOperationId, 0, PropertiesOf(texts)};
+    m_lastReadAll = LastReadAll{m_nOperationId, 0, PropertiesOf(texts)};
   }
   return PageStatus::kOk;
 }
@@ -539,7 +299,7 @@ PageStatus CPageBridge::ReadAll(int position, ElementProperties* properties) {
   const PageStatus status = ReadTexts(arguments, kPropertyFields.size(), &texts);
   if (status != PageStatus::kOk) return status;
   *properties = PropertiesOf(texts);
-  m_lastReadAll = SLastReadAll{m_nOperationId, position, *properties};
+  m_lastReadAll = LastReadAll{m_nOperationId, position, *properties};
   return PageStatus::kOk;
 }
 
@@ -583,36 +343,4 @@ PageStatus CPageBridge::ReadAllThenAct(int position, const PageAction& action,
   const JsonValue* acted = header.Find("acted");
   *outcome = ActionStatusOf(acted != nullptr && acted->IsString() ? acted->text : "");
   return PageStatus::kOk;
-}
-
-ActionStatus CPageBridge::Act(CArguments& arguments) {
-  if (!HasDocument()) return ActionStatus::kFailed;
-  m_bNavigationAsked = false;
-  m_lastReadAll.reset();
-  JsonValue answer;
-  const Outcome outcome = Call(arguments, &answer);
-  if (outcome == Outcome::kBusy) return ActionStatus::kUnanswered;
-  if (outcome == Outcome::kFailed) return ActionStatus::kFailed;
-  AwaitAskedNavigation();
-  return ActionStatusOf(StatusOf(answer));
-}
-
-ActionStatus CPageBridge::Click(int position) {
-  CArguments arguments("click", m_nOperationId);
-  arguments.AddInteger("position", position);
-  return Act(arguments);
-}
-
-ActionStatus CPageBridge::SelectIndex(int position, long index) {
-  CArguments arguments("select", m_nOperationId);
-  arguments.AddInteger("position", position);
-  arguments.AddInteger("index", OptionNumber(index));
-  return Act(arguments);
-}
-
-ActionStatus CPageBridge::SetValue(int position, const std::string& value) {
-  CArguments arguments("setValue", m_nOperationId);
-  arguments.AddInteger("position", position);
-  arguments.AddText("value", value);
-  return Act(arguments);
 }

@@ -11,12 +11,12 @@ typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitUserScript WebKitUserScript;
 struct JsonValue;
 
-// The page of a WebKitWebView as the engine sees it. Every call runs the fixed script
-// browser/bridge.js in the isolated script world "velmora" with its arguments passed as values,
-// and waits for its JSON answer by iterating the default GLib main context (where WebKit
-// delivers the answer), so other events of the program are handled meanwhile. An answer that
-// does not come within the time-out counts as busy; the abandoned call is cancelled and its late
-// answer dropped.
+// The page of a WebKitWebView as the engine sees it: the operations of IPage on the view. Every
+// call runs the fixed script browser/bridge.js in the isolated script world (CallInWorld of
+// browser/world_call.h, which iterates the default GLib main context while it waits, so other
+// events of the program are handled meanwhile), with its arguments and answer in the wire form
+// of browser/bridge_codec.h. An answer that does not come within the time-out counts as busy;
+// the abandoned call is cancelled and its late answer dropped.
 //
 // The element list of an operation holds the elements themselves: one that the page removes
 // from its document afterwards can still be read and acted on until the operation ends. The list
@@ -63,9 +63,6 @@ class CPageBridge : public IPage {
   PageStatus ReadAll(int position, ElementProperties* properties) override;
   PageStatus ReadAllThenAct(int position, const PageAction& action, ElementProperties* properties,
                             ActionStatus* outcome) override;
-  ActionStatus Click(int position) override;
-  ActionStatus SelectIndex(int position, long index) override;
-  ActionStatus SetValue(int position, const std::string& value) override;
   PageStatus ElementAtPoint(int x, int y, bool* found) override;
   // Makes no call: the list is out of reach at once, and the page lets go of it when the next
   // operation takes its own (or with the document).
@@ -73,12 +70,12 @@ class CPageBridge : public IPage {
 
  private:
   class CArguments;
-  struct SViewSignals;  // the handlers of the view's signals
+  struct ViewSignals;  // the handlers of the view's signals
   // kBusy: no answer in time, or none because the web process ended.
   enum class Outcome { kAnswered, kBusy, kFailed };
 
   // The eight properties of an element, as the operation read them last.
-  struct SLastReadAll {
+  struct LastReadAll {
     int64_t operationId;
     int position;
     ElementProperties properties;
@@ -99,7 +96,6 @@ class CPageBridge : public IPage {
   // when given, receives the answer's JSON header.
   PageStatus ReadTexts(CArguments& arguments, std::optional<size_t> count,
                        std::vector<std::string>* texts, JsonValue* header = nullptr);
-  ActionStatus Act(CArguments& arguments);
 
   WebKitWebView* m_view;
   WebKitUserScript* m_keptBridge;  // keeps the bridge script in each new document of the view
@@ -107,7 +103,7 @@ class CPageBridge : public IPage {
   int m_nRoundTrips = 0;
   int64_t m_nAnswerBytes = 0;
   int64_t m_nOperationId = 0;
-  std::optional<SLastReadAll> m_lastReadAll;
+  std::optional<LastReadAll> m_lastReadAll;
   bool m_bNavigationAsked = false;  // the page asked for a navigation since the action began
   bool m_bWebProcessGone = false;
 };

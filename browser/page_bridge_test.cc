@@ -37,6 +37,27 @@ class PageBridgeTest : public BrowserTest {
     return -1;
   }
 
+  // Does an action on the element at position in the one call that reads and acts, as for a
+  // search that tested none of its texts; kFailed when the call gave no outcome.
+  ActionStatus Act(int position, PageAction::Kind kind, long index = 0,
+                   const std::string& value = "") {
+    PageAction action;
+    action.kind = kind;
+    action.index = index;
+    action.value = value;
+    ElementProperties properties;
+    ActionStatus outcome = ActionStatus::kFailed;
+    m_page.ReadAllThenAct(position, action, &properties, &outcome);
+    return outcome;
+  }
+  ActionStatus Click(int position) { return Act(position, PageAction::Kind::kClick); }
+  ActionStatus SelectIndex(int position, long index) {
+    return Act(position, PageAction::Kind::kSelectIndex, index);
+  }
+  ActionStatus SetValue(int position, const std::string& value) {
+    return Act(position, PageAction::Kind::kSetValue, 0, value);
+  }
+
   std::string IdAt(int position) {
     ElementProperties properties;
     EXPECT_EQ(m_page.ReadAll(position, &properties), PageStatus::kOk);
@@ -171,16 +192,16 @@ TEST_F(PageBridgeTest, AReadOfTwentyMegabytesOfMarkupBringsTheFirstMegabyte) {
 
 TEST_F(PageBridgeTest, ClickReachesThePage) {
   Load("fixtures/bridge_controls.html");
-  EXPECT_EQ(m_page.Click(PositionOfId("counter")), ActionStatus::kDone);
-  EXPECT_EQ(m_page.Click(PositionOfId("counter")), ActionStatus::kDone);
+  EXPECT_EQ(Click(PositionOfId("counter")), ActionStatus::kDone);
+  EXPECT_EQ(Click(PositionOfId("counter")), ActionStatus::kDone);
   EXPECT_EQ(EvaluateInPage("document.getElementById('counter').dataset.clicks"), "2");
   // An SVG element has no click(): it gets the click event dispatched.
-  EXPECT_EQ(m_page.Click(PositionOfId("dot")), ActionStatus::kDone);
+  EXPECT_EQ(Click(PositionOfId("dot")), ActionStatus::kDone);
   EXPECT_EQ(EvaluateInPage("document.body.dataset.dot"), "clicked");
   int count = 0;
   ASSERT_EQ(m_page.BeginOperation(&count), PageStatus::kOk);
-  EXPECT_EQ(m_page.Click(count), ActionStatus::kFailed);
-  EXPECT_EQ(m_page.Click(-1), ActionStatus::kFailed);
+  EXPECT_EQ(Click(count), ActionStatus::kFailed);
+  EXPECT_EQ(Click(-1), ActionStatus::kFailed);
 }
 
 // A number that names no option leaves the list as it was.
@@ -200,11 +221,11 @@ TEST_F(PageBridgeTest, SelectsAnOptionOfADropDownListOnly) {
       {4294967298L, ActionStatus::kNoOption, "1"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(m_page.SelectIndex(PositionOfId("list"), c.index), c.status) << c.index;
+    EXPECT_EQ(SelectIndex(PositionOfId("list"), c.index), c.status) << c.index;
     EXPECT_EQ(EvaluateInPage("String(document.getElementById('list').selectedIndex)"), c.selected)
         << c.index;
   }
-  EXPECT_EQ(m_page.SelectIndex(PositionOfId("field"), 1), ActionStatus::kWrongKind);
+  EXPECT_EQ(SelectIndex(PositionOfId("field"), 1), ActionStatus::kWrongKind);
 }
 
 TEST_F(PageBridgeTest, SetsTheValueOfAnInputFieldLiterally) {
@@ -212,17 +233,17 @@ TEST_F(PageBridgeTest, SetsTheValueOfAnInputFieldLiterally) {
   const std::string value =
       "\"'\\\" \\\\ </script><script>window.ran = 1</script> ${window.ran = 1} `${1}` "
       "'); window.ran = 1; (' \\u0041 势力任务";
-  ASSERT_EQ(m_page.SetValue(PositionOfId("field"), value), ActionStatus::kDone);
+  ASSERT_EQ(SetValue(PositionOfId("field"), value), ActionStatus::kDone);
   EXPECT_EQ(EvaluateInPage("document.getElementById('field').value"), value);
   EXPECT_EQ(EvaluateInPage("String(window.ran)"), "undefined");
 
   // A textarea is no input field.
-  EXPECT_EQ(m_page.SetValue(PositionOfId("notes"), "changed"), ActionStatus::kWrongKind);
+  EXPECT_EQ(SetValue(PositionOfId("notes"), "changed"), ActionStatus::kWrongKind);
   EXPECT_EQ(EvaluateInPage("document.getElementById('notes').value"), "unchanged");
 
   // Bytes that are no UTF-8 arrive as U+FFFD.
   const std::string notUtf8 = std::string("a") + '\xFF' + "b";
-  ASSERT_EQ(m_page.SetValue(PositionOfId("field"), notUtf8), ActionStatus::kDone);
+  ASSERT_EQ(SetValue(PositionOfId("field"), notUtf8), ActionStatus::kDone);
   EXPECT_EQ(EvaluateInPage("document.getElementById('field').value"), "a\uFFFDb");
 }
 
@@ -319,7 +340,7 @@ TEST_F(PageBridgeTest, AClickThatIsNotAnsweredInTimeCountsAsSentAndThePageRecove
         return G_SOURCE_CONTINUE;
       },
       &ticks);
-  EXPECT_EQ(m_page.Click(stall), ActionStatus::kUnanswered);
+  EXPECT_EQ(Click(stall), ActionStatus::kUnanswered);
   g_source_remove(ticker);
   EXPECT_GT(ticks, 0) << "the main loop did not run while the call waited";
 
@@ -327,7 +348,7 @@ TEST_F(PageBridgeTest, AClickThatIsNotAnsweredInTimeCountsAsSentAndThePageRecove
   int count = 0;
   ASSERT_TRUE(PollUntil([&] { return m_page.BeginOperation(&count) == PageStatus::kOk; }));
   EXPECT_EQ(IdAt(PositionOfId("counter")), "counter");
-  EXPECT_EQ(m_page.Click(PositionOfId("counter")), ActionStatus::kDone);
+  EXPECT_EQ(Click(PositionOfId("counter")), ActionStatus::kDone);
 }
 
 TEST_F(PageBridgeTest, ThePagesOwnScriptsCannotReachTheBridge) {
@@ -337,7 +358,7 @@ TEST_F(PageBridgeTest, ThePagesOwnScriptsCannotReachTheBridge) {
   ASSERT_EQ(count, 7);  // html, head, meta, title, script, body, button
   const int button = PositionOfId("real");
   ASSERT_EQ(button, 6);
-  EXPECT_EQ(m_page.Click(button), ActionStatus::kDone);
+  EXPECT_EQ(Click(button), ActionStatus::kDone);
   EXPECT_EQ(EvaluateInPage("document.body.dataset.clicked"), "yes");
   EXPECT_EQ(EvaluateInPage("String(document.body.dataset.hijacked)"), "undefined");
 
@@ -359,8 +380,8 @@ TEST_F(PageBridgeTest, AViewWithoutAnHtmlDocumentHasNoDocument) {
   EXPECT_EQ(m_page.ReadProperty("id", {0}, &texts), PageStatus::kNoDocument);
   EXPECT_TRUE(texts.empty());
   EXPECT_EQ(m_page.ReadAll(0, &properties), PageStatus::kNoDocument);
-  EXPECT_EQ(m_page.Click(0), ActionStatus::kFailed);
-  EXPECT_EQ(m_page.SetValue(0, "x"), ActionStatus::kFailed);
+  EXPECT_EQ(Click(0), ActionStatus::kFailed);
+  EXPECT_EQ(SetValue(0, "x"), ActionStatus::kFailed);
   m_page.EndOperation();
   EXPECT_EQ(m_page.RoundTrips(), 0);
 
@@ -392,11 +413,11 @@ TEST_F(PageBridgeTest, TheListLastsForItsOperationOnly) {
   // An element that leaves the document stays in the list.
   EvaluateInPage("document.getElementById('plain').remove()");
   EXPECT_EQ(IdAt(6), "plain");
-  EXPECT_EQ(m_page.Click(6), ActionStatus::kDone);
+  EXPECT_EQ(Click(6), ActionStatus::kDone);
 
   m_page.EndOperation();
   EXPECT_EQ(m_page.ReadProperty("id", {0}, &texts), PageStatus::kGone);
-  EXPECT_EQ(m_page.Click(0), ActionStatus::kFailed);
+  EXPECT_EQ(Click(0), ActionStatus::kFailed);
 
   // The next operation's list replaces the last one's even when its end was not waited for.
   ASSERT_EQ(m_page.BeginOperation(&count), PageStatus::kOk);
@@ -410,7 +431,7 @@ TEST_F(PageBridgeTest, TheListLastsForItsOperationOnly) {
   EXPECT_EQ(m_page.ReadProperty("id", {0}, &texts), PageStatus::kGone);
   ElementProperties properties;
   EXPECT_EQ(m_page.ReadAll(0, &properties), PageStatus::kGone);
-  EXPECT_EQ(m_page.Click(0), ActionStatus::kFailed);
+  EXPECT_EQ(Click(0), ActionStatus::kFailed);
 }
 
 }  // namespace

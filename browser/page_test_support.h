@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "browser/browser_test_support.h"
+#include "browser/world_call.h"
 #include "engine/execute_command.h"
 #include "engine/panes.h"
 #include "engine/test_support.h"
@@ -27,27 +29,19 @@ inline bool PollUntil(const std::function<bool()>& done) {
 
 // The text of the value of script, run in the page's own world ("" when it gives none).
 inline std::string EvaluateInPage(WebKitWebView* view, const std::string& script) {
-  struct SResult {
-    bool done = false;
-    std::string text;
-  } result;
-  webkit_web_view_evaluate_javascript(
-      view, script.c_str(), -1, nullptr, nullptr, nullptr,
-      [](GObject* source, GAsyncResult* async, gpointer data) {
-        auto* result = static_cast<SResult*>(data);
-        JSCValue* value =
-            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), async, nullptr);
-        if (value != nullptr) {
-          char* text = jsc_value_to_string(value);
-          result->text = text;
-          g_free(text);
-          g_object_unref(value);
-        }
-        result->done = true;
+  const auto value = std::make_shared<ScriptValue>();
+  EXPECT_TRUE(CallAndWait(
+      [&](GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
+        webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, cancellable,
+                                            callback, data);
       },
-      &result);
-  EXPECT_TRUE(WaitOnMainContext([&] { return result.done; }, kBrowserTestTimeoutMs)) << script;
-  return result.text;
+      [value](GObject* source, GAsyncResult* result) {
+        *value = TakeScriptValue(
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr));
+      },
+      kBrowserTestTimeoutMs))
+      << script;
+  return value->text;
 }
 
 // A browser test that runs commands as the execute button does: the interactive executor on the

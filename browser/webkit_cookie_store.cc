@@ -10,12 +10,11 @@ namespace {
 
 constexpr int kCookieTimeoutMs = 5000;
 
-// State of one asynchronous cookie call; shared with its callback so that a reply arriving after
-// the wait gave up writes into memory that still exists.
-struct CookieCall {
-  bool done = false;
+// The cookies that a call gave; kept with the call, so that a reply arriving after the wait gave
+// up writes into memory that still exists.
+struct CookieList {
   GList* cookies = nullptr;
-  ~CookieCall() { g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free)); }
+  ~CookieList() { g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free)); }
 };
 
 std::string HostOf(const std::string& url) {
@@ -46,21 +45,19 @@ std::vector<std::pair<std::string, std::string>> CookiePairs(const std::string& 
 }  // namespace
 
 bool CWebKitCookieStore::GetCookie(const std::string& url, std::string* text) {
-  auto call = std::make_shared<CookieCall>();
-  webkit_cookie_manager_get_cookies(
-      m_manager, url.c_str(), nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* state = static_cast<std::shared_ptr<CookieCall>*>(data);
-        (*state)->cookies = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source),
-                                                                     result, nullptr);
-        (*state)->done = true;
-        delete state;
+  const auto list = std::make_shared<CookieList>();
+  const bool answered = CallAndWait(
+      [&](GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
+        webkit_cookie_manager_get_cookies(m_manager, url.c_str(), cancellable, callback, data);
       },
-      new std::shared_ptr<CookieCall>(call));
-  if (!WaitOnMainContext([&] { return call->done; }, kCookieTimeoutMs)) return false;
-  if (call->cookies == nullptr) return false;
+      [list](GObject* source, GAsyncResult* result) {
+        list->cookies = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source),
+                                                                 result, nullptr);
+      },
+      kCookieTimeoutMs);
+  if (!answered || list->cookies == nullptr) return false;
   std::string joined;
-  for (GList* item = call->cookies; item != nullptr; item = item->next) {
+  for (GList* item = list->cookies; item != nullptr; item = item->next) {
     auto* cookie = static_cast<SoupCookie*>(item->data);
     if (!joined.empty()) joined += "; ";
     joined += soup_cookie_get_name(cookie);
@@ -76,17 +73,14 @@ void CWebKitCookieStore::SetCookie(const std::string& url, const std::string& te
   if (host.empty()) return;
   for (const auto& [name, value] : CookiePairs(text)) {
     SoupCookie* cookie = soup_cookie_new(name.c_str(), value.c_str(), host.c_str(), "/", -1);
-    auto done = std::make_shared<bool>(false);
-    webkit_cookie_manager_add_cookie(
-        m_manager, cookie, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-          auto* state = static_cast<std::shared_ptr<bool>*>(data);
-          webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
-          **state = true;
-          delete state;
+    CallAndWait(
+        [&](GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
+          webkit_cookie_manager_add_cookie(m_manager, cookie, cancellable, callback, data);
         },
-        new std::shared_ptr<bool>(done));
+        [](GObject* source, GAsyncResult* result) {
+          webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+        },
+        kCookieTimeoutMs);
     soup_cookie_free(cookie);
-    WaitOnMainContext([&] { return *done; }, kCookieTimeoutMs);
   }
 }

@@ -105,7 +105,8 @@ class HistoryFileTest : public ::testing::Test {
 
 TEST_F(HistoryFileTest, SavedCommandsComeBackOneALineForTheOwnerAlone) {
   CCommandHistory history;
-  for (const char* line : {"click element that title have 聚义厅", "set element = [ a b ] that id = x"})
+  for (const char* line :
+       {"click element that title have 聚义厅", "set element = [ a b ] that id = x"})
     history.Add(line);
   ASSERT_TRUE(SaveHistoryFile(dir, history));
   EXPECT_EQ(ReadWholeFile(FileName()),
@@ -141,8 +142,8 @@ TEST_F(HistoryFileTest, AMissingFileIsAnEmptyHistory) {
 TEST_F(HistoryFileTest, ReadsTheFileAsItComesKeepingTheNewestThousandLines) {
   const std::pair<std::string, std::vector<std::string>> cases[] = {
       {"a\nb\n", {"a", "b"}},
-      {"a\nb", {"a", "b"}},          // the last line without its end
-      {"a\n\n\nb\n", {"a", "b"}},    // empty lines are no commands
+      {"a\nb", {"a", "b"}},        // the last line without its end
+      {"a\n\n\nb\n", {"a", "b"}},  // empty lines are no commands
       {"", {}},
       {std::string(CCommandHistory::kMaxCommandBytes, 'x') + "\n",
        {std::string(CCommandHistory::kMaxCommandBytes, 'x')}},
@@ -203,7 +204,8 @@ TEST_F(HistoryFileTest, SomethingElseInPlaceOfTheFileIsIgnoredWithoutBlocking) {
 TEST_F(HistoryFileTest, AWriteThatFailsHalfWayKeepsTheOldFile) {
   WriteFile("old\n");
   CCommandHistory history;
-  for (int i = 0; i < 100; ++i) history.Add("a command long enough to pass the limit " + std::to_string(i));
+  for (int i = 0; i < 100; ++i)
+    history.Add("a command long enough to pass the limit " + std::to_string(i));
   bool saved = true;
   {
     CFileSizeLimit limit(1000);

@@ -226,7 +226,7 @@ TEST_F(ExecuteCommandTest, NotFoundKeepsThePane) {
 TEST(ExecuteCommandTimeOutTest, AnActionWithoutAnswerIsSentAReadIsBusy) {
   struct Case {
     std::string line;
-    PageStatus status;  // of the round trip after the search (begin, read, read all)
+    PageStatus status;  // of the round trip after the list's with its first read: read all and act
     ExecResult expected;
     std::string message;
   };
@@ -241,7 +241,7 @@ TEST(ExecuteCommandTimeOutTest, AnActionWithoutAnswerIsSentAReadIsBusy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     CStandardPage world;
-    world.page.failingCall = 3;
+    world.page.failingCall = 1;
     world.page.failingStatus = c.status;
     EXPECT_EQ(world.Execute(c.line), c.expected);
     EXPECT_EQ(world.Logged(), (Messages{c.line, c.message}));
@@ -267,7 +267,8 @@ TEST_F(ExecuteCommandTest, RoundTripsAreConditionsPlusAConstant) {
   for (int i = 0; i < 300; ++i) page.Add({{"id", std::to_string(i)}, {"className", "many"}});
   EXPECT_EQ(Execute("click element that className = many AND id != 5 AND title = "), EXEC_DONE);
   EXPECT_EQ(page.readPropertyCalls, 3);
-  EXPECT_EQ(page.calls, 6);  // begin, three reads, the element's eight properties, the click
+  // The list with the first read, two reads, the element's eight properties with the click.
+  EXPECT_EQ(page.calls, 4);
 }
 
 TEST_F(ExecuteCommandTest, MatchesValuesLiterally) {

@@ -210,12 +210,6 @@ SearchOutcome FindElement(IPage& page, IPanes& panes, const ParsedCommand& comma
   return {SearchResult::kFound, position, acted};
 }
 
-std::string ReadElementProperty(IPage& page, int position, const std::string& name) {
-  std::string text;
-  ReadElementProperty(page, position, name, &text);
-  return text;
-}
-
 PageStatus ReadElementProperty(IPage& page, int position, const std::string& name,
                                std::string* text) {
   std::vector<std::string> texts;

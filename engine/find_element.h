@@ -27,11 +27,8 @@ struct SearchOutcome {
 SearchOutcome FindElement(IPage& page, IPanes& panes, const ParsedCommand& command,
                           bool trimProperty, const PageAction& then = {});
 
-// The named property of the element at position, untrimmed. A name that is none of the eight
-// reads as empty without asking the page; so does a read that fails.
-std::string ReadElementProperty(IPage& page, int position, const std::string& name);
-
-// As above, with the page's answer: text is only set when that is kOk.
+// The named property of the element at position, untrimmed, with the page's answer: text is only
+// set when that is kOk. A name that is none of the eight reads as empty without asking the page.
 PageStatus ReadElementProperty(IPage& page, int position, const std::string& name,
                                std::string* text);
 

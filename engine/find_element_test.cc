@@ -119,7 +119,7 @@ TEST_F(FindElementTest, RoundTripsGrowWithConditionsNotElements) {
       Find("click element that className = send-btn5 AND outerHTML have 开始升级");
   EXPECT_EQ(outcome.position, 151);
   EXPECT_EQ(page.propertiesRead, (std::vector<std::string>{"className", "outerHTML"}));
-  EXPECT_EQ(page.calls, 4);  // begin, two reads, the element's eight properties
+  EXPECT_EQ(page.calls, 3);  // the list with its first read, the second read, the element's eight
 }
 
 // A search with one condition reads the head of a large page first and the rest only when the
@@ -163,7 +163,7 @@ TEST_F(FindElementTest, AFailedReadOfTheRestEndsTheSearch) {
                {PageStatus::kGone, SearchResult::kNotFound}};
   for (const auto& c : cases) {
     page.calls = 0;
-    page.failingCall = 2;  // begin, the head's read, then the rest's
+    page.failingCall = 1;  // the list with its head's read, then the rest's
     page.failingStatus = c.status;
     EXPECT_EQ(Find("click element that className = hit").result, c.result);
   }
@@ -218,16 +218,16 @@ TEST_F(FindElementTest, NoDocumentIsNotFound) {
 
 TEST_F(FindElementTest, FailedRoundTripsEndTheSearch) {
   struct Case {
-    int failingCall;  // 0 begin, 1 the property read, 2 the element's properties
+    int failingCall;  // 0 the list with its property read, 1 the element's properties
     PageStatus status;
     SearchResult expected;
   };
   const Case cases[] = {
       {0, PageStatus::kBusy, SearchResult::kBusy},
       {1, PageStatus::kBusy, SearchResult::kBusy},
-      {2, PageStatus::kBusy, SearchResult::kBusy},
+      {0, PageStatus::kGone, SearchResult::kNotFound},
       {1, PageStatus::kGone, SearchResult::kNotFound},
-      {2, PageStatus::kGone, SearchResult::kNotFound},
+      {0, PageStatus::kNoDocument, SearchResult::kNotFound},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failingCall);
@@ -247,8 +247,11 @@ TEST_F(FindElementTest, ReadElementPropertyAsksOnlyForKnownNames) {
   page.Add({{"title", " 聚义厅 12 "}});
   int count = 0;
   page.BeginOperation(&count);
-  EXPECT_EQ(ReadElementProperty(page, 0, "title"), " 聚义厅 12 ");
-  EXPECT_EQ(ReadElementProperty(page, 0, "name"), "");
+  std::string text;
+  EXPECT_EQ(ReadElementProperty(page, 0, "title", &text), PageStatus::kOk);
+  EXPECT_EQ(text, " 聚义厅 12 ");
+  EXPECT_EQ(ReadElementProperty(page, 0, "name", &text), PageStatus::kOk);
+  EXPECT_EQ(text, "");
   EXPECT_EQ(page.readPropertyCalls, 1);
 }
 

@@ -4,7 +4,17 @@
 #include <numeric>
 #include <utility>
 
-#include "engine/find_element.h"
+namespace {
+
+// Whether the element's texts are still those that a search saw.
+bool StillAsSeen(const ElementProperties& properties, const std::vector<SeenText>& seen) {
+  return std::all_of(seen.begin(), seen.end(), [&](const SeenText& s) {
+    const PropertyField* field = FindPropertyField(s.name);
+    return field == nullptr || properties.*field->member == s.text;
+  });
+}
+
+}  // namespace
 
 MemoryElement& CMemoryPage::Add(
     std::initializer_list<std::pair<std::string_view, std::string>> properties, ElementKind kind) {
@@ -30,10 +40,7 @@ MemoryElement* CMemoryPage::At(int position) {
   return &elements[index];
 }
 
-PageStatus CMemoryPage::BeginOperation(int* count) {
-  ++beginCalls;
-  PageStatus status = Answer();
-  if (status != PageStatus::kOk) return status;
+PageStatus CMemoryPage::TakeList(int* count) {
   if (noDocument) return PageStatus::kNoDocument;
   m_list.emplace(elements.size());
   std::iota(m_list->begin(), m_list->end(), 0);
@@ -41,11 +48,44 @@ PageStatus CMemoryPage::BeginOperation(int* count) {
   return PageStatus::kOk;
 }
 
+void CMemoryPage::ReadRange(const std::string& name, int from, int to,
+                            std::vector<std::string>* texts) {
+  const PropertyField* field = FindPropertyField(name);
+  texts->clear();
+  for (int position = std::max(from, 0); position < to; ++position) {
+    texts->push_back(field ? At(position)->properties.*field->member : std::string());
+  }
+}
+
+PageStatus CMemoryPage::BeginOperation(int* count) {
+  ++beginCalls;
+  const PageStatus status = Answer();
+  if (status != PageStatus::kOk) return status;
+  return TakeList(count);
+}
+
+PageStatus CMemoryPage::BeginOperationReading(const std::string& name, int limit,
+                                              std::vector<std::string>* texts, bool* more) {
+  ++beginCalls;
+  ++readPropertyCalls;
+  propertiesRead.push_back(name);
+  texts->clear();
+  *more = false;
+  const PageStatus status = Answer();
+  if (status != PageStatus::kOk) return status;
+  int count = 0;
+  if (TakeList(&count) != PageStatus::kOk) return PageStatus::kNoDocument;
+  const int read = limit < 0 ? count : std::min(limit, count);
+  *more = read < count;
+  ReadRange(name, 0, read, texts);
+  return PageStatus::kOk;
+}
+
 PageStatus CMemoryPage::ReadProperty(const std::string& name, const std::vector<int>& positions,
                                      std::vector<std::string>* texts) {
   ++readPropertyCalls;
   propertiesRead.push_back(name);
-  PageStatus status = Answer();
+  const PageStatus status = Answer();
   if (status != PageStatus::kOk) return status;
   const PropertyField* field = FindPropertyField(name);
   texts->clear();
@@ -69,7 +109,7 @@ PageStatus CMemoryPage::ReadRest(const std::string& name, int from,
 
 PageStatus CMemoryPage::ReadAll(int position, ElementProperties* properties) {
   ++readAllCalls;
-  PageStatus status = Answer();
+  const PageStatus status = Answer();
   if (status != PageStatus::kOk) return status;
   MemoryElement* element = At(position);
   if (element == nullptr) return PageStatus::kGone;
@@ -77,46 +117,49 @@ PageStatus CMemoryPage::ReadAll(int position, ElementProperties* properties) {
   return PageStatus::kOk;
 }
 
-template <typename Action>
-ActionStatus CMemoryPage::RunAction(int position, std::optional<ElementKind> needed,
-                                    Action action) {
+PageStatus CMemoryPage::ReadAllThenAct(int position, const PageAction& action,
+                                       ElementProperties* properties, ActionStatus* outcome) {
+  if (action.kind == PageAction::Kind::kNone) return ReadAll(position, properties);
+  ++readAllCalls;
   ++actionCalls;
+  *properties = ElementProperties();
   const PageStatus status = Answer();
-  if (status != PageStatus::kOk && status != PageStatus::kBusy) return ActionStatus::kFailed;
+  if (status != PageStatus::kOk && status != PageStatus::kBusy) return status;
   MemoryElement* element = At(position);
-  ActionStatus outcome = ActionStatus::kDone;
-  if (element == nullptr) {
-    outcome = ActionStatus::kFailed;
-  } else if (needed && element->kind != *needed) {
-    outcome = ActionStatus::kWrongKind;
-  } else if (element->refusesActions) {
-    outcome = ActionStatus::kFailed;
-  } else {
-    outcome = action(*element);
+  if (element == nullptr) return PageStatus::kGone;
+  const ActionStatus acted = StillAsSeen(element->properties, action.seen) ? Act(*element, action)
+                                                                           : ActionStatus::kChanged;
+  // A page whose answer comes too late has still done the action.
+  if (status == PageStatus::kBusy) {
+    *outcome = ActionStatus::kUnanswered;
+    return status;
   }
-  return status == PageStatus::kBusy ? ActionStatus::kUnanswered : outcome;
+  *properties = element->properties;
+  *outcome = acted;
+  return PageStatus::kOk;
 }
 
-ActionStatus CMemoryPage::Click(int position) {
-  return RunAction(position, std::nullopt, [](MemoryElement& e) {
-    ++e.clicks;
-    return ActionStatus::kDone;
-  });
-}
-
-ActionStatus CMemoryPage::SelectIndex(int position, long index) {
-  return RunAction(position, ElementKind::kSelect, [index](MemoryElement& e) {
-    if (index < 0 || index >= e.optionCount) return ActionStatus::kNoOption;
-    e.selectedIndex = index;
-    return ActionStatus::kDone;
-  });
-}
-
-ActionStatus CMemoryPage::SetValue(int position, const std::string& value) {
-  return RunAction(position, ElementKind::kInput, [&value](MemoryElement& e) {
-    e.value = value;
-    return ActionStatus::kDone;
-  });
+ActionStatus CMemoryPage::Act(MemoryElement& element, const PageAction& action) {
+  const bool wrongKind =
+      (action.kind == PageAction::Kind::kSelectIndex && element.kind != ElementKind::kSelect) ||
+      (action.kind == PageAction::Kind::kSetValue && element.kind != ElementKind::kInput);
+  if (wrongKind) return ActionStatus::kWrongKind;
+  if (element.refusesActions) return ActionStatus::kFailed;
+  switch (action.kind) {
+    case PageAction::Kind::kClick:
+      ++element.clicks;
+      break;
+    case PageAction::Kind::kSelectIndex:
+      if (action.index < 0 || action.index >= element.optionCount) return ActionStatus::kNoOption;
+      element.selectedIndex = action.index;
+      break;
+    case PageAction::Kind::kSetValue:
+      element.value = action.value;
+      break;
+    case PageAction::Kind::kNone:
+      break;
+  }
+  return ActionStatus::kDone;
 }
 
 PageStatus CMemoryPage::ElementAtPoint(int, int, bool* found) {

@@ -27,8 +27,9 @@ struct MemoryElement {
 
 // The page for tests: a list of elements with their properties and kind, which records what was
 // done to them and counts the round trips. Positions address the list taken by the running
-// operation; without one, reads answer kGone and actions kFailed. BeginOperationReading makes the
-// two round trips of BeginOperation and ReadProperty.
+// operation; without one, reads answer kGone. Each member is one round trip, as on the real page:
+// BeginOperationReading counts as a beginning and a property read, ReadAllThenAct as a read of all
+// eight properties and, with an action, an action.
 class CMemoryPage : public IPage {
  public:
   // Appends an element with the named properties set (names other than the eight are ignored).
@@ -38,14 +39,15 @@ class CMemoryPage : public IPage {
 
   bool Busy() override;
   PageStatus BeginOperation(int* count) override;
+  PageStatus BeginOperationReading(const std::string& name, int limit,
+                                   std::vector<std::string>* texts, bool* more) override;
   PageStatus ReadProperty(const std::string& name, const std::vector<int>& positions,
                           std::vector<std::string>* texts) override;
   // A ReadProperty call of the positions from `from` on.
   PageStatus ReadRest(const std::string& name, int from, std::vector<std::string>* texts) override;
   PageStatus ReadAll(int position, ElementProperties* properties) override;
-  ActionStatus Click(int position) override;
-  ActionStatus SelectIndex(int position, long index) override;
-  ActionStatus SetValue(int position, const std::string& value) override;
+  PageStatus ReadAllThenAct(int position, const PageAction& action, ElementProperties* properties,
+                            ActionStatus* outcome) override;
   PageStatus ElementAtPoint(int x, int y, bool* found) override;
   void EndOperation() override;
 
@@ -54,9 +56,9 @@ class CMemoryPage : public IPage {
   bool noDocument = false;
   std::optional<int> elementAtPoint;  // the element that ElementAtPoint finds
 
-  // The round trip with this number (0 for the first) answers failingStatus instead. An action
-  // answers kFailed then, or, for kBusy, is done but answers kUnanswered, as a page does whose
-  // answer comes too late.
+  // The round trip with this number (0 for the first) answers failingStatus instead. A call that
+  // carries an action does nothing then, or, for kBusy, does it but answers kUnanswered, as a page
+  // does whose answer comes too late.
   int failingCall = -1;
   PageStatus failingStatus = PageStatus::kBusy;
 
@@ -72,11 +74,14 @@ class CMemoryPage : public IPage {
  private:
   // Counts a round trip; kOk, or the failing status when it is this one.
   PageStatus Answer();
+  // Takes all elements as the operation's list.
+  PageStatus TakeList(int* count);
+  // The texts of name for the list's positions from `from` to `to` (exclusive).
+  void ReadRange(const std::string& name, int from, int to, std::vector<std::string>* texts);
   // The element at position of the running operation's list, or nullptr.
   MemoryElement* At(int position);
-  // Runs an action on the element at position after the common checks.
-  template <typename Action>
-  ActionStatus RunAction(int position, std::optional<ElementKind> needed, Action action);
+  // Does action on element, whose texts are those that action saw.
+  static ActionStatus Act(MemoryElement& element, const PageAction& action);
 
   std::optional<std::vector<int>> m_list;
 };

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <algorithm>
 #include <array>
-#include <numeric>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,14 +73,6 @@ constexpr const PropertyField* FindPropertyField(std::string_view name) {
   return nullptr;
 }
 
-// Whether the element's texts are still those that a search saw.
-inline bool StillAsSeen(const ElementProperties& properties, const std::vector<SeenText>& seen) {
-  return std::all_of(seen.begin(), seen.end(), [&](const SeenText& s) {
-    const PropertyField* field = FindPropertyField(s.name);
-    return field == nullptr || properties.*field->member == s.text;
-  });
-}
-
 // The loaded page, as the engine sees it. One operation (a search and its action, or one
 // inspection) works on one element list taken by BeginOperation or ElementAtPoint; elements are
 // addressed by their position in that list until EndOperation drops it.
@@ -97,22 +87,11 @@ class IPage {
   virtual PageStatus BeginOperation(int* count) = 0;
 
   // BeginOperation, then ReadProperty of name for the list's first limit elements (for all of them
-  // when limit is negative): texts receives one text per element read, and more tells whether the
-  // list goes on after them. A page that can do both in one call does; it may then take the rest
-  // of its list only when ReadRest asks for it.
+  // when limit is negative), in one call: texts receives one text per element read, and more tells
+  // whether the list goes on after them. The page may take the rest of its list only when ReadRest
+  // asks for it.
   virtual PageStatus BeginOperationReading(const std::string& name, int limit,
-                                           std::vector<std::string>* texts, bool* more) {
-    texts->clear();
-    *more = false;
-    int count = 0;
-    const PageStatus status = BeginOperation(&count);
-    if (status != PageStatus::kOk || count <= 0) return status;
-    const int read = limit < 0 ? count : std::min(limit, count);
-    *more = read < count;
-    std::vector<int> head(read);
-    std::iota(head.begin(), head.end(), 0);
-    return ReadProperty(name, head, texts);
-  }
+                                           std::vector<std::string>* texts, bool* more) = 0;
 
   // ReadProperty of name for the elements of the list after its first `from`, to its end, in one
   // call: texts receives one text per element.
@@ -128,37 +107,13 @@ class IPage {
   // Reads all eight properties of one element.
   virtual PageStatus ReadAll(int position, ElementProperties* properties) = 0;
 
-  // ReadAll, then, when that read the element and its texts are still those that action saw,
-  // action on it: *outcome receives its status (kDone for kNone, kChanged for texts that
-  // changed). One call where the page allows it. Once the call that carries the action has been
-  // made, *outcome is set whatever the status (kUnanswered when no answer came in time).
+  // The one way to act on an element: reads all eight properties of the element at position and,
+  // in the same call, when its texts are still those that action saw, does action on it.
+  // *outcome receives the action's status (kDone for kNone, kChanged for texts that changed,
+  // kFailed for a position outside the list). Once the call that carries the action has been made,
+  // *outcome is set whatever the status (kUnanswered when no answer came in time).
   virtual PageStatus ReadAllThenAct(int position, const PageAction& action,
-                                    ElementProperties* properties, ActionStatus* outcome) {
-    const PageStatus status = ReadAll(position, properties);
-    if (status != PageStatus::kOk) return status;
-    *outcome =
-        StillAsSeen(*properties, action.seen) ? Act(position, action) : ActionStatus::kChanged;
-    return status;
-  }
-
-  // Does action on the element at position; kDone for kNone.
-  ActionStatus Act(int position, const PageAction& action) {
-    switch (action.kind) {
-      case PageAction::Kind::kClick:
-        return Click(position);
-      case PageAction::Kind::kSelectIndex:
-        return SelectIndex(position, action.index);
-      case PageAction::Kind::kSetValue:
-        return SetValue(position, action.value);
-      case PageAction::Kind::kNone:
-        break;
-    }
-    return ActionStatus::kDone;
-  }
-
-  virtual ActionStatus Click(int position) = 0;
-  virtual ActionStatus SelectIndex(int position, long index) = 0;
-  virtual ActionStatus SetValue(int position, const std::string& value) = 0;
+                                    ElementProperties* properties, ActionStatus* outcome) = 0;
 
   // Takes the element at a point of the view (view coordinates) as the operation's one-element
   // list, at position 0. found is false when there is none.

@@ -168,7 +168,7 @@ TEST_F(RunQueuedCommandTest, BusyPageIsRetriedAndLoggedEachTime) {
 TEST_F(RunQueuedCommandTest, RoundTripWithoutAnswerAfterTheSearch) {
   struct Case {
     std::string line;
-    PageStatus status;  // of the round trip after begin, read and read all
+    PageStatus status;  // of the round trip after the list's with its first read: read all and act
     bool done;
     std::string message;
   };
@@ -183,7 +183,7 @@ TEST_F(RunQueuedCommandTest, RoundTripWithoutAnswerAfterTheSearch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     CQueueWorld world;
-    world.page.failingCall = 3;
+    world.page.failingCall = 1;
     world.page.failingStatus = c.status;
     EXPECT_EQ(world.RunLine(c.line), c.done);
     EXPECT_EQ(world.Logged(), (Messages{c.line, c.message}));
@@ -221,7 +221,7 @@ TEST_F(RunQueuedCommandTest, RoundTripsAreConditionsPlusAConstant) {
   for (int i = 0; i < 300; ++i) page.Add({{"className", "resources resources_1"}});
   EXPECT_TRUE(RunLine("update level 3 that className = resources resources_1 AND title no x"));
   EXPECT_EQ(page.readPropertyCalls, 3);  // two conditions, the title
-  EXPECT_EQ(page.calls, 5);              // and begin, the element's eight properties
+  EXPECT_EQ(page.calls, 4);  // the first in the list's call, the element's eight properties
 }
 
 TEST_F(RunQueuedCommandTest, LineWithoutThatShowsTheFirstElement) {

@@ -1,0 +1,186 @@
+#include "browser/bridge_codec.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+namespace {
+
+// The parameters of browser/bridge.js with the neutral value of each, which a call that does not
+// use one leaves it at. A call sends them as one JSON text, the argument "call": the page takes
+// one value in far less time than many. Each document keeps the script as a function of that
+// text, so a call sends one line instead of the whole script, whose text the page would otherwise
+// have to take in again on every call.
+struct Parameter {
+  const char* name;
+  const char* neutral;
+};
+constexpr Parameter kParameters[] = {
+    {"operation", "''"}, {"operationId", "0"}, {"positions", "''"}, {"position", "0"},
+    {"name", "''"},      {"value", "''"},      {"index", "0"},      {"x", "0"},
+    {"y", "0"},          {"then", "''"},       {"limit", "0"},      {"seen", "[]"},
+};
+
+// Takes the parameters out of the call's JSON text.
+std::string ParametersFromCall() {
+  std::string names;
+  for (const Parameter& parameter : kParameters) {
+    names.append(names.empty() ? "" : ", ")
+        .append(parameter.name)
+        .append(" = ")
+        .append(parameter.neutral);
+  }
+  return "const {" + names + "} = JSON.parse(call);\n";
+}
+
+// The texts of joined, split at each NUL; true when there are exactly count of them.
+bool SplitTexts(std::string_view joined, size_t count, std::vector<std::string>* texts) {
+  if (count == 0) return joined.empty();
+  texts->reserve(count);
+  for (size_t start = 0;;) {
+    const size_t end = joined.find('\0', start);
+    texts->emplace_back(joined.substr(start, end - start));
+    if (end == std::string_view::npos || texts->size() > count) break;
+    start = end + 1;
+  }
+  return texts->size() == count;
+}
+
+// The count texts of the table form: tableSize texts joined by NUL, a NUL, then width digits per
+// text giving its place in that table.
+bool UntableTexts(std::string_view form, size_t tableSize, size_t width, size_t count,
+                  std::vector<std::string>* texts) {
+  if (width == 0 || width > 2) return false;
+  std::vector<std::string_view> table;
+  size_t start = 0;
+  while (table.size() < tableSize) {
+    const size_t end = form.find('\0', start);
+    if (end == std::string_view::npos) return false;
+    table.push_back(form.substr(start, end - start));
+    start = end + 1;
+  }
+  const std::string_view places = form.substr(start);
+  if (places.size() != count * width) return false;
+  texts->reserve(count);
+  for (size_t i = 0; i < places.size(); i += width) {
+    size_t place = 0;
+    for (size_t d = 0; d < width; ++d) {
+      const unsigned digit = static_cast<unsigned char>(places[i + d]) - kFirstDigit;
+      if (digit >= kPlaceDigits) return false;
+      place = place * kPlaceDigits + digit;
+    }
+    if (place >= table.size()) return false;
+    texts->emplace_back(table[place]);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string BridgeScriptPrelude() {
+  return "const DIGITS = " + std::to_string(kPlaceDigits) +
+         ", FIRST_DIGIT = " + std::to_string(kFirstDigit) +
+         ", MAX_TEXT_BYTES = " + std::to_string(kMaxTextBytes) + ";\n" + ParametersFromCall();
+}
+
+std::string EncodePositions(const std::vector<int>& positions) {
+  std::string runs;
+  for (size_t first = 0; first < positions.size();) {
+    size_t last = first;
+    while (last + 1 < positions.size() && positions[last] != INT_MAX &&
+           positions[last + 1] == positions[last] + 1) {
+      ++last;
+    }
+    if (!runs.empty()) runs += ',';
+    runs += std::to_string(positions[first]);
+    if (last > first) runs += '+' + std::to_string(last - first);
+    first = last + 1;
+  }
+  return runs;
+}
+
+bool ReadAnswer(std::string text, JsonValue* header, std::optional<std::string>* joined) {
+  const size_t lineBreak = text.find('\n');
+  if (!ReadJson(std::string_view(text).substr(0, lineBreak), header)) return false;
+  if (lineBreak != std::string::npos && joined != nullptr) {
+    text.erase(0, lineBreak + 1);
+    joined->emplace(std::move(text));
+  }
+  return true;
+}
+
+std::optional<size_t> SizeOf(const JsonValue& header, std::string_view key) {
+  const JsonValue* member = header.Find(key);
+  if (member == nullptr || member->kind != JsonValue::Kind::kNumber || member->number < 0 ||
+      member->number > 1e9 ||
+      member->number != static_cast<double>(static_cast<size_t>(member->number))) {
+    return std::nullopt;
+  }
+  return static_cast<size_t>(member->number);
+}
+
+bool TakeTexts(JsonValue& header, const std::optional<std::string>& joined, size_t count,
+               std::vector<std::string>* texts) {
+  texts->clear();
+  const std::optional<size_t> tableSize = SizeOf(header, "table");
+  const std::optional<size_t> width = SizeOf(header, "width");
+  if (joined && tableSize && width) return UntableTexts(*joined, *tableSize, *width, count, texts);
+  if (joined) return SplitTexts(*joined, count, texts);
+  JsonValue* read = header.Find("texts");
+  if (read == nullptr || !read->IsArray() || read->items.size() != count ||
+      !std::all_of(read->items.begin(), read->items.end(),
+                   [](const JsonValue& text) { return text.IsString(); })) {
+    return false;
+  }
+  texts->reserve(count);
+  for (JsonValue& text : read->items) texts->push_back(std::move(text.text));
+  return true;
+}
+
+ElementProperties PropertiesOf(std::vector<std::string>& texts) {
+  ElementProperties properties;
+  for (size_t i = 0; i < kPropertyFields.size() && i < texts.size(); ++i) {
+    properties.*kPropertyFields[i].member = std::move(texts[i]);
+  }
+  return properties;
+}
+
+ActionStatus ActionStatusOf(std::string_view status) {
+  if (status == "ok") return ActionStatus::kDone;
+  if (status == "wrongKind") return ActionStatus::kWrongKind;
+  if (status == "noOption") return ActionStatus::kNoOption;
+  if (status == "changed") return ActionStatus::kChanged;
+  return ActionStatus::kFailed;
+}
+
+const char* ActionName(PageAction::Kind kind) {
+  switch (kind) {
+    case PageAction::Kind::kClick:
+      return "click";
+    case PageAction::Kind::kSelectIndex:
+      return "select";
+    case PageAction::Kind::kSetValue:
+      return "setValue";
+    case PageAction::Kind::kNone:
+      break;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> SeenPairs(const std::vector<SeenText>& seen) {
+  std::vector<std::string> pairs;
+  for (const SeenText& text : seen) {
+    pairs.push_back(text.name);
+    pairs.push_back(text.text);
+  }
+  return pairs;
+}
+
+std::string_view StatusOf(const JsonValue& answer) {
+  const JsonValue* status = answer.Find("status");
+  return status != nullptr && status->IsString() ? std::string_view(status->text) : "";
+}
+
+int32_t OptionNumber(long index) {
+  return index < INT32_MIN || index > INT32_MAX ? -1 : static_cast<int32_t>(index);
+}
