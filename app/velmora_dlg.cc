@@ -10,10 +10,11 @@
 #include "app/queue_state.h"
 #include "app/splitter_widget.h"
 #include "browser/cookie_file.h"
-#include "browser/inspector.h"
 #include "engine/command_steps.h"
+#include "engine/inspect_element.h"
 #include "engine/run_queued_command.h"
 #include "res/resource_data.h"
+#include "res/strings.h"
 #include "tasks/level_file.h"
 
 namespace {
@@ -394,7 +395,6 @@ bool CVelmoraDlg::PreTranslateMessage(GdkEvent* event) {
   if (!get_window() || event->button.window == nullptr ||
       gdk_window_get_toplevel(event->button.window) != get_window()->gobj())
     return false;
-  if (m_explorer.Busy()) return false;
   GdkWindow* view = gtk_widget_get_window(GTK_WIDGET(m_explorer.View()));
   if (view == nullptr) return false;
   int originX = 0, originY = 0;

@@ -18,11 +18,12 @@
 #include "browser/page_bridge.h"
 #include "browser/webkit_cookie_store.h"
 #include "engine/execute_command.h"
-#include "engine/panes.h"
+#include "engine/info_pane.h"
 #include "layout/anchor_layout.h"
 #include "layout/splitter_bar.h"
 #include "log/activity_log.h"
 #include "log/clock.h"
+#include "log/log_pane.h"
 #include "tasks/queue_runner.h"
 #include "tasks/run_tally.h"
 #include "tasks/task_table.h"
@@ -32,7 +33,7 @@ class CSplitterWidget;
 
 // The main window: the address line, the command line, the browser, the information and log
 // panes, and everything the tool does with them.
-class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
+class CVelmoraDlg : public Gtk::Window, private IInfoPane, private ILogPane, private IChildWindows {
  public:
   explicit CVelmoraDlg(std::string startUrl);
   ~CVelmoraDlg() override;
@@ -91,8 +92,7 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   void SetDlgItemText(int id, const std::string& text);
   Gtk::Widget* DlgItem(int id);
 
-  // IPanes
-  std::string InfoText() override { return GetDlgItemText(IDC_EDIT_INFO); }
+  // IInfoPane and ILogPane
   void SetInfoText(const std::string& text) override { SetDlgItemText(IDC_EDIT_INFO, text); }
   std::string LogText() override { return GetDlgItemText(IDC_EDIT_LOG); }
   void SetLogText(const std::string& text) override { SetDlgItemText(IDC_EDIT_LOG, text); }

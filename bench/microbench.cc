@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/panes.h"
+#include "engine/info_pane.h"
 #include "engine/parse_command.h"
-#include "engine/test_support.h"
 #include "log/activity_log.h"
 #include "log/clock.h"
 #include "tasks/task_table.h"
+#include "testing/fixed_clock.h"
+#include "testing/memory_panes.h"
+#include "testing/test_support.h"
 
 namespace {
 

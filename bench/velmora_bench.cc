@@ -31,18 +31,19 @@
 #include "bench/floor_script.h"
 #include "browser/demo_server.h"
 #include "browser/explorer.h"
-#include "browser/inspector.h"
 #include "browser/json_reader.h"
 #include "browser/json_writer.h"
 #include "browser/main_loop_wait.h"
 #include "browser/page_bridge.h"
 #include "browser/world_call.h"
 #include "engine/execute_command.h"
+#include "engine/inspect_element.h"
 #include "engine/run_queued_command.h"
-#include "engine/test_support.h"
 #include "log/activity_log.h"
 #include "log/clock.h"
 #include "tasks/task_table.h"
+#include "testing/memory_panes.h"
+#include "testing/test_support.h"
 
 namespace {
 
@@ -225,7 +226,7 @@ class CBench {
     m_server.AddPage(path, "text/html; charset=utf-8", bench_page::Html(size));
     const int before = m_loadsFinished;
     m_explorer.Navigate(m_server.BaseUrl() + path.substr(1));
-    if (!WaitOnMainContext([&] { return m_loadsFinished > before && !m_explorer.Busy(); },
+    if (!WaitOnMainContext([&] { return m_loadsFinished > before && !m_page.Busy(); },
                            kLoadTimeoutMs) ||
         !CallInBridgeWorld(m_explorer.View(), kKeepFloorScript, g_variant_new("a{sv}", nullptr),
                            kFloorTimeoutMs)) {

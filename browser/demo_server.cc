@@ -23,7 +23,7 @@ constexpr int kFieldCount = 18;
 
 // One thing the player can upgrade. `cssClass` is empty for the faction task, whose element is
 // part of its view's page.
-struct SItem {
+struct Item {
   std::string id;
   std::string name;
   std::string view;
@@ -31,14 +31,14 @@ struct SItem {
   int startLevel;
 };
 
-std::vector<SItem> MakeCatalog() {
+std::vector<Item> MakeCatalog() {
   static const char* const kFieldKinds[] = {"农田", "伐木场", "采石场", "铁矿"};
-  std::vector<SItem> items;
+  std::vector<Item> items;
   for (int k = 0; k < kFieldCount; ++k) {
     items.push_back({"field" + std::to_string(k), kFieldKinds[k % 4], "/resources",
                      "resources resources_" + std::to_string(k), 1 + k % 3});
   }
-  const SItem buildings[] = {
+  const Item buildings[] = {
       {"residence", "官邸", "/city", "building", 3},
       {"granary", "粮仓", "/city", "building", 2},
       {"warehouse", "仓库", "/city", "building", 2},
@@ -58,13 +58,13 @@ std::vector<SItem> MakeCatalog() {
   return items;
 }
 
-const std::vector<SItem>& Catalog() {
-  static const std::vector<SItem> catalog = MakeCatalog();
+const std::vector<Item>& Catalog() {
+  static const std::vector<Item> catalog = MakeCatalog();
   return catalog;
 }
 
-const SItem* FindItem(std::string_view id) {
-  for (const SItem& item : Catalog()) {
+const Item* FindItem(std::string_view id) {
+  for (const Item& item : Catalog()) {
     if (item.id == id) return &item;
   }
   return nullptr;
@@ -196,27 +196,27 @@ std::string LoginPage(std::string_view error) {
 }
 
 // The game's three views; "/" shows the first.
-struct SView {
+struct View {
   std::string_view path;
   std::string_view heading;
   std::string_view fragment;
 };
 
-const SView* FindView(std::string_view path) {
-  static const SView kViews[] = {
+const View* FindView(std::string_view path) {
+  static const View kViews[] = {
       {"/resources", "资源田", "resources.html"},
       {"/city", "城池", "city.html"},
       {"/faction", "势力", "faction.html"},
   };
   if (path == "/") return &kViews[0];
-  for (const SView& view : kViews) {
+  for (const View& view : kViews) {
     if (view.path == path) return &view;
   }
   return nullptr;
 }
 
 // An item's title is its name, one blank and its level, e.g. "农田 3".
-std::string RenderItem(const SItem& item, int level) {
+std::string RenderItem(const Item& item, int level) {
   const std::string lv = std::to_string(level);
   return "<a class=\"" + item.cssClass + "\" data-item=\"" + item.id + "\" data-name=\"" +
          item.name + "\" data-level=\"" + lv + "\" title=\"" + item.name + " " + lv +
@@ -247,14 +247,14 @@ bool IsRegularFile(const std::string& path) {
 
 }  // namespace
 
-struct CDemoServer::SLateReply {
+struct CDemoServer::LateReply {
   CDemoServer* server;
   SoupServerMessage* msg;
   unsigned source = 0;
 };
 
 CDemoServer::CDemoServer() : m_server(soup_server_new("server-header", "velmora-demo", nullptr)) {
-  for (const SItem& item : Catalog()) m_levels[item.id] = item.startLevel;
+  for (const Item& item : Catalog()) m_levels[item.id] = item.startLevel;
   soup_server_add_handler(m_server, nullptr, &CDemoServer::OnRequest, this, nullptr);
 }
 
@@ -372,14 +372,14 @@ void CDemoServer::ServeSlowPage(SoupServerMessage* msg, GHashTable* query) {
 // The response is already set; the message is held back until the timeout lets it go.
 void CDemoServer::SendLater(SoupServerMessage* msg, unsigned delayMs) {
   soup_server_message_pause(msg);
-  auto* reply = new SLateReply{this, SOUP_SERVER_MESSAGE(g_object_ref(msg))};
+  auto* reply = new LateReply{this, SOUP_SERVER_MESSAGE(g_object_ref(msg))};
   reply->source = g_timeout_add_full(G_PRIORITY_DEFAULT, delayMs, &CDemoServer::OnLateReplyDue,
                                      reply, &CDemoServer::FreeLateReply);
   m_pendingReplies.push_back(reply->source);
 }
 
 int CDemoServer::OnLateReplyDue(void* data) {
-  auto* reply = static_cast<SLateReply*>(data);
+  auto* reply = static_cast<LateReply*>(data);
   // Does nothing when the client has gone meanwhile.
   soup_server_message_unpause(reply->msg);
   std::erase(reply->server->m_pendingReplies, reply->source);
@@ -387,7 +387,7 @@ int CDemoServer::OnLateReplyDue(void* data) {
 }
 
 void CDemoServer::FreeLateReply(void* data) {
-  auto* reply = static_cast<SLateReply*>(data);
+  auto* reply = static_cast<LateReply*>(data);
   g_object_unref(reply->msg);
   delete reply;
 }
@@ -424,7 +424,7 @@ void CDemoServer::HandleLogin(SoupServerMessage* msg) {
 }
 
 void CDemoServer::HandleUpgrade(SoupServerMessage* msg, GHashTable* query) {
-  const SItem* item = FindItem(QueryValue(query, "item"));
+  const Item* item = FindItem(QueryValue(query, "item"));
   if (!item) return RespondError(msg, SOUP_STATUS_BAD_REQUEST);
   ++m_levels[item->id];
   Redirect(msg, item->view.c_str());
@@ -432,9 +432,9 @@ void CDemoServer::HandleUpgrade(SoupServerMessage* msg, GHashTable* query) {
 
 void CDemoServer::ServeView(SoupServerMessage* msg, const std::string& path,
                             const std::string& player) {
-  const SView& view = *FindView(path);
+  const View& view = *FindView(path);
   std::string items;
-  for (const SItem& item : Catalog()) {
+  for (const Item& item : Catalog()) {
     if (item.view == view.path && !item.cssClass.empty()) items += RenderItem(item, Level(item.id));
   }
   const std::string fragment = FillTemplate(

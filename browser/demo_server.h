@@ -57,13 +57,13 @@ class CDemoServer {
   void SetRequestObserver(std::function<void(const DemoRequest&)> observer);
 
  private:
-  struct SPage {
+  struct Page {
     std::string contentType;
     std::string body;
     unsigned delayMs = 0;
   };
 
-  struct SLateReply;
+  struct LateReply;
 
   static void OnRequest(SoupServer* server, SoupServerMessage* msg, const char* path,
                         GHashTable* query, void* self);
@@ -83,7 +83,7 @@ class CDemoServer {
 
   SoupServer* m_server = nullptr;
   std::string m_strBaseUrl;
-  std::map<std::string, SPage> m_pages;
+  std::map<std::string, Page> m_pages;
   std::map<std::string, std::string>
       m_directories;  // URL prefix -> directory, resolved per request
   std::map<std::string, int> m_levels;

@@ -16,7 +16,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct SReply {
+struct Reply {
   bool done = false;
   unsigned status = 0;
   std::string body;
@@ -25,9 +25,9 @@ struct SReply {
   std::string contentType;
 };
 
-struct SExchange {
+struct Exchange {
   SoupMessage* msg;
-  SReply reply;
+  Reply reply;
 };
 
 std::string ResponseHeader(SoupMessage* msg, const char* name) {
@@ -36,7 +36,7 @@ std::string ResponseHeader(SoupMessage* msg, const char* name) {
 }
 
 void OnReplyRead(GObject* session, GAsyncResult* result, gpointer data) {
-  auto* exchange = static_cast<SExchange*>(data);
+  auto* exchange = static_cast<Exchange*>(data);
   GBytes* bytes =
       soup_session_send_and_read_finish(SOUP_SESSION(session), result, /*error=*/nullptr);
   if (bytes) {
@@ -85,8 +85,8 @@ class DemoServerTest : public ::testing::Test {
   }
 
   // Starts a request without following redirects; the reply fills in while the main context runs.
-  const SReply& Send(const char* method, const std::string& path, const std::string& cookie = "",
-                     const std::string& form = "") {
+  const Reply& Send(const char* method, const std::string& path, const std::string& cookie = "",
+                    const std::string& form = "") {
     SoupMessage* msg = soup_message_new(method, (m_server.BaseUrl() + path.substr(1)).c_str());
     soup_message_add_flags(msg, SOUP_MESSAGE_NO_REDIRECT);
     if (!cookie.empty()) {
@@ -97,20 +97,20 @@ class DemoServerTest : public ::testing::Test {
       soup_message_set_request_body_from_bytes(msg, "application/x-www-form-urlencoded", bytes);
       g_bytes_unref(bytes);
     }
-    m_exchanges.push_back(std::make_unique<SExchange>(SExchange{msg, {}}));
+    m_exchanges.push_back(std::make_unique<Exchange>(Exchange{msg, {}}));
     soup_session_send_and_read_async(m_session, msg, G_PRIORITY_DEFAULT, nullptr, OnReplyRead,
                                      m_exchanges.back().get());
     return m_exchanges.back()->reply;
   }
 
-  SReply Fetch(const char* method, const std::string& path, const std::string& cookie = "",
-               const std::string& form = "") {
-    const SReply& reply = Send(method, path, cookie, form);
+  Reply Fetch(const char* method, const std::string& path, const std::string& cookie = "",
+              const std::string& form = "") {
+    const Reply& reply = Send(method, path, cookie, form);
     IterateUntil([&] { return reply.done; });
     return reply;
   }
 
-  SReply Get(const std::string& path, const std::string& cookie = "") {
+  Reply Get(const std::string& path, const std::string& cookie = "") {
     return Fetch("GET", path, cookie);
   }
 
@@ -122,7 +122,7 @@ class DemoServerTest : public ::testing::Test {
 
   CDemoServer m_server;
   SoupSession* m_session = nullptr;
-  std::vector<std::unique_ptr<SExchange>> m_exchanges;
+  std::vector<std::unique_ptr<Exchange>> m_exchanges;
 };
 
 TEST_F(DemoServerTest, GamePagesSendVisitorsWithoutValidSessionToLogin) {
@@ -130,13 +130,13 @@ TEST_F(DemoServerTest, GamePagesSendVisitorsWithoutValidSessionToLogin) {
                                  "velmora_session=a b"};
   for (const char* path : {"/", "/resources", "/city", "/faction", "/upgrade?item=field1"}) {
     for (const std::string& cookie : cookies) {
-      const SReply reply = Get(path, cookie);
+      const Reply reply = Get(path, cookie);
       EXPECT_EQ(reply.status, SOUP_STATUS_FOUND) << path << " with " << cookie;
       EXPECT_EQ(reply.location, m_server.BaseUrl() + "login") << path << " with " << cookie;
     }
   }
   EXPECT_EQ(m_server.Level("field1"), 2);
-  const SReply login = Get("/login");
+  const Reply login = Get("/login");
   EXPECT_EQ(login.status, SOUP_STATUS_OK);
   EXPECT_THAT(login.body, HasSubstr("name=\"username\""));
   EXPECT_THAT(login.body, HasSubstr("name=\"password\""));
@@ -144,12 +144,12 @@ TEST_F(DemoServerTest, GamePagesSendVisitorsWithoutValidSessionToLogin) {
 }
 
 TEST_F(DemoServerTest, LoginSetsSessionCookieThatOpensThePages) {
-  const SReply reply = Fetch("POST", "/login", "", "username=alice&password=secret");
+  const Reply reply = Fetch("POST", "/login", "", "username=alice&password=secret");
   EXPECT_EQ(reply.status, SOUP_STATUS_FOUND);
   EXPECT_EQ(reply.location, m_server.BaseUrl());
   EXPECT_EQ(reply.setCookie, "velmora_session=alice; Path=/; HttpOnly");
 
-  const SReply page = Get("/", "velmora_session=alice");
+  const Reply page = Get("/", "velmora_session=alice");
   EXPECT_EQ(page.status, SOUP_STATUS_OK);
   EXPECT_THAT(page.contentType, HasSubstr("text/html"));
   EXPECT_THAT(page.body, HasSubstr("玩家：alice"));
@@ -174,7 +174,7 @@ TEST_F(DemoServerTest, SessionCookieCarriesAnyNameSafely) {
   const std::string refused[] = {"username=&password=x", "username=+++", "password=x",
                                  "username=" + std::string(65, 'x')};
   for (const std::string& form : refused) {
-    const SReply reply = Fetch("POST", "/login", "", form);
+    const Reply reply = Fetch("POST", "/login", "", form);
     EXPECT_EQ(reply.status, SOUP_STATUS_OK) << form;
     EXPECT_EQ(reply.setCookie, "") << form;
     EXPECT_THAT(reply.body, HasSubstr("name=\"username\"")) << form;
@@ -211,7 +211,7 @@ TEST_F(DemoServerTest, ViewsHoldTheItemsTheTasksAddress) {
   EXPECT_THAT(faction, HasSubstr("<textarea id=\"message\""));
 
   for (const char* asset : {"/static/game.js", "/static/game.css"}) {
-    const SReply reply = Get(asset);
+    const Reply reply = Get(asset);
     EXPECT_EQ(reply.status, SOUP_STATUS_OK) << asset;
     EXPECT_FALSE(reply.body.empty()) << asset;
   }
@@ -231,7 +231,7 @@ TEST_F(DemoServerTest, UpgradeRaisesTheLevelShownInTheTitle) {
       {"faction", "faction", "faction-task", "势力任务 2"},
   };
   for (const auto& c : cases) {
-    const SReply reply = Get(std::string("/upgrade?item=") + c.item, cookie);
+    const Reply reply = Get(std::string("/upgrade?item=") + c.item, cookie);
     EXPECT_EQ(reply.status, SOUP_STATUS_FOUND) << c.item;
     EXPECT_EQ(reply.location, m_server.BaseUrl() + c.view) << c.item;
     EXPECT_EQ(TitleOfClass(Get(std::string("/") + c.view, cookie).body, c.cssClass), c.raisedTitle);
@@ -256,14 +256,14 @@ TEST_F(DemoServerTest, ServeDirectoryServesOnlyFilesInside) {
   m_server.ServeDirectory("/fixtures/", VELMORA_FIXTURES_DIR);
   m_server.ServeDirectory("/pages", (base / "pages").string());
 
-  const SReply hello = Get("/fixtures/hello.html");
+  const Reply hello = Get("/fixtures/hello.html");
   EXPECT_EQ(hello.status, SOUP_STATUS_OK);
   EXPECT_THAT(hello.contentType, HasSubstr("text/html"));
   EXPECT_THAT(hello.body, HasSubstr("id=\"greeting\""));
 
   for (const char* path : {"/pages/link.txt", "/pages/%2E%2E/secret.txt", "/pages/..%2Fsecret.txt",
                            "/fixtures/%2e%2e/%2e%2e/CMakeLists.txt"}) {
-    const SReply reply = Get(path);
+    const Reply reply = Get(path);
     EXPECT_NE(reply.status, SOUP_STATUS_OK) << path;
     EXPECT_THAT(reply.body, Not(HasSubstr("outside"))) << path;
   }
@@ -275,8 +275,8 @@ TEST_F(DemoServerTest, SlowPageAnswersAfterALaterQuickOne) {
   m_server.AddPage("/slow-added", "text/html", "<p>late</p>", 500);
   m_server.AddPage("/quick", "text/plain", "quick");
   for (const char* slow : {"/slow-added", "/slow?ms=500"}) {
-    const SReply& late = Send("GET", slow);
-    const SReply quick = Get("/quick");
+    const Reply& late = Send("GET", slow);
+    const Reply quick = Get("/quick");
     EXPECT_EQ(quick.body, "quick");
     EXPECT_FALSE(late.done) << slow;
     IterateUntil([&] { return late.done; });
@@ -290,7 +290,7 @@ TEST_F(DemoServerTest, ServerGoneBeforeALateAnswerLeavesTheClientAnError) {
   ASSERT_TRUE(server->Start());
   server->AddPage("/late", "text/plain", "late", 60000);
   SoupMessage* msg = soup_message_new("GET", (server->BaseUrl() + "late").c_str());
-  SExchange exchange{msg, {}};
+  Exchange exchange{msg, {}};
   soup_session_send_and_read_async(m_session, msg, G_PRIORITY_DEFAULT, nullptr, OnReplyRead,
                                    &exchange);
   IterateUntil([&] { return !server->RequestCookies("/late").empty(); });

@@ -39,13 +39,6 @@ void CExplorer::Reload() {
   webkit_web_view_reload(m_view);
 }
 
-bool CExplorer::Busy() const { return webkit_web_view_is_loading(m_view); }
-
-std::string CExplorer::CurrentUri() const {
-  const char* uri = webkit_web_view_get_uri(m_view);
-  return uri ? uri : "";
-}
-
 GtkWidget* CExplorer::OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
   auto* explorer = static_cast<CExplorer*>(self);
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);

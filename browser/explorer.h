@@ -26,9 +26,6 @@ class CExplorer {
   // True when the web process has ended and no load is to start a new one: the view stays
   // without a page until Navigate or Reload.
   bool WebProcessGone() const { return m_bWebProcessGone; }
-  // True while the view is loading.
-  bool Busy() const;
-  std::string CurrentUri() const;
 
   // The address that a new window was asked for. The request itself is loaded into this view:
   // no second window opens. Navigations are never cancelled (the view's default policy stays).

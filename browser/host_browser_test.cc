@@ -1,8 +1,9 @@
 // The inspector and the cookie store on the real view.
 #include "browser/browser_test_support.h"
-#include "browser/inspector.h"
 #include "browser/webkit_cookie_store.h"
-#include "engine/panes.h"
+#include "engine/info_pane.h"
+#include "engine/inspect_element.h"
+#include "testing/memory_panes.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST_F(HostBrowserTest, InspectorChangesNothingOutsideThePageOrWhileLoading) {
 
   m_server.AddPage("/slow-inspect.html", "text/html", "<div>late</div>", 2000);
   m_explorer.Navigate(m_server.BaseUrl() + "slow-inspect.html");
-  ASSERT_TRUE(m_explorer.Busy());
+  ASSERT_TRUE(webkit_web_view_is_loading(m_explorer.View()));
   EXPECT_FALSE(InspectElementAt(m_page, panes, 20, 20));
   EXPECT_EQ(panes.info, "kept");
 }

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "browser/inspector.h"
 #include "browser/page_test_support.h"
 #include "engine/find_element.h"
+#include "engine/inspect_element.h"
 
 namespace {
 
@@ -237,13 +237,13 @@ TEST_F(HostileBrowserTest, APageThatRunsForeverAfterAClick) {
 
 TEST_F(HostileBrowserTest, AWebProcessThatEnds) {
   Load("fixtures/hostile_crash.html?visit=1");
-  const std::string address = m_explorer.CurrentUri();
+  const std::string address = webkit_web_view_get_uri(m_explorer.View());
   webkit_web_view_terminate_web_process(m_explorer.View());
   EXPECT_EQ(Run("click element that id = counter"), EXEC_BUSY);
   EXPECT_EQ(Message(), "Explorer is busy");
   EXPECT_EQ(RunUntilNotBusy("click element that id = counter"), EXEC_DONE);
   EXPECT_EQ(Message(), "Element clicked");
-  EXPECT_EQ(m_explorer.CurrentUri(), address);
+  EXPECT_EQ(webkit_web_view_get_uri(m_explorer.View()), address);
   EXPECT_EQ(Read("title element that id = counter"), "1");
   EXPECT_TRUE(gtk_widget_get_visible(m_window));
   EXPECT_EQ(gtk_widget_get_toplevel(GTK_WIDGET(m_explorer.View())), m_window);

@@ -311,7 +311,7 @@ TEST_F(PageBridgeTest, IsBusyFromTheEndOfItsWebProcessUntilALoadHasFinished) {
       g_signal_lookup("web-process-terminated", WEBKIT_TYPE_WEB_VIEW), 0, nullptr, nullptr,
       &m_explorer);
   webkit_web_view_terminate_web_process(m_explorer.View());
-  ASSERT_FALSE(m_explorer.Busy());
+  ASSERT_FALSE(webkit_web_view_is_loading(m_explorer.View()));  // not loading, yet busy
   int count = 0;
   EXPECT_TRUE(m_page.Busy());
   EXPECT_EQ(m_page.BeginOperation(&count), PageStatus::kBusy);

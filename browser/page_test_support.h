@@ -8,10 +8,12 @@
 #include "browser/browser_test_support.h"
 #include "browser/world_call.h"
 #include "engine/execute_command.h"
-#include "engine/panes.h"
-#include "engine/test_support.h"
+#include "engine/info_pane.h"
 #include "log/activity_log.h"
 #include "log/clock.h"
+#include "testing/fixed_clock.h"
+#include "testing/memory_panes.h"
+#include "testing/test_support.h"
 
 // Browser tests beyond the shared fixture: the page's own world, polling, and commands run as the
 // execute button runs them.

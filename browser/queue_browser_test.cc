@@ -8,6 +8,7 @@
 #include "browser/webkit_cookie_store.h"
 #include "engine/run_queued_command.h"
 #include "tasks/queue_runner.h"
+#include "testing/timers.h"
 
 namespace {
 
@@ -119,13 +120,6 @@ TEST_F(QueueBrowserTest, WaitUntilHoldsTheQueueUntilThePageAddsTheElement) {
   EXPECT_EQ(log.find("wait until"), log.rfind("wait until")) << log;
 }
 
-// A timer that does nothing: the test ticks the runner itself, as fast as the page answers.
-class CManualTimer : public ITimer {
- public:
-  void Set(int) override {}
-  void Kill() override {}
-};
-
 long ResidentKilobytes() {
   std::string status = ReadWholeFile("/proc/self/status");
   size_t at = status.find("VmRSS:");
@@ -135,7 +129,7 @@ long ResidentKilobytes() {
 TEST_F(QueueBrowserTest, AThousandLinesRunToTheEndEachLoggedOnceInOrder) {
   OpenGame();
   Load("faction");
-  CManualTimer timer;
+  CIdleTimer timer;
   std::unique_ptr<CQueueRunner> queue = MakeRunner(timer);
   CQueueRunner& runner = *queue;
   std::string expected;

@@ -16,12 +16,12 @@
 
 namespace {
 
-struct SOptions {
+struct Options {
   std::string fixtures;
   std::string requestLog;
 };
 
-bool ParseOptions(int argc, char** argv, SOptions* options) {
+bool ParseOptions(int argc, char** argv, Options* options) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (i + 1 >= argc) return false;
@@ -49,7 +49,7 @@ gboolean QuitLoop(gpointer loop) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  SOptions options;
+  Options options;
   if (!ParseOptions(argc, argv, &options)) {
     std::cerr << "usage: " << argv[0] << " [--fixtures DIR] [--request-log FILE]\n";
     return 2;

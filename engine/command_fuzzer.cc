@@ -21,13 +21,13 @@
 #include "engine/command_completion.h"
 #include "engine/command_steps.h"
 #include "engine/execute_command.h"
-#include "engine/executor_fixture.h"
 #include "engine/find_element.h"
-#include "engine/memory_page.h"
 #include "engine/parse_command.h"
 #include "engine/run_queued_command.h"
 #include "engine/text.h"
 #include "tasks/task_table.h"
+#include "testing/executor_world.h"
+#include "testing/memory_page.h"
 
 namespace {
 

@@ -50,13 +50,13 @@ PageAction SetActionOf(const std::string& action) {
 
 }  // namespace
 
-StepResult SearchAndAct(IPage& page, IPanes& panes, const std::string& line, bool trimProperty,
-                        const PlanAction& plan, const ElementAction& act) {
+StepResult SearchAndAct(IPage& page, IInfoPane& infoPane, const std::string& line,
+                        bool trimProperty, const PlanAction& plan, const ElementAction& act) {
   CPageOperation operation(page);
   const ParsedCommand command = ParseCommand(line);
   std::string unreadable = UnreadableConditions(command);
   if (!unreadable.empty()) return {StepOutcome::kUnreadable, std::move(unreadable)};
-  const SearchOutcome found = FindElement(page, panes, command, trimProperty, plan(command));
+  const SearchOutcome found = FindElement(page, infoPane, command, trimProperty, plan(command));
   switch (found.result) {
     case SearchResult::kBusy:
       return {StepOutcome::kBusy, std::string(kMsgBusy)};
@@ -131,11 +131,11 @@ const PropertyField* PropertyActionOf(const std::string& action) {
   return nullptr;
 }
 
-StepResult ReadPropertyStep(IPage& page, IPanes& panes, int position, const PropertyField& field,
-                            std::string& result) {
+StepResult ReadPropertyStep(IPage& page, IInfoPane& infoPane, int position,
+                            const PropertyField& field, std::string& result) {
   PageStatus status = ReadElementProperty(page, position, std::string(field.name), &result);
   if (status != PageStatus::kOk) return FailedReadStep(status);
-  panes.SetInfoText(std::string(PaneText(result)));
+  infoPane.SetInfoText(std::string(PaneText(result)));
   return {StepOutcome::kDone, {}};
 }
 

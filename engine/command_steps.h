@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "engine/find_element.h"
+#include "engine/info_pane.h"
 #include "engine/page.h"
-#include "engine/panes.h"
 #include "engine/parse_command.h"
 
 // The pieces that the interactive and the queued executor share: the search of a command's
@@ -50,8 +50,8 @@ using ElementAction =
 // one page operation that ends on every path. Busy and not found end before act with their
 // messages. A line whose conditions cannot be read ends as kUnreadable with a message of its own,
 // before the page is asked anything.
-StepResult SearchAndAct(IPage& page, IPanes& panes, const std::string& line, bool trimProperty,
-                        const PlanAction& plan, const ElementAction& act);
+StepResult SearchAndAct(IPage& page, IInfoPane& infoPane, const std::string& line,
+                        bool trimProperty, const PlanAction& plan, const ElementAction& act);
 
 // The page action of "click element", "select N" and "set ... = value" actions; none for any
 // other.
@@ -76,8 +76,8 @@ StepResult SetStep(const std::string& action, ActionStatus acted, std::string_vi
 const PropertyField* PropertyActionOf(const std::string& action);
 // Reads the property of the element at position into result and the information pane,
 // untrimmed; no log line.
-StepResult ReadPropertyStep(IPage& page, IPanes& panes, int position, const PropertyField& field,
-                            std::string& result);
+StepResult ReadPropertyStep(IPage& page, IInfoPane& infoPane, int position,
+                            const PropertyField& field, std::string& result);
 
 // Ends an action that fits no verb.
 StepResult NoMotionStep();

@@ -12,7 +12,7 @@ StepResult ActOnElement(CommandContext& ctx, const std::string& action, int posi
   if (StartsWith(action, kSelectWord)) return SelectStep(acted, "Element selected");
   if (StartsWith(action, kSetWord)) return SetStep(action, acted, "Value seted");
   if (const PropertyField* field = PropertyActionOf(action)) {
-    return ReadPropertyStep(ctx.page, ctx.panes, position, *field, result);
+    return ReadPropertyStep(ctx.page, ctx.infoPane, position, *field, result);
   }
   return NoMotionStep();
 }
@@ -37,7 +37,7 @@ ExecResult ExecuteCommand(CommandContext& ctx, std::string line, std::string& re
   result.clear();
   if (log) ctx.log.WriteLog(line);
   const StepResult step = SearchAndAct(
-      ctx.page, ctx.panes, line, /*trimProperty=*/true,
+      ctx.page, ctx.infoPane, line, /*trimProperty=*/true,
       [](const ParsedCommand& command) { return PageActionOf(command.action); },
       [&](const ParsedCommand& command, int position, ActionStatus acted) {
         return ActOnElement(ctx, command.action, position, acted, result);

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "engine/info_pane.h"
 #include "engine/page.h"
-#include "engine/panes.h"
 #include "log/activity_log.h"
 
 // The result of ExecuteCommand.
@@ -13,10 +13,11 @@ enum ExecResult {
   EXEC_NOT_FOUND = 2,  // no element, or not of the kind the action needs
 };
 
-// What a command works on: the page, the two panes and the activity log.
+// What a command works on: the page, the information pane and the activity log (which writes
+// to the log pane).
 struct CommandContext {
   IPage& page;
-  IPanes& panes;
+  IInfoPane& infoPane;
   CActivityLog& log;
 };
 

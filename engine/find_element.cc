@@ -177,7 +177,7 @@ std::vector<SeenText> SeenTexts(const ParsedCommand& command, int conditionCount
 // is only one condition), so the round trips grow with the conditions, not with the elements. The
 // elements left are exactly those that a test of each element in turn would accept, in document
 // order, and the ordinal picks among them.
-SearchOutcome FindElement(IPage& page, IPanes& panes, const ParsedCommand& command,
+SearchOutcome FindElement(IPage& page, IInfoPane& infoPane, const ParsedCommand& command,
                           bool trimProperty, const PageAction& then) {
   if (page.Busy()) return {SearchResult::kBusy};
   const int conditionCount = std::clamp(command.conditionCount, 0, kMaxConditions);
@@ -206,7 +206,7 @@ SearchOutcome FindElement(IPage& page, IPanes& panes, const ParsedCommand& comma
   if (acted == ActionStatus::kUnanswered) return {SearchResult::kFound, position, acted};
   if (status != PageStatus::kOk) return FailedSearch(status);
   if (acted == ActionStatus::kChanged) return {SearchResult::kNotFound};
-  panes.SetInfoText(FormatElementInfo(properties));
+  infoPane.SetInfoText(FormatElementInfo(properties));
   return {SearchResult::kFound, position, acted};
 }
 

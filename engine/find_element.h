@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/info_pane.h"
 #include "engine/page.h"
-#include "engine/panes.h"
 #include "engine/parse_command.h"
 
 enum class SearchResult { kBusy, kNotFound, kFound };
@@ -24,7 +24,7 @@ struct SearchOutcome {
 // pane keeps its text.
 // Begins a page operation and leaves it open: the caller ends it (CPageOperation), whatever the
 // outcome.
-SearchOutcome FindElement(IPage& page, IPanes& panes, const ParsedCommand& command,
+SearchOutcome FindElement(IPage& page, IInfoPane& infoPane, const ParsedCommand& command,
                           bool trimProperty, const PageAction& then = {});
 
 // The named property of the element at position, untrimmed, with the page's answer: text is only

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/memory_page.h"
+#include "testing/memory_page.h"
+#include "testing/memory_panes.h"
 
 namespace {
 

@@ -44,7 +44,7 @@ StepResult ActOnElement(CommandContext& ctx, CTaskTable& tasks, const std::strin
   }
   if (const PropertyField* field = PropertyActionOf(action)) {
     std::string ignored;
-    return ReadPropertyStep(ctx.page, ctx.panes, position, *field, ignored);
+    return ReadPropertyStep(ctx.page, ctx.infoPane, position, *field, ignored);
   }
   return NoMotionStep();
 }
@@ -69,7 +69,7 @@ LineOutcome ToLineOutcome(StepOutcome outcome) {
 LineOutcome RunQueuedCommand(CommandContext& ctx, CTaskTable& tasks, std::string line) {
   ctx.log.WriteLog(line);
   const StepResult step = SearchAndAct(
-      ctx.page, ctx.panes, line, /*trimProperty=*/false,
+      ctx.page, ctx.infoPane, line, /*trimProperty=*/false,
       [](const ParsedCommand& command) { return PageActionOf(command.action); },
       [&](const ParsedCommand& command, int position, ActionStatus acted) {
         return ActOnElement(ctx, tasks, command.action, position, acted);
@@ -80,7 +80,7 @@ LineOutcome RunQueuedCommand(CommandContext& ctx, CTaskTable& tasks, std::string
 
 LineOutcome FindQueuedElement(CommandContext& ctx, const std::string& line) {
   const StepResult step = SearchAndAct(
-      ctx.page, ctx.panes, line, /*trimProperty=*/false,
+      ctx.page, ctx.infoPane, line, /*trimProperty=*/false,
       [](const ParsedCommand&) { return PageAction{}; },
       [](const ParsedCommand&, int, ActionStatus) {
         return StepResult{StepOutcome::kDone, {}};

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/executor_fixture.h"
 #include "engine/find_element.h"
+#include "testing/executor_world.h"
 
 namespace {
 

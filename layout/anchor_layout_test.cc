@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "layout/fake_child_windows.h"
+#include "testing/memory_child_windows.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST(AnchorLayout, RepositionKeepsTheAnchoredEdges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "flags " << c.flags << ", client " << c.client.right << " x "
                                     << c.client.bottom);
-    FakeChildWindows windows(kClient);
+    CMemoryChildWindows windows(kClient);
     windows.Add(kChildId, kChild);
     CAnchorLayout layout;
     ASSERT_TRUE(layout.AddControl(windows, kChildId, c.flags));
@@ -58,7 +58,7 @@ TEST(AnchorLayout, RepositionKeepsTheAnchoredEdges) {
 
 // The top band and pane area of the main window, 483 x 299.
 TEST(AnchorLayout, RestoringAfterMinimiseGivesTheSameLayout) {
-  FakeChildWindows windows({0, 0, 483, 299});
+  CMemoryChildWindows windows({0, 0, 483, 299});
   windows.Add(1001, {0, 0, 420, 22});
   windows.Add(1006, {0, 22, 420, 45});
   windows.Add(1002, {426, 0, 483, 22});
@@ -83,7 +83,7 @@ TEST(AnchorLayout, RestoringAfterMinimiseGivesTheSameLayout) {
 }
 
 TEST(AnchorLayout, SizeChangedElsewhereIsKeptAlongAnAxisWithOneAnchor) {
-  FakeChildWindows windows(kClient);
+  CMemoryChildWindows windows(kClient);
   windows.Add(kChildId, kChild);
   CAnchorLayout layout;
   layout.AddControl(windows, kChildId, ANCHOR_RIGHT);
@@ -96,7 +96,7 @@ TEST(AnchorLayout, SizeChangedElsewhereIsKeptAlongAnAxisWithOneAnchor) {
 }
 
 TEST(AnchorLayout, MissingWindowsAreRefusedAndSkipped) {
-  FakeChildWindows windows(kClient);
+  CMemoryChildWindows windows(kClient);
   windows.Add(1001, kChild);
   windows.Add(1002, kChild);
   CAnchorLayout layout;
@@ -123,7 +123,7 @@ TEST(AnchorLayout, MissingWindowsAreRefusedAndSkipped) {
 }
 
 TEST(AnchorLayout, GrowsByTenSlotsKeepingOrder) {
-  FakeChildWindows windows(kClient);
+  CMemoryChildWindows windows(kClient);
   CAnchorLayout layout;
   EXPECT_EQ(layout.Capacity(), 0);
 

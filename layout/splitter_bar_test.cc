@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "layout/anchor_layout.h"
-#include "layout/fake_child_windows.h"
+#include "testing/memory_child_windows.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ class SplitterBarTest : public testing::Test {
   void Resize(int width, int height) { windows.MoveWindow(kBar, {0, 52, width, 52 + height}); }
   void DragFrom(int u) { ASSERT_TRUE(bar.OnLButtonDown(u, 0)); }
 
-  FakeChildWindows windows{{0, 0, 483, 299}};
+  CMemoryChildWindows windows{{0, 0, 483, 299}};
   CSplitterBar bar;
 };
 
@@ -43,7 +43,7 @@ TEST_F(SplitterBarTest, StripIsStrictlyBetweenItsEdges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << " at " << c.x << ", " << c.y);
-    FakeChildWindows windows({0, 0, 483, 299});
+    CMemoryChildWindows windows({0, 0, 483, 299});
     windows.Add(kBar, {});
     CSplitterBar bar;
     ASSERT_TRUE(bar.CreateBar(windows, kBar, c.kind, 0, 52, 400, 200, 100, 6, 0, 0));
@@ -93,7 +93,7 @@ TEST_F(SplitterBarTest, BarTooShortForAMiddlePositionSnapsToAnEnd) {
   };
   for (const Case c : {Case{60, true}, Case{30, false}}) {
     SCOPED_TRACE(c.extent);
-    FakeChildWindows windows({0, 0, 483, 299});
+    CMemoryChildWindows windows({0, 0, 483, 299});
     windows.Add(kBar, {});
     CSplitterBar bar;
     ASSERT_TRUE(bar.CreateBar(windows, kBar, BAR_HORIZONTAL, 0, 52, 400, c.extent, 10, 6, 0, 0));
@@ -151,7 +151,7 @@ TEST_F(SplitterBarTest, WithoutAWindowNothingIsCreatedOrMoved) {
 TEST(NestedSplitterBars, InfoPaneLeftLogAboveBrowserRight) {
   constexpr WindowHandle kBrowser = 1000, kInfo = 1003, kLog = 1005;
   constexpr WindowHandle kSplitterH = 2001, kSplitterV = 2002;
-  FakeChildWindows windows({0, 0, 483, 299});
+  CMemoryChildWindows windows({0, 0, 483, 299});
   windows.Add(kLog, {0, 205, 189, 295});
   windows.Add(kInfo, {289, 48, 478, 138});
   windows.Add(kBrowser, {129, 123, 397, 294});

@@ -33,8 +33,8 @@ std::string LimitLines(std::string text, int maxLines) {
 
 }  // namespace
 
-CActivityLog::CActivityLog(IClock& clock, IPanes& panes, std::string moduleDir)
-    : m_clock(clock), m_panes(panes), m_strModuleDir(std::move(moduleDir)) {}
+CActivityLog::CActivityLog(IClock& clock, ILogPane& pane, std::string moduleDir)
+    : m_clock(clock), m_pane(pane), m_strModuleDir(std::move(moduleDir)) {}
 
 void CActivityLog::WriteLog(std::string text) {
   // One reading for both pieces, so a line stamped 23:59:59 lands in the file of that day.
@@ -59,5 +59,5 @@ void CActivityLog::AppendToFile(const std::string& fileName, const std::string& 
 
 void CActivityLog::PutOnTopOfPane(const std::string& line) {
   std::string text(PaneText(line));
-  m_panes.SetLogText(LimitLines(text + "\r\n" + m_panes.LogText(), kMaxPaneLines));
+  m_pane.SetLogText(LimitLines(text + "\r\n" + m_pane.LogText(), kMaxPaneLines));
 }

@@ -3,8 +3,8 @@
 #include <ostream>
 #include <string>
 
-#include "engine/panes.h"
 #include "log/clock.h"
+#include "log/log_pane.h"
 
 // The activity log: every call puts one timestamped line on top of the log pane and appends it
 // to the day's log file in moduleDir ("log" + date + ".log"). The file keeps the whole line, the
@@ -15,7 +15,7 @@ class CActivityLog {
 
   // moduleDir is the directory of the log files with its trailing separator, or empty for the
   // current directory.
-  CActivityLog(IClock& clock, IPanes& panes, std::string moduleDir);
+  CActivityLog(IClock& clock, ILogPane& pane, std::string moduleDir);
 
   void WriteLog(std::string text);
 
@@ -27,7 +27,7 @@ class CActivityLog {
   void PutOnTopOfPane(const std::string& line);
 
   IClock& m_clock;
-  IPanes& m_panes;
+  ILogPane& m_pane;
   std::string m_strModuleDir;
   std::ostream* m_echo = nullptr;
 };

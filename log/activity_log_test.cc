@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/test_support.h"
+#include "testing/fixed_clock.h"
+#include "testing/memory_panes.h"
+#include "testing/test_support.h"
 
 namespace {
 

@@ -19,10 +19,3 @@ class CSystemClock : public IClock {
     return local;
   }
 };
-
-// A settable time, for tests.
-class CFixedClock : public IClock {
- public:
-  std::optional<std::tm> LocalNow() override { return now; }
-  std::optional<std::tm> now;
-};

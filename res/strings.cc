@@ -1,4 +1,4 @@
-#include "app/resource.h"
+#include "res/strings.h"
 
 const char* LoadResString(int id) {
   switch (id) {

@@ -8,16 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "testing/fixed_clock.h"
+#include "testing/timers.h"
+
 namespace {
 
 using Lines = std::vector<std::string>;
-
-class RecordingTimer : public ITimer {
- public:
-  void Set(int periodMs) override { events.push_back("set " + std::to_string(periodMs)); }
-  void Kill() override { events.push_back("kill"); }
-  Lines events;
-};
 
 // A runner whose executor and search answer from scripts (done once a script is used up) and
 // record every line they are given; the lines that end are recorded with their outcome.
@@ -60,7 +56,7 @@ class QueueRunnerTest : public testing::Test {
     return Answer(found);
   }
 
-  RecordingTimer timer;
+  CRecordingTimer timer;
   Lines log;
   Lines handedOver;
   Lines searched;

@@ -32,18 +32,6 @@ bool WaitUntil(const std::function<bool()>& condition, Millis limit) {
   }
 }
 
-// --- temporary directories -------------------------------------------------------------------
-
-CTempDir::CTempDir() {
-  std::string pattern = (fs::temp_directory_path() / "velmora-desktop-XXXXXX").string();
-  if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
-}
-
-CTempDir::~CTempDir() {
-  std::error_code ignored;
-  if (!m_path.empty()) fs::remove_all(m_path, ignored);
-}
-
 // --- child processes -------------------------------------------------------------------------
 
 namespace {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "layout/child_windows.h"
+#include "testing/test_support.h"
 
 namespace desktop {
 
@@ -54,19 +55,6 @@ constexpr Rect kBrowserAtStart{247, 181, kClientWidth, kClientHeight};
 constexpr uint32_t kMagenta = 0xFF00FF;  // desktop_panes.html
 constexpr uint32_t kCyan = 0x00FFFF;     // desktop_other.html
 constexpr uint32_t kYellow = 0xFFFF00;   // desktop_popups.html
-
-// A directory of its own, removed with everything in it.
-class CTempDir {
- public:
-  CTempDir();
-  ~CTempDir();
-  CTempDir(const CTempDir&) = delete;
-  CTempDir& operator=(const CTempDir&) = delete;
-  const std::filesystem::path& Path() const { return m_path; }
-
- private:
-  std::filesystem::path m_path;
-};
 
 // A child process. The destructor stops it (SIGTERM, then SIGKILL) and reaps it.
 class CChild {

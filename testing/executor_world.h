@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "engine/execute_command.h"
-#include "engine/memory_page.h"
-#include "engine/test_support.h"
+#include "testing/fixed_clock.h"
+#include "testing/memory_page.h"
+#include "testing/memory_panes.h"
+#include "testing/test_support.h"
 
 class CExecutorWorld {
  public:

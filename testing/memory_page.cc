@@ -1,4 +1,4 @@
-#include "engine/memory_page.h"
+#include "testing/memory_page.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Helpers shared by the unit tests of engine/ and log/, the command fuzzer and the benchmarks.
+// Helpers shared by the tests of every layer, the command fuzzer and the benchmarks.
 
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -27,10 +27,11 @@ class CTempDir {
   CTempDir& operator=(const CTempDir&) = delete;
 
   // The directory with its trailing separator, as the log wants it; empty if it was not made.
-  std::string Dir() const { return m_path.empty() ? std::string() : m_path + "/"; }
+  std::string Dir() const { return m_path.empty() ? std::string() : m_path.string() + "/"; }
+  const std::filesystem::path& Path() const { return m_path; }
 
  private:
-  std::string m_path;
+  std::filesystem::path m_path;
 };
 
 // While it lives, files of this process may not grow past limit bytes: a write stops half-way,

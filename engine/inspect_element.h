@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/info_pane.h"
 #include "engine/page.h"
-#include "engine/panes.h"
 
 // Shows the eight properties of the element at a point of the view (view coordinates) in the
 // information pane. True when an element was shown; false, with nothing changed, when the view is
 // loading, holds no document, has no element there, or does not answer.
-bool InspectElementAt(IPage& page, IPanes& panes, int x, int y);
+bool InspectElementAt(IPage& page, IInfoPane& infoPane, int x, int y);

@@ -11,14 +11,14 @@
 // moves made and the repaints asked for. Like the real container it applies a negative extent as
 // zero, and it tells a listener when a window's rectangle changes, as a window hears of its own
 // size change.
-class FakeChildWindows : public IChildWindows {
+class CMemoryChildWindows : public IChildWindows {
  public:
   struct Move {
     WindowHandle window;
     Rect rect;
   };
 
-  explicit FakeChildWindows(Rect client) : client(client) {}
+  explicit CMemoryChildWindows(Rect client) : client(client) {}
 
   void Add(WindowHandle window, Rect rect) {
     rects[window] = rect;

@@ -1,15 +1,15 @@
-#include "browser/inspector.h"
+#include "engine/inspect_element.h"
 
 #include "engine/find_element.h"
 #include "engine/page_operation.h"
 
-bool InspectElementAt(IPage& page, IPanes& panes, int x, int y) {
+bool InspectElementAt(IPage& page, IInfoPane& infoPane, int x, int y) {
   if (page.Busy()) return false;
   CPageOperation operation(page);
   bool found = false;
   if (page.ElementAtPoint(x, y, &found) != PageStatus::kOk || !found) return false;
   ElementProperties properties;
   if (page.ReadAll(0, &properties) != PageStatus::kOk) return false;
-  panes.SetInfoText(FormatElementInfo(properties));
+  infoPane.SetInfoText(FormatElementInfo(properties));
   return true;
 }
