@@ -35,6 +35,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       if (!TakeValue(args, &i, "--start-url", &options->startUrl, error)) return false;
     } else if (Named(arg, "--script")) {
       if (!TakeValue(args, &i, "--script", &options->scriptFile, error)) return false;
+    } else if (Named(arg, "--profile")) {
+      if (!TakeValue(args, &i, "--profile", &options->profileDir.emplace(), error)) return false;
     } else {
       *error = "velmora: unknown option " + arg + " (see velmora --help)";
       return false;
@@ -51,5 +53,8 @@ std::string UsageText() {
          "                     demo game served on 127.0.0.1)\n"
          "  --script FILE      queue the lines of FILE once the start page has loaded\n"
          "  --exit-when-done   close (saving the login cookie) when the queue has run empty\n"
+         "  --profile DIR      keep the login cookie, the log files and the settings of one\n"
+         "                     account in DIR (default: beside the program where it can write,\n"
+         "                     else $XDG_DATA_HOME/velmora, by default ~/.local/share/velmora)\n"
          "  -h, --help         print this text\n";
 }

@@ -11,6 +11,10 @@ TEST(ParseOptions, ReadsEveryOptionInBothForms) {
   EXPECT_EQ(o.scriptFile, "f.txt");
   EXPECT_TRUE(o.exitWhenDone);
   EXPECT_FALSE(o.help);
+  EXPECT_EQ(o.profileDir, std::nullopt);
+  Options p;
+  ASSERT_TRUE(ParseOptions({"--profile", "alice"}, &p, &error));
+  EXPECT_EQ(p.profileDir, "alice");
   Options h;
   ASSERT_TRUE(ParseOptions({"--help"}, &h, &error));
   EXPECT_TRUE(h.help);
@@ -18,7 +22,7 @@ TEST(ParseOptions, ReadsEveryOptionInBothForms) {
 
 TEST(ParseOptions, RefusesUnknownOptionsAndMissingValues) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--start-url"}, {"--script"}, {"--bogus"}, {"http://x/"}, {"--start-urlx=1"}};
+      {"--start-url"}, {"--script"}, {"--profile"}, {"--bogus"}, {"http://x/"}, {"--start-urlx=1"}};
   for (const auto& args : bad) {
     Options o;
     std::string error;

@@ -3,12 +3,14 @@
 #include <gtkmm.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/pixel_container.h"
 #include "app/resource.h"
 #include "app/task_list_dlg.h"
 #include "app/text_pane.h"
+#include "app/window_settings.h"
 #include "browser/explorer.h"
 #include "browser/glib_timer.h"
 #include "browser/page_bridge.h"
@@ -29,7 +31,9 @@ class CSplitterWidget;
 // panes, and everything the tool does with them.
 class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
  public:
-  explicit CVelmoraDlg(std::string startUrl);
+  // The files of the run (cookie, log files, window settings) go into profileDir, a directory
+  // with its trailing separator.
+  CVelmoraDlg(std::string startUrl, std::string profileDir);
   ~CVelmoraDlg() override;
 
   // Shows the window and runs until it ends; the result is 0.
@@ -44,6 +48,7 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   void CreateControls();
   void AddPrimaryMenu();
   void LayOutPanes();
+  void SaveWindowLayout();
   void OnTaskList();
   void QueueLines(const std::string& lines);
   void ShowQueueState();
@@ -99,6 +104,12 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   std::string m_strUrl;
 
   const std::string m_startUrl;
+  const std::string m_strProfileDir;
+  // The layout of the last run; none on a first start, which takes the template's.
+  const std::optional<WindowSettings> m_savedLayout;
+  // The client area while not maximised, and whether the window is.
+  Rect m_normalClient;
+  bool m_bMaximized = false;
 
   // Controls.
   Gtk::HeaderBar m_header;
