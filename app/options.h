@@ -11,6 +11,8 @@ struct Options {
   // The directory of the account's files; none: the default profile.
   std::optional<std::string> profileDir;
   bool exitWhenDone = false;
+  bool stopOnError = false;  // end the run at the first line that ends without its action done
+  bool logStdout = false;    // each log line also to standard output
   bool help = false;
 };
 

@@ -2,13 +2,17 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include <iostream>
+
 #include "app/about_dlg.h"
 #include "app/dialog_units.h"
+#include "app/queue_state.h"
 #include "app/splitter_widget.h"
 #include "browser/cookie_file.h"
 #include "browser/inspector.h"
 #include "engine/run_queued_command.h"
 #include "res/resource_data.h"
+#include "tasks/level_file.h"
 
 namespace {
 
@@ -48,7 +52,9 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
       m_context{m_page, *this, m_log},
       m_queue(
           m_timer0, [this](const std::string& text) { WriteLog(text); },
-          [this](std::string line) { return RunQueuedCommand(std::move(line)); }),
+          [this](std::string line) { return RunQueuedCommand(std::move(line)); },
+          [this](const std::string& line) { return FindQueuedElement(m_context, line); },
+          [this](LineOutcome outcome) { OnLineEnded(outcome); }),
       m_cookies(m_explorer.CookieManager()) {
   m_clientRect = m_savedLayout
                      ? Rect{0, 0, m_savedLayout->width, m_savedLayout->height}
@@ -72,12 +78,13 @@ int CVelmoraDlg::DoModal() {
   show_all();
   m_editUrl.grab_focus();
   if (!m_bEnded) gtk_main();
-  return 0;
+  return m_nExitCode;
 }
 
-void CVelmoraDlg::QueueAfterFirstLoad(std::string lines, bool exitWhenDone) {
+void CVelmoraDlg::QueueAfterFirstLoad(std::string lines, bool exitWhenDone, bool stopOnError) {
   m_strPendingScript = std::move(lines);
   m_bExitWhenDone = exitWhenDone;
+  m_bStopOnError = stopOnError;
 }
 
 // The controls of the template, in tab order, at their template places.
@@ -166,6 +173,7 @@ bool CVelmoraDlg::OnInitDialog() {
   m_bInPageOperation = true;
   RestoreCookie(m_cookies, m_strProfileDir, m_startUrl);
   m_bInPageOperation = false;
+  if (auto problem = m_commandLine.LoadHistory(m_strProfileDir)) WriteLog(*problem);
   m_explorer.Navigate(m_startUrl);
   LayOutPanes();
   m_anchors.AddWindow(*this, kSplitterVHandle,
@@ -173,6 +181,7 @@ bool CVelmoraDlg::OnInitDialog() {
   m_strUrl = m_startUrl;
   m_editUrl.set_text(m_strUrl);
   m_tasks.AddBuiltInTasks();
+  LoadLevels(m_tasks, m_strProfileDir);
   return true;
 }
 
@@ -181,6 +190,15 @@ void CVelmoraDlg::AddPrimaryMenu() {
   auto* tasks = Gtk::manage(new Gtk::MenuItem("任务列表(_T)...", true));
   tasks->signal_activate().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnTaskList));
   m_primaryMenu.append(*tasks);
+  m_pauseItem = Gtk::manage(new Gtk::MenuItem("暂停队列(_P)", true));
+  m_pauseItem->signal_activate().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnPauseQueue));
+  m_primaryMenu.append(*m_pauseItem);
+  auto* clear = Gtk::manage(new Gtk::MenuItem("清空队列(_Q)", true));
+  clear->signal_activate().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnClearQueue));
+  m_primaryMenu.append(*clear);
+  auto* help = Gtk::manage(new Gtk::MenuItem("命令说明(_H)...", true));
+  help->signal_activate().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnCommandHelp));
+  m_primaryMenu.append(*help);
   auto* close = Gtk::manage(new Gtk::MenuItem("关闭(_C)", true));
   close->signal_activate().connect([this] { OnSysCommand(SC_CLOSE); });
   m_primaryMenu.append(*close);
@@ -224,16 +242,52 @@ void CVelmoraDlg::OnTaskList() {
   m_taskList->present();
 }
 
+void CVelmoraDlg::OnCommandHelp() {
+  if (!m_commandHelp) m_commandHelp = std::make_unique<CCommandHelpDlg>(*this);
+  m_commandHelp->present();
+}
+
 void CVelmoraDlg::QueueLines(const std::string& lines) {
   m_queue.Append(lines);
   ShowQueueState();
 }
 
-// The number of pending lines in the title bar, and the level texts in the task list.
+// The number of pending lines and a pause in the title bar, and the level texts in the task
+// list.
 void CVelmoraDlg::ShowQueueState() {
-  int pending = m_queue.PendingLines();
-  m_header.set_subtitle(pending > 0 ? "待执行 " + std::to_string(pending) + " 行" : "");
+  m_header.set_subtitle(QueueStateText(m_queue.PendingLines(), m_queue.Paused()));
   if (m_taskList) m_taskList->RefreshLevels();
+}
+
+// Pausing takes effect between lines: a line that runs now finishes, the rest stay queued.
+void CVelmoraDlg::OnPauseQueue() {
+  const bool pause = !m_queue.Paused();
+  m_queue.Pause(pause);
+  m_pauseItem->set_label(pause ? "继续队列(_P)" : "暂停队列(_P)");
+  WriteLog(pause ? "Queue paused" : "Queue resumed");
+  ShowQueueState();
+}
+
+void CVelmoraDlg::OnClearQueue() {
+  WriteLog("Queue cleared: " + std::to_string(m_queue.Clear()) + " lines dropped");
+  ShowQueueState();
+}
+
+// Lines that end while a script runs are counted for its summary and exit status.
+void CVelmoraDlg::OnLineEnded(LineOutcome outcome) {
+  if (!m_bScriptQueued) return;
+  m_tally.Count(outcome);
+  if (!m_bStopOnError || outcome == LineOutcome::kDone) return;
+  m_bStopOnError = false;
+  WriteLog("Stopped at a line not done: " + std::to_string(m_queue.Clear()) + " lines dropped");
+}
+
+// The summary line of a script run on standard output, and its exit status.
+void CVelmoraDlg::ReportScriptRun() {
+  if (!m_bScriptQueued) return;
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - m_scriptStart;
+  std::cout << m_tally.Summary(elapsed.count()) << std::endl;
+  if (m_bExitWhenDone) m_nExitCode = m_tally.ExitStatus(!m_queue.Idle());
 }
 
 void CVelmoraDlg::OnSysCommand(unsigned id) {
@@ -255,6 +309,7 @@ void CVelmoraDlg::OnBtnGoto() {
 void CVelmoraDlg::OnBtnExecute() {
   std::string line = GetDlgItemText(IDC_EDIT_COMMAND);
   if (line.empty()) return;
+  m_commandLine.Remember(line);
   std::string result;
   ExecuteCommand(line, result, true);
 }
@@ -262,7 +317,7 @@ void CVelmoraDlg::OnBtnExecute() {
 void CVelmoraDlg::OnTimer(int id) {
   // A tick that finds a page operation running starts nothing; the timer brings it again.
   if (Guarded([&] { m_queue.OnTimer(id); })) ShowQueueState();
-  if (m_bScriptQueued && m_bExitWhenDone && m_queue.m_strQueue.empty() && !m_bEnded) OnCancel();
+  if (m_bScriptQueued && m_bExitWhenDone && m_queue.Idle() && !m_bEnded) OnCancel();
 }
 
 void CVelmoraDlg::OnNewWindow3(const std::string& url) { SetDlgItemText(IDC_EDIT_URL, url); }
@@ -274,6 +329,7 @@ void CVelmoraDlg::OnLoadChanged(WebKitLoadEvent event) {
   QueueLines(m_strPendingScript);
   m_strPendingScript.clear();
   m_bScriptQueued = true;
+  m_scriptStart = std::chrono::steady_clock::now();
 }
 
 void CVelmoraDlg::OnCancel() {
@@ -286,12 +342,14 @@ void CVelmoraDlg::OnCancel() {
   m_bInPageOperation = true;
   SaveCookie(m_cookies, m_strProfileDir, m_startUrl);
   m_bInPageOperation = false;
+  SaveLevels(m_tasks, m_strProfileDir);
   SaveWindowLayout();
   EndDialog();
 }
 
 void CVelmoraDlg::EndDialog() {
   m_bEnded = true;
+  ReportScriptRun();
   m_timer0.Kill();
   hide();
   gtk_main_quit();
@@ -316,7 +374,7 @@ ExecResult CVelmoraDlg::ExecuteCommand(std::string line, std::string& result, bo
   return code;
 }
 
-bool CVelmoraDlg::RunQueuedCommand(std::string line) {
+LineOutcome CVelmoraDlg::RunQueuedCommand(std::string line) {
   return ::RunQueuedCommand(m_context, m_tasks, std::move(line));
 }
 

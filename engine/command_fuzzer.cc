@@ -1,6 +1,7 @@
 // Fuzzes the command engine: each input is one command line, parsed, searched and run by both
-// executors on a small in-memory page, with the outcome of every step checked. A broken
-// expectation stops the fuzzer like a crash, with the input saved.
+// executors on a small in-memory page, with the outcome of every step checked, and the words
+// offered for it as a partial line. A broken expectation stops the fuzzer like a crash, with the
+// input saved.
 //
 // Every line also runs on a busy page and with one round trip to the page failing (busy, element
 // list gone or no document), so the error paths are fuzzed as well as the main one.
@@ -16,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/command_completion.h"
+#include "engine/command_steps.h"
 #include "engine/execute_command.h"
 #include "engine/executor_fixture.h"
 #include "engine/find_element.h"
@@ -104,7 +107,7 @@ CFuzzWorld& World() {
 
 // What one executor call left behind.
 struct RunRecord {
-  int result;  // the ExecResult, or the bool of the queued executor
+  int result;  // the ExecResult, or whether the queued executor ended the line
   std::string resultText;
   CMemoryPage page;
   std::string info;
@@ -144,7 +147,7 @@ RunRecord RunInteractive(const CMemoryPage& page, const std::string& line, bool 
 
 RunRecord RunQueued(const CMemoryPage& page, const std::string& line) {
   return RunOn(page, [&](CommandContext& ctx, CTaskTable& tasks, std::string&) {
-    return static_cast<int>(RunQueuedCommand(ctx, tasks, line));
+    return static_cast<int>(RunQueuedCommand(ctx, tasks, line) != LineOutcome::kBusy);
   });
 }
 
@@ -168,8 +171,14 @@ constexpr Outcome kInteractiveOutcomes[] = {
 };
 
 constexpr Outcome kQueuedOutcomes[] = {
-    {"Explorer is busy", false}, {"Element not found", true}, {"Ok", true},
-    {"Not a Selector", true},    {"No motion", true},         {"", true},
+    {"Explorer is busy", false},
+    {"Element not found", true},
+    {"Ok", true},
+    {"Not a Selector", true},
+    {"Not a Input elment", true},
+    {"No dest value", true},
+    {"No motion", true},
+    {"", true},
 };
 
 // The number of "\r\n" in text.
@@ -376,8 +385,12 @@ void CheckQueued(const std::string& line, const ParsedCommand& parsed) {
   Require((message == "Element not found") == !expected);
   Require(rows.size() <= 1);
   if (!rows.empty()) Require(message == "Ok" && StartsWith(parsed.action, "update level"));
-  // "Ok" of a click or a selection acts on the element; that of a level update on a row.
-  CheckEffects(run, expected, message == "Ok" && rows.empty(), nullptr);
+  // "Ok" of a click, a selection or a set acts on the element; that of a level update on a row.
+  // A property read shows the property, untrimmed, in the information pane.
+  const PropertyField* read = PropertyActionOf(parsed.action);
+  std::string readText;
+  if (expected && read) readText = kPristinePage.elements[*expected].properties.*read->member;
+  CheckEffects(run, expected, message == "Ok" && rows.empty(), read ? &readText : nullptr);
 
   CMemoryPage busyPage = kPristinePage;
   busyPage.busy = true;
@@ -395,11 +408,20 @@ void CheckQueued(const std::string& line, const ParsedCommand& parsed) {
 
 }  // namespace
 
+// Taking an offered word only adds to what was typed.
+void CheckOffers(const std::string& line) {
+  for (const CompletionOffer& offer : CompletionOffers(line)) {
+    Require(offer.line.size() > line.size() && offer.line.starts_with(line));
+    Require(!offer.word.empty() && offer.line.find(offer.word) != std::string::npos);
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string line(reinterpret_cast<const char*>(data), size);
   const ParsedCommand parsed = ParseCommand(line);
   CheckParsed(line, parsed);
   CheckInteractive(line, parsed);
   CheckQueued(line, parsed);
+  CheckOffers(line);
   return 0;
 }

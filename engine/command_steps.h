@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/find_element.h"
 #include "engine/page.h"
 #include "engine/panes.h"
 #include "engine/parse_command.h"
@@ -15,7 +16,8 @@
 enum class StepOutcome {
   kBusy,      // the page was loading or did not answer in time
   kNotFound,  // no element, or not of the kind the action needs
-  kDone,      // the action was handled, whatever its outcome
+  kDone,      // the action was done
+  kNotDone,   // the element was found, but nothing was done: refused, "No motion", no value
 };
 
 // A command's outcome and the log line it leaves; an empty message leaves none.
@@ -27,6 +29,7 @@ struct StepResult {
 // Action words that both executors know.
 inline constexpr std::string_view kClickWord = "click element";
 inline constexpr std::string_view kSelectWord = "select ";
+inline constexpr std::string_view kSetWord = "set ";
 
 inline constexpr std::string_view kMsgBusy = "Explorer is busy";
 inline constexpr std::string_view kMsgNotFound = "Element not found";
@@ -46,8 +49,9 @@ using ElementAction =
 StepResult SearchAndAct(IPage& page, IPanes& panes, const std::string& line, bool trimProperty,
                         const PlanAction& plan, const ElementAction& act);
 
-// The page action of "click element" and "select N" actions; none for any other.
-PageAction ClickOrSelectAction(const std::string& action);
+// The page action of "click element", "select N" and "set ... = value" actions; none for any
+// other.
+PageAction PageActionOf(const std::string& action);
 
 // The outcome of an action that the page answered with status: doneMessage on success, no line
 // when the page refused it, wrongKindMessage (not found) when the element is of another kind.
@@ -60,3 +64,15 @@ StepResult FailedReadStep(PageStatus status);
 // The outcomes of a click and of choosing an option ("select %ld"; 0 without a number).
 StepResult ClickStep(ActionStatus acted, std::string_view doneMessage);
 StepResult SelectStep(ActionStatus acted, std::string_view doneMessage);
+// The outcome of "set ... = value": "No dest value" without " =", else doneMessage as above.
+StepResult SetStep(const std::string& action, ActionStatus acted, std::string_view doneMessage);
+
+// The property whose name the action begins with, in the order of kPropertyFields, or nullptr.
+const PropertyField* PropertyActionOf(const std::string& action);
+// Reads the property of the element at position into result and the information pane,
+// untrimmed; no log line.
+StepResult ReadPropertyStep(IPage& page, IPanes& panes, int position, const PropertyField& field,
+                            std::string& result);
+
+// Ends an action that fits no verb.
+StepResult NoMotionStep();

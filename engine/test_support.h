@@ -3,7 +3,9 @@
 // Helpers shared by the unit tests of engine/ and log/, the command fuzzer and the benchmarks.
 
 #include <stdlib.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +31,28 @@ class CTempDir {
 
  private:
   std::string m_path;
+};
+
+// While it lives, files of this process may not grow past limit bytes: a write stops half-way,
+// as on a full disk, and fails instead of raising SIGXFSZ.
+class CFileSizeLimit {
+ public:
+  explicit CFileSizeLimit(rlim_t limit) {
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    rlimit small{limit, m_old.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~CFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_oldHandler);
+  }
+  CFileSizeLimit(const CFileSizeLimit&) = delete;
+  CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+
+ private:
+  rlimit m_old{};
+  void (*m_oldHandler)(int) = SIG_DFL;
 };
 
 // The whole content of a file; empty when it cannot be read.

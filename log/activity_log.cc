@@ -43,6 +43,7 @@ void CActivityLog::WriteLog(std::string text) {
   const std::string line = FormatTime(now, "%H:%M:%S") + "\t" + text;
   AppendToFile(fileName, line);
   PutOnTopOfPane(line);
+  if (m_echo != nullptr) *m_echo << line << '\n' << std::flush;
 }
 
 // One write() of the whole record on a descriptor opened for appending: the record lands at the

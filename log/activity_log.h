@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include "engine/panes.h"
@@ -17,6 +18,9 @@ class CActivityLog {
 
   void WriteLog(std::string text);
 
+  // Also writes each line, ended by "\n", to out as it is made (nullptr: nowhere else).
+  void EchoTo(std::ostream* out) { m_echo = out; }
+
  private:
   void AppendToFile(const std::string& fileName, const std::string& line);
   void PutOnTopOfPane(const std::string& line);
@@ -24,4 +28,5 @@ class CActivityLog {
   IClock& m_clock;
   IPanes& m_panes;
   std::string m_strModuleDir;
+  std::ostream* m_echo = nullptr;
 };

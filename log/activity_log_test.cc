@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,25 @@ TEST_F(ActivityLogTest, NoTimeGivesEmptyPieces) {
   log.WriteLog("Ok");
   EXPECT_EQ(panes.log, "\tOk\r\n");
   EXPECT_EQ(ReadWholeFile(dir.Dir() + "log.log"), "\tOk\n");
+}
+
+// Echoed lines are the file's records, in the order made, also when the file cannot be written.
+TEST_F(ActivityLogTest, EchoGetsEachLineAsItIsMade) {
+  std::ostringstream echo;
+  log.EchoTo(&echo);
+  log.WriteLog("click element that id = a");
+  log.WriteLog("Ok");
+  EXPECT_EQ(echo.str(), "12:34:56\tclick element that id = a\n12:34:56\tOk\n");
+  EXPECT_EQ(echo.str(), ReadWholeFile(FileOf("20080305")));
+
+  CActivityLog unwritable{clock, panes, dir.Dir() + "missing/"};
+  unwritable.EchoTo(&echo);
+  unwritable.WriteLog("still echoed");
+  EXPECT_TRUE(echo.str().ends_with("12:34:56\tstill echoed\n"));
+
+  log.EchoTo(nullptr);
+  log.WriteLog("not echoed");
+  EXPECT_FALSE(echo.str().ends_with("not echoed\n"));
 }
 
 }  // namespace

@@ -2,8 +2,7 @@
 
 #include <string>
 
-// Replaces the file name with text whole: the text goes into a new file beside name (created
-// readable and writable by its owner alone) that is then renamed over name, so that name holds
-// either its old content or all of text. False, with name untouched and no file left behind,
-// when any step fails.
+// Writes text to a new file beside name and renames it over name, so that name holds either the
+// old or the whole new text. The file is readable by its owner alone. False when it could not be
+// written; name is then untouched.
 bool ReplaceFile(const std::string& name, const std::string& text);
