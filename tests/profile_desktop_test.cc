@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <set>
 
 #include "tests/desktop_support.h"
 
@@ -115,10 +116,15 @@ TEST_F(ProfileDesktopTest, TwoAccountsRunSideBySideFromOneProgramEachInItsOwnPro
     };
     EXPECT_TRUE(commandOf(players[i])) << profilesOf[i];
     EXPECT_FALSE(commandOf(players[1 - i])) << profilesOf[i];
+    const std::string history = ReadFile(profilesOf[i] / "history");
+    EXPECT_NE(history.find("set element = " + players[i] + " "), std::string::npos) << history;
+    EXPECT_EQ(history.find("set element = " + players[1 - i] + " "), std::string::npos) << history;
   }
   // Nothing of either account lands beside the program.
-  EXPECT_FALSE(fs::exists(app.CookieFile()));
-  EXPECT_TRUE(app.LogLines().empty());
+  std::set<std::string> besideTheProgram;
+  for (const auto& entry : fs::directory_iterator(app.Path()))
+    besideTheProgram.insert(entry.path().filename());
+  EXPECT_EQ(besideTheProgram, (std::set<std::string>{"velmora", "velmora-output.txt"}));
 }
 
 TEST_F(ProfileDesktopTest, AProfileThatCannotBeUsedStopsTheStartWithOneLine) {
