@@ -39,6 +39,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       if (!TakeValue(args, &i, "--start-url", &options->startUrl, error)) return false;
     } else if (Named(arg, "--script")) {
       if (!TakeValue(args, &i, "--script", &options->scriptFile, error)) return false;
+    } else if (Named(arg, "--profile")) {
+      if (!TakeValue(args, &i, "--profile", &options->profileDir.emplace(), error)) return false;
     } else {
       *error = "velmora: unknown option " + arg + " (see velmora --help)";
       return false;
@@ -60,5 +62,8 @@ std::string UsageText() {
          "  --stop-on-error    drop the rest of the script at the first line that is not\n"
          "                     done (not found, \"No motion\", a bad condition or wait)\n"
          "  --log-stdout       write each log line to standard output as well\n"
+         "  --profile DIR      keep the login cookie, the log files and the settings of one\n"
+         "                     account in DIR (default: beside the program where it can write,\n"
+         "                     else $XDG_DATA_HOME/velmora, by default ~/.local/share/velmora)\n"
          "  -h, --help         print this text\n";
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/options.h"
+#include "app/profile.h"
 #include "app/script_file.h"
 #include "app/velmora_dlg.h"
 #include "browser/demo_server.h"
@@ -31,6 +32,14 @@ int CVelmoraApp::InitInstance(int argc, char** argv) {
     std::cerr << error << "\n";
     return 2;
   }
+  // The profile is settled before anything is shown, and held until the window has closed.
+  CProfile profile;
+  std::optional<std::string> profileDir =
+      ChooseProfileDir(options.profileDir, SystemProfilePlaces(), &error);
+  if (!profileDir || !profile.Open(*profileDir, &error)) {
+    std::cerr << error << "\n";
+    return 2;
+  }
   int gtkArgc = 1;
   gtk_init(&gtkArgc, &argv);
   Gtk::Main::init_gtkmm_internals();
@@ -46,7 +55,7 @@ int CVelmoraApp::InitInstance(int argc, char** argv) {
     }
     startUrl = demo->BaseUrl();
   }
-  CVelmoraDlg dlg(startUrl);
+  CVelmoraDlg dlg(startUrl, profile.Dir());
   if (options.logStdout) dlg.EchoLogTo(&std::cout);
   if (!options.scriptFile.empty() || options.exitWhenDone)
     dlg.QueueAfterFirstLoad(script, options.exitWhenDone, options.stopOnError);

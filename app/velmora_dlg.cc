@@ -6,7 +6,6 @@
 
 #include "app/about_dlg.h"
 #include "app/dialog_units.h"
-#include "app/module_dir.h"
 #include "app/queue_state.h"
 #include "app/splitter_widget.h"
 #include "browser/cookie_file.h"
@@ -46,11 +45,13 @@ const char* kCompactStyle = "entry, button { min-height: 0; padding-top: 0; padd
 
 }  // namespace
 
-CVelmoraDlg::CVelmoraDlg(std::string startUrl)
+CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
     : m_hIcon(LoadIcon()),
       m_startUrl(std::move(startUrl)),
+      m_strProfileDir(std::move(profileDir)),
+      m_savedLayout(LoadWindowSettings(m_strProfileDir)),
       m_timer0([this] { OnTimer(0); }),
-      m_log(m_clock, *this, GetModuleDir()),
+      m_log(m_clock, *this, m_strProfileDir),
       m_page(m_explorer.View()),
       m_context{m_page, *this, m_log},
       m_queue(
@@ -59,9 +60,13 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl)
           [this](const std::string& line) { return FindQueuedElement(line); },
           [this](LineOutcome outcome) { OnLineEnded(outcome); }),
       m_cookies(m_explorer.CookieManager()) {
-  m_clientRect = Rect{0, 0, DialogUnits(kTemplateWidth), DialogUnits(kTemplateHeight)};
+  m_clientRect = m_savedLayout
+                     ? Rect{0, 0, m_savedLayout->width, m_savedLayout->height}
+                     : Rect{0, 0, DialogUnits(kTemplateWidth), DialogUnits(kTemplateHeight)};
+  m_normalClient = m_clientRect;
   set_title("Velmora");
   set_default_size(m_clientRect.right, m_clientRect.bottom);
+  if (m_savedLayout && m_savedLayout->maximized) maximize();
   CreateControls();
   ConnectHandlers();
 }
@@ -136,9 +141,14 @@ void CVelmoraDlg::ConnectHandlers() {
   m_editCommand.signal_activate().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnBtnExecute));
   m_client.signal_size_allocate().connect([this](Gtk::Allocation& a) {
     Rect client{0, 0, a.get_width(), a.get_height()};
+    if (!m_bMaximized) m_normalClient = client;
     if (client == m_clientRect) return;
     m_clientRect = client;
     OnSize();
+  });
+  signal_window_state_event().connect([this](GdkEventWindowState* state) {
+    m_bMaximized = (state->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    return false;
   });
   signal_delete_event().connect([this](GdkEventAny*) {
     OnCancel();
@@ -165,9 +175,9 @@ bool CVelmoraDlg::OnInitDialog() {
   m_anchors.AddControl(*this, IDC_BTN_EXECUTE, ANCHOR_RIGHT);
   m_timer0.Set(300);
   m_bInPageOperation = true;
-  RestoreCookie(m_cookies, GetModuleDir(), m_startUrl);
+  RestoreCookie(m_cookies, m_strProfileDir, m_startUrl);
   m_bInPageOperation = false;
-  if (auto problem = m_commandLine.LoadHistory(GetModuleDir())) WriteLog(*problem);
+  if (auto problem = m_commandLine.LoadHistory(m_strProfileDir)) WriteLog(*problem);
   m_explorer.Navigate(m_startUrl);
   LayOutPanes();
   m_anchors.AddWindow(*this, kSplitterVHandle,
@@ -175,7 +185,7 @@ bool CVelmoraDlg::OnInitDialog() {
   m_strUrl = m_startUrl;
   m_editUrl.set_text(m_strUrl);
   m_tasks.AddBuiltInTasks();
-  LoadLevels(m_tasks, GetModuleDir());
+  LoadLevels(m_tasks, m_strProfileDir);
   return true;
 }
 
@@ -207,15 +217,26 @@ void CVelmoraDlg::AddPrimaryMenu() {
 }
 
 // The pane area below the top band, split by two nested bars: the information pane on the left,
-// the log pane above the browser on the right.
+// the log pane above the browser on the right. The strips start in the middles, or where the
+// last run left them.
 void CVelmoraDlg::LayOutPanes() {
   Rect client = ClientRect();
   int width = client.right - client.left;
   int height = client.bottom - kTopBand;
+  const int posH = m_savedLayout ? m_savedLayout->splitterH : height / 2;
+  const int posV = m_savedLayout ? m_savedLayout->splitterV : width / 2;
   m_splitterH.CreateBar(*this, kSplitterHHandle, BAR_HORIZONTAL, client.left, kTopBand, width,
-                        height, height / 2, kBarWidth, IDC_EDIT_LOG, IDC_EXPLORER);
+                        height, posH, kBarWidth, IDC_EDIT_LOG, IDC_EXPLORER);
   m_splitterV.CreateBar(*this, kSplitterVHandle, BAR_VERTICAL, client.left, kTopBand, width, height,
-                        width / 2, kBarWidth, IDC_EDIT_INFO, kSplitterHHandle);
+                        posV, kBarWidth, IDC_EDIT_INFO, kSplitterHHandle);
+}
+
+// Positions saved from a maximised window are clamped at the next start if they do not fit the
+// size it is restored to, as they would be when it is restored in this run.
+void CVelmoraDlg::SaveWindowLayout() {
+  SaveWindowSettings(m_strProfileDir,
+                     WindowSettings{m_normalClient.Width(), m_normalClient.Height(), m_bMaximized,
+                                    m_splitterH.Pos(), m_splitterV.Pos()});
 }
 
 void CVelmoraDlg::OnTaskList() {
@@ -325,9 +346,10 @@ void CVelmoraDlg::OnCancel() {
     return;
   }
   m_bInPageOperation = true;
-  SaveCookie(m_cookies, GetModuleDir(), m_startUrl);
+  SaveCookie(m_cookies, m_strProfileDir, m_startUrl);
   m_bInPageOperation = false;
-  SaveLevels(m_tasks, GetModuleDir());
+  SaveLevels(m_tasks, m_strProfileDir);
+  SaveWindowLayout();
   EndDialog();
 }
 

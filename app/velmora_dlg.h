@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "app/resource.h"
 #include "app/task_list_dlg.h"
 #include "app/text_pane.h"
+#include "app/window_settings.h"
 #include "browser/explorer.h"
 #include "browser/glib_timer.h"
 #include "browser/page_bridge.h"
@@ -35,7 +37,9 @@ class CSplitterWidget;
 // panes, and everything the tool does with them.
 class CVelmoraDlg : public Gtk::Window, private IInfoPane, private ILogPane, private IChildWindows {
  public:
-  explicit CVelmoraDlg(std::string startUrl);
+  // The files of the run (cookie, log files, history, task levels, window settings) are in
+  // profileDir, a directory with its trailing separator.
+  CVelmoraDlg(std::string startUrl, std::string profileDir);
   ~CVelmoraDlg() override;
 
   // Shows the window and runs until it ends. The result is the exit status of a script run
@@ -54,6 +58,7 @@ class CVelmoraDlg : public Gtk::Window, private IInfoPane, private ILogPane, pri
   void CreateControls();
   void AddPrimaryMenu();
   void LayOutPanes();
+  void SaveWindowLayout();
   void OnTaskList();
   void OnCommandHelp();
   void QueueLines(const std::string& lines);
@@ -115,6 +120,12 @@ class CVelmoraDlg : public Gtk::Window, private IInfoPane, private ILogPane, pri
   std::string m_strUrl;
 
   const std::string m_startUrl;
+  const std::string m_strProfileDir;
+  // The layout of the last run; none on a first start, which takes the template's.
+  const std::optional<WindowSettings> m_savedLayout;
+  // The client area while not maximised, and whether the window is.
+  Rect m_normalClient;
+  bool m_bMaximized = false;
 
   // Controls.
   Gtk::HeaderBar m_header;
