@@ -8,7 +8,7 @@
 #include <fstream>
 #include <memory>
 
-#include "engine/test_support.h"
+#include "testing/test_support.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "engine/test_support.h"
+#include "testing/test_support.h"
 
 namespace {
 
