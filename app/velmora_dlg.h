@@ -100,7 +100,7 @@ class CVelmoraDlg : public Gtk::Window, private IInfoPane, private ILogPane, pri
   // IInfoPane and ILogPane
   void SetInfoText(const std::string& text) override { SetDlgItemText(IDC_EDIT_INFO, text); }
   std::string LogText() override { return GetDlgItemText(IDC_EDIT_LOG); }
-  void SetLogText(const std::string& text) override { SetDlgItemText(IDC_EDIT_LOG, text); }
+  void SetLogText(const std::string& text) override { m_editLog.SetTextKeepingLines(text); }
 
   // IChildWindows, over the client area's children.
   Rect ClientRect() override;
