@@ -60,29 +60,6 @@ PageStatus ReadProperties(IPage& page, const std::string& name, const std::vecto
   return PageStatus::kOk;
 }
 
-// Keeps the candidates that meet condition; texts holds their property texts, in order.
-void KeepPassing(const Condition& condition, bool trimProperty, std::vector<std::string>& texts,
-                 std::vector<int>* candidates) {
-  const Test test = TestOf(condition.op);
-  std::vector<int> kept;
-  for (std::size_t k = 0; k < candidates->size(); ++k) {
-    std::string& text = texts[k];
-    if (trimProperty && HasOuterBlank(text)) text = TrimBlanks(std::move(text));
-    if (Holds(test, text, condition.value)) kept.push_back((*candidates)[k]);
-  }
-  *candidates = std::move(kept);
-}
-
-// Keeps the candidates that meet condition, reading its property for all of them in one call.
-PageStatus KeepMatching(IPage& page, const Condition& condition, bool trimProperty,
-                        std::vector<int>* candidates) {
-  std::vector<std::string> texts;
-  PageStatus status = ReadProperties(page, condition.property, *candidates, &texts);
-  if (status != PageStatus::kOk) return status;
-  KeepPassing(condition, trimProperty, texts, candidates);
-  return PageStatus::kOk;
-}
-
 // How many elements a search with one condition tests before it reads the rest of the page: when
 // its element is among them, as it often is near the top of a page, the rest is never read.
 constexpr int kHeadElements = 512;
@@ -132,6 +109,28 @@ PageStatus BeginMatching(IPage& page, const Condition* first, bool trimProperty,
 }
 
 }  // namespace
+
+void KeepPassing(const Condition& condition, bool trimProperty, std::vector<std::string>& texts,
+                 std::vector<int>* candidates) {
+  const Test test = TestOf(condition.op);
+  std::vector<int> kept;
+  for (std::size_t k = 0; k < candidates->size(); ++k) {
+    std::string& text = texts[k];
+    if (trimProperty && HasOuterBlank(text)) text = TrimBlanks(std::move(text));
+    if (Holds(test, text, condition.value)) kept.push_back((*candidates)[k]);
+  }
+  *candidates = std::move(kept);
+}
+
+// Keeps the candidates that meet condition, reading its property for all of them in one call.
+PageStatus KeepMatching(IPage& page, const Condition& condition, bool trimProperty,
+                        std::vector<int>* candidates) {
+  std::vector<std::string> texts;
+  PageStatus status = ReadProperties(page, condition.property, *candidates, &texts);
+  if (status != PageStatus::kOk) return status;
+  KeepPassing(condition, trimProperty, texts, candidates);
+  return PageStatus::kOk;
+}
 
 // Each condition is tested on all elements that passed the ones before it, with one property
 // read for all of them (the first one's in the call that takes the list, in two parts when there
