@@ -2,12 +2,16 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "app/about_dlg.h"
 #include "app/dialog_units.h"
 #include "app/module_dir.h"
 #include "app/splitter_widget.h"
 #include "browser/cookie_file.h"
 #include "browser/inspector.h"
+#include "engine/propose_command.h"
 #include "engine/run_queued_command.h"
 #include "res/resource_data.h"
 
@@ -291,11 +295,31 @@ bool CVelmoraDlg::Guarded(F&& work) {
 ExecResult CVelmoraDlg::ExecuteCommand(std::string line, std::string& result, bool log) {
   ExecResult code = EXEC_BUSY;
   Guarded([&] { code = ::ExecuteCommand(m_context, std::move(line), result, log); });
+  if (code != EXEC_BUSY) OutlineLastElement();
   return code;
 }
 
 bool CVelmoraDlg::RunQueuedCommand(std::string line) {
-  return ::RunQueuedCommand(m_context, m_tasks, std::move(line));
+  const bool done = ::RunQueuedCommand(m_context, m_tasks, std::move(line));
+  if (done) OutlineLastElement();
+  return done;
+}
+
+// The box is in the view's coordinates; the view sits at its rectangle of the client area.
+void CVelmoraDlg::OutlineLastElement() {
+  const ElementBox box = m_page.LastElementBox();
+  if (box.Empty()) return;
+  const Rect view = m_client.ChildRect(m_explorer.Widget());
+  const Rect rect{std::max(view.left + box.x, view.left), std::max(view.top + box.y, view.top),
+                  std::min(view.left + box.x + box.width, view.right),
+                  std::min(view.top + box.y + box.height, view.bottom)};
+  if (rect.Width() > 0 && rect.Height() > 0) m_outline.ShowAt(rect);
+}
+
+void CVelmoraDlg::ProposeCommand(const std::string& line) {
+  m_editCommand.set_text(line);
+  m_editCommand.grab_focus();
+  m_editCommand.select_region(0, -1);
 }
 
 void CVelmoraDlg::WriteLog(std::string text) { m_log.WriteLog(std::move(text)); }
@@ -317,7 +341,15 @@ bool CVelmoraDlg::PreTranslateMessage(GdkEvent* event) {
   int x = static_cast<int>(event->button.x_root) - originX;
   int y = static_cast<int>(event->button.y_root) - originY;
   bool shown = false;
-  Guarded([&] { shown = InspectElementAt(m_page, *this, x, y); });
+  std::optional<std::string> proposal;
+  Guarded([&] {
+    ElementProperties inspected;
+    shown = InspectElementAt(m_page, *this, x, y, &inspected);
+    if (!shown) return;
+    OutlineLastElement();
+    proposal = ProposeCommandAt(m_page, x, y, inspected);
+  });
+  if (proposal) ProposeCommand(*proposal);
   m_bConsumeRightRelease = shown;
   return shown;
 }

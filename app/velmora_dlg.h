@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/element_outline.h"
 #include "app/pixel_container.h"
 #include "app/resource.h"
 #include "app/task_list_dlg.h"
@@ -62,6 +63,10 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   static void EventFilter(GdkEvent* event, gpointer self);
 
   ExecResult ExecuteCommand(std::string line, std::string& result, bool log);
+  // Outlines the element that the last page operation read, if it is in view.
+  void OutlineLastElement();
+  // Puts a proposed command into the command line, selected, with the keyboard there.
+  void ProposeCommand(const std::string& line);
   bool RunQueuedCommand(std::string line);
   void WriteLog(std::string text);
 
@@ -105,6 +110,7 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   Gtk::MenuButton m_menuButton;
   Gtk::Menu m_primaryMenu;
   CPixelContainer m_client;
+  CElementOutline m_outline{m_client};  // before any other child of m_client: it lies highest
   Gtk::Entry m_editUrl;
   Gtk::Button m_btnGoto;
   Gtk::Button m_btnExecute;

@@ -1,0 +1,108 @@
+// The inspector's proposed commands on the real bridge and real WebKit: each one, run as the
+// command line runs it, reaches the element inspected and no other.
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "browser/inspector.h"
+#include "browser/page_test_support.h"
+#include "engine/find_element.h"
+#include "engine/propose_command.h"
+
+namespace {
+
+using ProposeBrowserTest = CommandBrowserTest;
+
+struct SShownElement {
+  int position;  // in the document's list of elements
+  int x, y;      // a point of the view where it is the element found
+};
+
+// The elements that are found at their own centre.
+std::vector<SShownElement> ShownElements(WebKitWebView* view) {
+  std::istringstream found(EvaluateInPage(
+      view,
+      "[...document.querySelectorAll('*')].map((element, i) => {"
+      "  const box = element.getBoundingClientRect();"
+      "  const x = Math.floor(box.left + box.width / 2), y = Math.floor(box.top + box.height / 2);"
+      "  return document.elementFromPoint(x, y) === element ? `${i} ${x} ${y}` : '';"
+      "}).filter(line => line).join(' ')"));
+  std::vector<SShownElement> elements;
+  for (SShownElement e; found >> e.position >> e.x >> e.y;) elements.push_back(e);
+  return elements;
+}
+
+TEST_F(ProposeBrowserTest, EveryProposalActsOnTheElementInspectedAndNoOther) {
+  Load("fixtures/propose_duplicates.html");
+  const std::vector<SShownElement> elements = ShownElements(m_explorer.View());
+  ASSERT_GE(elements.size(), 20u);
+  for (const SShownElement& e : elements) {
+    ElementProperties inspected;
+    ASSERT_TRUE(InspectElementAt(m_page, m_panes, e.x, e.y, &inspected)) << e.position;
+    const std::string shown = m_panes.info;
+    const std::optional<std::string> line = ProposeCommandAt(m_page, e.x, e.y, inspected);
+    ASSERT_TRUE(line.has_value()) << e.position << "\n" << shown;
+    EXPECT_EQ(m_panes.info, shown) << "the proposal left the eight lines alone";
+
+    EvaluateInPage(m_explorer.View(), "window.clicks = []");
+    const ExecResult code = Run(*line);
+    EXPECT_EQ(code, EXEC_DONE) << *line;
+    EXPECT_EQ(m_panes.info, shown) << *line;
+    const bool clicks = line->starts_with("click ");
+    EXPECT_EQ(EvaluateInPage(m_explorer.View(),
+                             "window.clicks.map(t => [...document.querySelectorAll('*')]"
+                             ".indexOf(t)).join(',')"),
+              clicks ? std::to_string(e.position) : "")
+        << *line;
+    if (!clicks) {
+      EXPECT_TRUE(Message() == "Element selected" || Message() == "Value seted") << *line;
+    }
+  }
+}
+
+// The point near the top left corner of the index-th element that selector finds.
+std::pair<int, int> PointIn(WebKitWebView* view, const std::string& selector, int index) {
+  std::istringstream point(EvaluateInPage(
+      view, "(() => { const box = document.querySelectorAll('" + selector + "')[" +
+                std::to_string(index) +
+                "].getBoundingClientRect();"
+                "return `${Math.floor(box.left + 5)} ${Math.floor(box.top + 5)}`; })()"));
+  std::pair<int, int> xy;
+  point >> xy.first >> xy.second;
+  return xy;
+}
+
+TEST_F(ProposeBrowserTest, ListsAndTextInputsGetTheirOwnActionWithTheirState) {
+  Load("fixtures/propose_duplicates.html");
+  EvaluateInPage(m_explorer.View(), "document.querySelectorAll('input')[1].value = ' 新 值 '");
+  const struct {
+    const char* selector;
+    int index;
+    std::string proposal;
+  } cases[] = {
+      {"select", 0, "select 1 element that tagName = SELECT"},
+      {"select", 1, "select 0 element11 that className = cell"},
+      {"input", 1, "set element13 = [ 新 值 ] that className = cell"},
+      {"input", 2, "click element14 that className = cell"},  // a check box
+  };
+  for (const auto& c : cases) {
+    const auto [x, y] = PointIn(m_explorer.View(), c.selector, c.index);
+    ElementProperties inspected;
+    ASSERT_TRUE(InspectElementAt(m_page, m_panes, x, y, &inspected));
+    EXPECT_EQ(ProposeCommandAt(m_page, x, y, inspected).value_or("none"), c.proposal);
+  }
+}
+
+TEST_F(ProposeBrowserTest, NoProposalWhenTheElementWentAwayMeanwhile) {
+  Load("fixtures/propose_duplicates.html");
+  const auto [x, y] = PointIn(m_explorer.View(), "button", 0);
+  ElementProperties inspected;
+  ASSERT_TRUE(InspectElementAt(m_page, m_panes, x, y, &inspected));
+  const std::string shown = m_panes.info;
+  EvaluateInPage(m_explorer.View(), "document.querySelector('button').remove()");
+  EXPECT_FALSE(ProposeCommandAt(m_page, x, y, inspected));
+  EXPECT_EQ(m_panes.info, shown);
+}
+
+}  // namespace
