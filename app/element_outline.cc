@@ -53,7 +53,8 @@ void CElementOutline::ShapeToFrame() {
 }
 
 bool CElementOutline::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-  cr->set_source_rgb(1.0, 0.25, 0.0);
+  auto channel = [](int shift) { return ((kColour >> shift) & 0xFF) / 255.0; };
+  cr->set_source_rgb(channel(16), channel(8), channel(0));
   cr->paint();
   return true;
 }

@@ -2,6 +2,8 @@
 
 #include <gtkmm.h>
 
+#include <cstdint>
+
 #include "app/pixel_container.h"
 
 // A frame drawn over the page around an element for a moment, from the window's side: the
@@ -11,6 +13,7 @@ class CElementOutline : public Gtk::DrawingArea {
  public:
   static constexpr int kShownMs = 1000;
   static constexpr int kThickness = 2;
+  static constexpr uint32_t kColour = 0xFF4000;
 
   // Puts itself into client, which lays its first child highest: made before any other child is
   // put there, the outline lies above them all.
