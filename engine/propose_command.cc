@@ -7,7 +7,6 @@
 
 #include "engine/find_element.h"
 #include "engine/page_operation.h"
-#include "engine/panes.h"
 #include "engine/parse_command.h"
 #include "engine/text.h"
 
@@ -148,9 +147,10 @@ std::optional<std::string> WrittenLine(const ElementState& state, int ordinal,
   return std::nullopt;
 }
 
-// The matches of conditions in the running operation's list, by the search's own test: the first
-// condition's property is read for the whole list once and kept for the forms that follow, a
-// later condition's for the elements left.
+// The matches of conditions in the running operation's list, by the search's own test, up to the
+// element's own position: the elements after it change neither whether the search takes it nor
+// its rank. The first condition's property is read for the whole list once and kept for the
+// forms that follow, a later condition's for the elements left.
 class CMatcher {
  public:
   CMatcher(IPage& page, int count, int position, const ElementProperties& properties)
@@ -161,9 +161,9 @@ class CMatcher {
     const std::vector<std::string>* column = nullptr;
     PageStatus status = Column(conditions.front().property, &column);
     if (status != PageStatus::kOk) return status;
-    matches->resize(m_count);
+    matches->resize(m_position + 1);
     std::iota(matches->begin(), matches->end(), 0);
-    std::vector<std::string> texts = *column;
+    std::vector<std::string> texts(column->begin(), column->begin() + m_position + 1);
     KeepPassing(conditions.front(), /*trimProperty=*/true, texts, matches);
     for (size_t i = 1; i < conditions.size() && !matches->empty(); ++i) {
       status = KeepMatching(m_page, conditions[i], /*trimProperty=*/true, matches);
@@ -196,15 +196,16 @@ class CMatcher {
   std::map<std::string, std::vector<std::string>> m_columns;
 };
 
-// Whether the line's own search, over the document as it is now, finds the element at position
-// with the inspected properties. It acts on nothing and leaves the information pane alone.
-bool ResolvesTo(IPage& page, const std::string& line, int position,
-                const ElementProperties& inspected) {
+// Whether the document still holds as many elements as the list did, the element at position
+// among them with the inspected properties: a page that changed while the proposal was made
+// gets none.
+bool StillInPlace(IPage& page, int count, int position, const ElementProperties& inspected) {
   CPageOperation operation(page);
-  CMemoryPanes panes;
-  const SearchOutcome found = FindElement(page, panes, ParseCommand(line), /*trimProperty=*/true);
-  return found.result == SearchResult::kFound && found.position == position &&
-         panes.info == FormatElementInfo(inspected);
+  int now = 0;
+  ElementProperties properties;
+  return page.BeginOperation(&now) == PageStatus::kOk && now == count &&
+         page.ReadAll(position, &properties) == PageStatus::kOk &&
+         FormatElementInfo(properties) == FormatElementInfo(inspected);
 }
 
 }  // namespace
@@ -239,11 +240,10 @@ std::optional<std::string> ProposeCommandFor(IPage& page, int count, int positio
 std::optional<std::string> ProposeCommandAt(IPage& page, int x, int y,
                                             const ElementProperties& inspected) {
   if (page.Busy()) return std::nullopt;
-  int position = -1;
+  int count = 0, position = -1;
   std::optional<std::string> line;
   {
     CPageOperation operation(page);
-    int count = 0;
     ElementState state;
     if (page.BeginOperationAtPoint(x, y, &count, &position, &state) != PageStatus::kOk ||
         position < 0) {
@@ -256,6 +256,6 @@ std::optional<std::string> ProposeCommandAt(IPage& page, int x, int y,
     }
     line = ProposeCommandFor(page, count, position, properties, state);
   }
-  if (!line || !ResolvesTo(page, *line, position, inspected)) return std::nullopt;
+  if (!line || !StillInPlace(page, count, position, inspected)) return std::nullopt;
   return line;
 }

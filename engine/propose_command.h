@@ -17,10 +17,12 @@
 // or a line break, or a long one) is tested with "have" and its longest piece that a value can
 // carry; an empty text leaves its condition out, and its form when it is the first condition.
 //
-// Takes the document's list with the element at the point in it, reads the texts that the forms
-// need for the whole list (a few calls, one per property), then runs the line's own search over
-// the document. nullopt when the page is busy or does not answer, when there is no element at
-// the point or it is not the one inspected (the page changed), and when the search finds another.
+// The forms are matched with the search's own tests (FindElement's KeepPassing and KeepMatching)
+// over the document's list, taken with the element at the point in it: a few calls, one per
+// property read, for the elements up to the element itself (those after it change nothing).
+// A last look at the document makes sure it still holds the element at that place. nullopt when
+// the page is busy or does not answer, when there is no element at the point or it is not the
+// one inspected, and when the page changed meanwhile.
 std::optional<std::string> ProposeCommandAt(IPage& page, int x, int y,
                                             const ElementProperties& inspected);
 
