@@ -1,5 +1,6 @@
 // The inspector's proposed commands on the real bridge and real WebKit: each one, run as the
 // command line runs it, reaches the element inspected and no other.
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -103,6 +104,42 @@ TEST_F(ProposeBrowserTest, NoProposalWhenTheElementWentAwayMeanwhile) {
   EvaluateInPage(m_explorer.View(), "document.querySelector('button').remove()");
   EXPECT_FALSE(ProposeCommandAt(m_page, x, y, inspected));
   EXPECT_EQ(m_panes.info, shown);
+}
+
+// The box of the element read last comes in view coordinates with the call that read it.
+TEST_F(ProposeBrowserTest, TheElementReadLastComesWithItsBoxInTheView) {
+  Load("fixtures/propose_duplicates.html");
+  const std::string firstBox =
+      "(() => { const box = document.querySelector('.cell').getBoundingClientRect();"
+      "return `${box.left} ${box.top} ${box.width} ${box.height}`; })()";
+  std::istringstream page(EvaluateInPage(m_explorer.View(), firstBox));
+  double left = 0, top = 0, width = 0, height = 0;
+  page >> left >> top >> width >> height;
+  ASSERT_GT(width, 0);
+  auto expectBox = [&](double zoom) {
+    const ElementBox box = m_page.LastElementBox();
+    EXPECT_EQ(box.x, static_cast<int>(std::floor(left * zoom)));
+    EXPECT_EQ(box.y, static_cast<int>(std::floor(top * zoom)));
+    EXPECT_EQ(box.x + box.width, static_cast<int>(std::ceil((left + width) * zoom)));
+    EXPECT_EQ(box.y + box.height, static_cast<int>(std::ceil((top + height) * zoom)));
+  };
+
+  ASSERT_TRUE(
+      InspectElementAt(m_page, m_panes, static_cast<int>(left) + 5, static_cast<int>(top) + 5));
+  expectBox(1.0);
+  ASSERT_EQ(Run("click element that id = dup"), EXEC_DONE);
+  expectBox(1.0);
+  ASSERT_EQ(Run("click element that id = below"), EXEC_DONE);
+  EXPECT_TRUE(m_page.LastElementBox().Empty()) << "an element out of view has no box";
+  ASSERT_EQ(Run("click element that id = none"), EXEC_NOT_FOUND);
+  EXPECT_TRUE(m_page.LastElementBox().Empty());
+
+  webkit_web_view_set_zoom_level(m_explorer.View(), 2.0);
+  ASSERT_TRUE(PollUntil([&] {
+    return Run("click element that id = dup") == EXEC_DONE && m_page.LastElementBox().width > 0 &&
+           m_page.LastElementBox().x == static_cast<int>(std::floor(left * 2.0));
+  }));
+  expectBox(2.0);
 }
 
 }  // namespace
