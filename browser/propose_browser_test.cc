@@ -106,6 +106,21 @@ TEST_F(ProposeBrowserTest, NoProposalWhenTheElementWentAwayMeanwhile) {
   EXPECT_EQ(m_panes.info, shown);
 }
 
+TEST_F(ProposeBrowserTest, NoProposalFromAPageThatDoesNotAnswer) {
+  Load("fixtures/propose_duplicates.html");
+  const auto [x, y] = PointIn(m_explorer.View(), "button", 0);
+  ElementProperties inspected;
+  ASSERT_TRUE(InspectElementAt(m_page, m_panes, x, y, &inspected));
+  const std::string shown = m_panes.info;
+  EvaluateInPage(m_explorer.View(),
+                 "setTimeout(() => { const end = Date.now() + 1500; while (Date.now() < end); })");
+  m_page.SetTimeoutMs(300);
+  EXPECT_FALSE(ProposeCommandAt(m_page, x, y, inspected));
+  EXPECT_EQ(m_panes.info, shown);
+  m_page.SetTimeoutMs(CPageBridge::kDefaultTimeoutMs);
+  EXPECT_TRUE(PollUntil([&] { return ProposeCommandAt(m_page, x, y, inspected).has_value(); }));
+}
+
 // The box of the element read last comes in view coordinates with the call that read it.
 TEST_F(ProposeBrowserTest, TheElementReadLastComesWithItsBoxInTheView) {
   Load("fixtures/propose_duplicates.html");
