@@ -130,12 +130,11 @@ class IPage {
 
   // Takes the document's elements as the operation's list, as BeginOperation does, and finds the
   // element at a point of the view (view coordinates) in it: *position receives its position
-  // (-1 when there is none) and *state what it is. A ReadAll of that position right after
-  // answers from this call. A page that cannot place the element in its list answers
-  // kNoDocument.
-  virtual PageStatus BeginOperationAtPoint(int x, int y, int* count, int* position,
-                                           ElementState* state) {
-    (void)x, (void)y, (void)state;
+  // (-1 when there is none) and *state what it is. A page that reads the element's eight
+  // properties in the same call answers a ReadAll of that position without another. A page that
+  // cannot place the element in its list answers kNoDocument.
+  virtual PageStatus BeginOperationAtPoint(int /*x*/, int /*y*/, int* count, int* position,
+                                           ElementState* /*state*/) {
     *count = 0;
     *position = -1;
     return PageStatus::kNoDocument;
