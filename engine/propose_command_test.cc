@@ -180,7 +180,7 @@ TEST(ProposeCommandTest, AFewCallsWhateverTheSizeOfThePage) {
   const std::optional<std::string> line = ProposeFor(page, 4321);
   ASSERT_TRUE(line.has_value());
   EXPECT_EQ(*line, "click element4321 that className = cell");
-  EXPECT_LE(page.calls, 12);
+  EXPECT_LE(page.calls, 8);
 }
 
 TEST(ProposeCommandTest, NoProposalWhenThePageFailsOrChanged) {
