@@ -8,6 +8,7 @@
 
 #include "browser/inspector.h"
 #include "browser/page_test_support.h"
+#include "browser/webkit_cookie_store.h"
 #include "engine/find_element.h"
 #include "engine/propose_command.h"
 
@@ -32,6 +33,18 @@ std::vector<SShownElement> ShownElements(WebKitWebView* view) {
   std::vector<SShownElement> elements;
   for (SShownElement e; found >> e.position >> e.x >> e.y;) elements.push_back(e);
   return elements;
+}
+
+// The point near the top left corner of the index-th element that selector finds.
+std::pair<int, int> PointIn(WebKitWebView* view, const std::string& selector, int index) {
+  std::istringstream point(EvaluateInPage(
+      view, "(() => { const box = document.querySelectorAll('" + selector + "')[" +
+                std::to_string(index) +
+                "].getBoundingClientRect();"
+                "return `${Math.floor(box.left + 5)} ${Math.floor(box.top + 5)}`; })()"));
+  std::pair<int, int> xy;
+  point >> xy.first >> xy.second;
+  return xy;
 }
 
 TEST_F(ProposeBrowserTest, EveryProposalActsOnTheElementInspectedAndNoOther) {
@@ -62,18 +75,6 @@ TEST_F(ProposeBrowserTest, EveryProposalActsOnTheElementInspectedAndNoOther) {
   }
 }
 
-// The point near the top left corner of the index-th element that selector finds.
-std::pair<int, int> PointIn(WebKitWebView* view, const std::string& selector, int index) {
-  std::istringstream point(EvaluateInPage(
-      view, "(() => { const box = document.querySelectorAll('" + selector + "')[" +
-                std::to_string(index) +
-                "].getBoundingClientRect();"
-                "return `${Math.floor(box.left + 5)} ${Math.floor(box.top + 5)}`; })()"));
-  std::pair<int, int> xy;
-  point >> xy.first >> xy.second;
-  return xy;
-}
-
 TEST_F(ProposeBrowserTest, ListsAndTextInputsGetTheirOwnActionWithTheirState) {
   Load("fixtures/propose_duplicates.html");
   EvaluateInPage(m_explorer.View(), "document.querySelectorAll('input')[1].value = ' 新 值 '");
@@ -93,6 +94,38 @@ TEST_F(ProposeBrowserTest, ListsAndTextInputsGetTheirOwnActionWithTheirState) {
     ASSERT_TRUE(InspectElementAt(m_page, m_panes, x, y, &inspected));
     EXPECT_EQ(ProposeCommandAt(m_page, x, y, inspected).value_or("none"), c.proposal);
   }
+}
+
+// What a user of the demo game does with no typing: a right click on a building and Enter open
+// its upgrade panel, a right click on the panel's start button and Enter upgrade it.
+TEST_F(ProposeBrowserTest, EveryBuildingOfTheDemoGameUpgradesByItsProposals) {
+  CWebKitCookieStore cookies(m_explorer.CookieManager());
+  cookies.SetCookie(m_server.BaseUrl(), "velmora_session=tester");
+  Load("city");
+  std::istringstream items(EvaluateInPage(
+      m_explorer.View(),
+      "[...document.querySelectorAll('[data-item]')].map(e => e.dataset.item).join(' ')"));
+  int buildings = 0;
+  for (std::string item; items >> item; ++buildings) {
+    SCOPED_TRACE(item);
+    auto runProposalAt = [&](const std::string& selector, int index) {
+      const auto [x, y] = PointIn(m_explorer.View(), selector, index);
+      ElementProperties inspected;
+      EXPECT_TRUE(InspectElementAt(m_page, m_panes, x, y, &inspected));
+      const std::string line = ProposeCommandAt(m_page, x, y, inspected).value_or("none");
+      EXPECT_EQ(Run(line), EXEC_DONE) << line;
+      return line;
+    };
+    const int level = m_server.Level(item);
+    const int loads = m_loadsFinished;
+    runProposalAt("[data-item=\"" + item + "\"]", 0);
+    EXPECT_EQ(runProposalAt("#upgrade-panel .send-btn5", 1),
+              "click element that className = send-btn5 AND innerText = 开始升级");
+    EXPECT_TRUE(
+        WaitFor([&] { return m_server.Level(item) == level + 1 && m_loadsFinished > loads; }));
+    if (!m_explorer.CurrentUri().ends_with("/city")) Load("city");
+  }
+  EXPECT_EQ(buildings, 13);
 }
 
 TEST_F(ProposeBrowserTest, NoProposalWhenTheElementWentAwayMeanwhile) {
