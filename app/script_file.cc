@@ -1,10 +1,13 @@
 #include "app/script_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -37,6 +40,45 @@ int FirstInvalidLine(const std::string& text) {
   return 0;
 }
 
+// True for a line of blanks (spaces or tabs) only, the empty line included.
+bool IsBlankLine(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// The whole content of an open descriptor; false on a read error.
+bool ReadAll(int fd, std::string* text) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    text->append(buffer, static_cast<size_t>(n));
+  }
+}
+
+// Reads a regular file whole; false, with the reason, for anything else. The file is opened
+// without blocking, so that a fifo cannot hold the start until someone writes to it.
+bool ReadRegularFile(const std::string& path, std::string* text, std::string* reason) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *reason = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    *reason = std::strerror(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    *reason = std::strerror(EISDIR);
+  } else if (!S_ISREG(st.st_mode)) {
+    *reason = "not a regular file";
+  } else if (!ReadAll(fd, text)) {
+    *reason = std::strerror(errno);
+  }
+  close(fd);
+  return reason->empty();
+}
+
 }  // namespace
 
 bool ScriptLines(const std::string& name, const std::string& text, std::string* lines,
@@ -45,30 +87,28 @@ bool ScriptLines(const std::string& name, const std::string& text, std::string* 
     *error = "velmora: " + name + ": line " + std::to_string(bad) + " is not valid UTF-8";
     return false;
   }
+  // The queue takes a leading "\n" as the start of one last line, so no empty line may reach it.
   std::string result;
   result.reserve(text.size() + 1);
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    result += text[i];
+  for (size_t start = 0; start < text.size();) {
+    size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line(text.data() + start, end - start);
+    if (line.ends_with('\r') && end < text.size()) line.remove_suffix(1);
+    if (!IsBlankLine(line)) {
+      result += line;
+      result += '\n';
+    }
+    start = end + 1;
   }
-  if (!result.empty() && result.back() != '\n') result += '\n';
   *lines = std::move(result);
   return true;
 }
 
 bool ReadScriptFile(const std::string& path, std::string* lines, std::string* error) {
-  // A directory opens as a stream that reads nothing; it is no script.
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) {
-    *error = "velmora: cannot read " + path + ": " + std::strerror(EISDIR);
+  std::string text, reason;
+  if (!ReadRegularFile(path, &text, &reason)) {
+    *error = "velmora: cannot read " + path + ": " + reason;
     return false;
   }
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  if (file) text << file.rdbuf();
-  if (!file || file.bad()) {
-    *error = "velmora: cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  return ScriptLines(path, text.str(), lines, error);
+  return ScriptLines(path, text, lines, error);
 }
