@@ -1,6 +1,8 @@
 // The inspector and the cookie store on the real view.
-#include "browser/browser_test_support.h"
+#include "browser/cookie_file.h"
+#include "browser/cookie_saver.h"
 #include "browser/inspector.h"
+#include "browser/page_test_support.h"
 #include "browser/webkit_cookie_store.h"
 #include "engine/panes.h"
 
@@ -52,6 +54,28 @@ TEST_F(HostBrowserTest, RestoredCookiesGoWithTheFirstRequest) {
   EXPECT_TRUE(text == "velmora_session=tester; lang=zh" ||
               text == "lang=zh; velmora_session=tester")
       << text;
+}
+
+// The cookie file follows the store while the tool runs: a login set by the page is on disk
+// without any close.
+TEST_F(HostBrowserTest, ACookieThePageSetsIsSavedWithoutAClose) {
+  CTempDir dir;
+  CWebKitCookieStore store(m_explorer.CookieManager());
+  CCookieSaver saver(m_explorer.CookieManager(), [&] {
+    SaveCookie(store, dir.Dir(), m_server.BaseUrl());
+    return true;
+  });
+  Load("fixtures/hello.html");
+  EvaluateInPage(m_explorer.View(), "document.cookie = 'velmora_session=page; path=/'");
+  EXPECT_TRUE(WaitFor([&] {
+    return ReadWholeFile(dir.Dir() + "cookie") == "velmora_session=page";
+  })) << ReadWholeFile(dir.Dir() + "cookie");
+
+  // A save that cannot run now (a page operation holds the tool) comes again later.
+  int calls = 0;
+  CCookieSaver busy(m_explorer.CookieManager(), [&] { return ++calls > 1; });
+  EvaluateInPage(m_explorer.View(), "document.cookie = 'lang=zh; path=/'");
+  EXPECT_TRUE(WaitFor([&] { return calls == 2; }));
 }
 
 TEST_F(HostBrowserTest, TheStoreHasNoCookieBeforeALogin) {
