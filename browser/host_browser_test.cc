@@ -78,6 +78,28 @@ TEST_F(HostBrowserTest, ACookieThePageSetsIsSavedWithoutAClose) {
   EXPECT_TRUE(WaitFor([&] { return calls == 2; }));
 }
 
+// A new window loads into the one view with the rights of the page that asked for it: a web
+// page cannot open a local file that way, where a local page can.
+TEST_F(HostBrowserTest, NewWindowsOpenLocalFilesOnlyFromLocalPages) {
+  const std::string local = std::string("file://") + VELMORA_FIXTURES_DIR + "/";
+  std::vector<std::string> asked;
+  m_explorer.onNewWindow3 = [&](const std::string& url) { asked.push_back(url); };
+  Load("fixtures/hello.html");
+  const std::string web = m_explorer.CurrentUri();
+  EvaluateInPage(m_explorer.View(), "window.open('" + local + "hello.html'), 1");
+  EXPECT_EQ(m_explorer.CurrentUri(), web);
+  EXPECT_FALSE(m_explorer.Busy());
+  EXPECT_TRUE(asked.empty());
+
+  const int before = m_loadsFinished;
+  m_explorer.Navigate(local + "hello.html");
+  ASSERT_TRUE(WaitFor([&] { return m_loadsFinished > before; }));
+  EvaluateInPage(m_explorer.View(), "window.open('" + local + "host_inspect.html'), 1");
+  EXPECT_TRUE(WaitFor([&] { return m_explorer.CurrentUri() == local + "host_inspect.html"; }))
+      << m_explorer.CurrentUri();
+  EXPECT_EQ(asked, std::vector<std::string>{local + "host_inspect.html"});
+}
+
 TEST_F(HostBrowserTest, TheStoreHasNoCookieBeforeALogin) {
   CWebKitCookieStore store(m_explorer.CookieManager());
   std::string text = "untouched";
