@@ -34,6 +34,13 @@ std::string MnemonicText(std::string text) {
   return text;
 }
 
+// True when window is ancestor itself or lies inside it.
+bool IsWithinWindow(GdkWindow* window, GdkWindow* ancestor) {
+  for (; window != nullptr; window = gdk_window_get_parent(window))
+    if (window == ancestor) return true;
+  return false;
+}
+
 const char* kCompactStyle = "entry, button { min-height: 0; padding-top: 0; padding-bottom: 0; }";
 
 }  // namespace
@@ -48,7 +55,10 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl)
       m_queue(
           m_timer0, [this](const std::string& text) { WriteLog(text); },
           [this](std::string line) { return RunQueuedCommand(std::move(line)); }),
-      m_cookies(m_explorer.CookieManager()) {
+      m_cookies(m_explorer.CookieManager()),
+      m_cookieSaver(m_explorer.CookieManager(), [this] {
+        return Guarded([this] { SaveCookie(m_cookies, GetModuleDir(), m_startUrl); });
+      }) {
   m_clientRect = Rect{0, 0, DialogUnits(kTemplateWidth), DialogUnits(kTemplateHeight)};
   set_title("Velmora");
   set_default_size(m_clientRect.right, m_clientRect.bottom);
@@ -58,6 +68,7 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl)
 
 CVelmoraDlg::~CVelmoraDlg() {
   m_timer0.Kill();
+  m_firstLoadTimeout.disconnect();
   gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr,
                         nullptr);
 }
@@ -73,6 +84,12 @@ int CVelmoraDlg::DoModal() {
 void CVelmoraDlg::QueueAfterFirstLoad(std::string lines, bool exitWhenDone) {
   m_strPendingScript = std::move(lines);
   m_bExitWhenDone = exitWhenDone;
+  m_firstLoadTimeout = Glib::signal_timeout().connect(
+      [this] {
+        OnFirstLoadTimeout();
+        return false;
+      },
+      kFirstLoadTimeoutMs);
 }
 
 // The controls of the template, in tab order, at their template places.
@@ -142,6 +159,10 @@ void CVelmoraDlg::ConnectHandlers() {
       false);
   m_explorer.onNewWindow3 = [this](const std::string& url) { OnNewWindow3(url); };
   m_explorer.onLoadChanged = [this](WebKitLoadEvent event) { OnLoadChanged(event); };
+  m_explorer.onLoadFailed = [this](const std::string& url, const std::string& reason) {
+    WriteLog("Load failed: " + url + ": " + reason);
+  };
+  m_explorer.onScriptDialogAnswered = [this](const std::string& message) { WriteLog(message); };
   gdk_event_handler_set(&CVelmoraDlg::EventFilter, this, nullptr);
 }
 
@@ -153,9 +174,12 @@ bool CVelmoraDlg::OnInitDialog() {
   m_anchors.AddControl(*this, IDC_BTN_GOTO, ANCHOR_RIGHT);
   m_anchors.AddControl(*this, IDC_BTN_EXECUTE, ANCHOR_RIGHT);
   m_timer0.Set(300);
+  RemoveLeftoverCookieFiles(GetModuleDir());
   m_bInPageOperation = true;
-  RestoreCookie(m_cookies, GetModuleDir(), m_startUrl);
+  const int skipped = RestoreCookie(m_cookies, GetModuleDir(), m_startUrl);
   m_bInPageOperation = false;
+  if (skipped > 0)
+    WriteLog("Cookie pairs with control characters skipped: " + std::to_string(skipped));
   m_explorer.Navigate(m_startUrl);
   LayOutPanes();
   m_anchors.AddWindow(*this, kSplitterVHandle,
@@ -212,6 +236,8 @@ void CVelmoraDlg::QueueLines(const std::string& lines) {
 void CVelmoraDlg::ShowQueueState() {
   int pending = m_queue.PendingLines();
   m_header.set_subtitle(pending > 0 ? "待执行 " + std::to_string(pending) + " 行" : "");
+  // Nobody may have to answer a page's dialog before the queue can go on.
+  m_explorer.SetAnswerScriptDialogs(pending > 0);
   if (m_taskList) m_taskList->RefreshLevels();
 }
 
@@ -247,8 +273,20 @@ void CVelmoraDlg::OnTimer(int id) {
 void CVelmoraDlg::OnNewWindow3(const std::string& url) { SetDlgItemText(IDC_EDIT_URL, url); }
 
 void CVelmoraDlg::OnLoadChanged(WebKitLoadEvent event) {
-  if (event != WEBKIT_LOAD_FINISHED || m_bFirstLoadSeen) return;
+  if (event == WEBKIT_LOAD_FINISHED) StartPendingScript();
+}
+
+void CVelmoraDlg::OnFirstLoadTimeout() {
+  if (m_bFirstLoadSeen) return;
+  WriteLog("Start page still loading after " + std::to_string(kFirstLoadTimeoutMs / 1000) +
+           " s: the script starts");
+  StartPendingScript();
+}
+
+void CVelmoraDlg::StartPendingScript() {
+  if (m_bFirstLoadSeen) return;
   m_bFirstLoadSeen = true;
+  m_firstLoadTimeout.disconnect();
   if (m_strPendingScript.empty() && !m_bExitWhenDone) return;
   QueueLines(m_strPendingScript);
   m_strPendingScript.clear();
@@ -309,9 +347,14 @@ bool CVelmoraDlg::PreTranslateMessage(GdkEvent* event) {
   if (!get_window() || event->button.window == nullptr ||
       gdk_window_get_toplevel(event->button.window) != get_window()->gobj())
     return false;
+  // A modal dialog (the about box) or an open menu holds the input: the press is theirs.
+  GtkWidget* grab = gtk_grab_get_current();
+  if (grab != nullptr && gtk_widget_get_toplevel(grab) != GTK_WIDGET(gobj())) return false;
   if (m_explorer.Busy()) return false;
+  // Only a browser that can be seen is inspected: the press must land on the view itself, not on
+  // a pane that took the place of a collapsed view.
   GdkWindow* view = gtk_widget_get_window(GTK_WIDGET(m_explorer.View()));
-  if (view == nullptr) return false;
+  if (view == nullptr || !IsWithinWindow(event->button.window, view)) return false;
   int originX = 0, originY = 0;
   gdk_window_get_origin(view, &originX, &originY);
   int x = static_cast<int>(event->button.x_root) - originX;

@@ -9,6 +9,7 @@
 #include "app/resource.h"
 #include "app/task_list_dlg.h"
 #include "app/text_pane.h"
+#include "browser/cookie_saver.h"
 #include "browser/explorer.h"
 #include "browser/glib_timer.h"
 #include "browser/page_bridge.h"
@@ -57,6 +58,8 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   void OnTimer(int id);
   void OnNewWindow3(const std::string& url);
   void OnLoadChanged(WebKitLoadEvent event);
+  void OnFirstLoadTimeout();
+  void StartPendingScript();
   void OnCancel();
   bool PreTranslateMessage(GdkEvent* event);
   static void EventFilter(GdkEvent* event, gpointer self);
@@ -123,6 +126,7 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   CommandContext m_context;
   CQueueRunner m_queue;
   CWebKitCookieStore m_cookies;
+  CCookieSaver m_cookieSaver;
 
   bool m_bInPageOperation = false;
   bool m_bClosePending = false;
@@ -130,7 +134,10 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   bool m_bConsumeRightRelease = false;
   Rect m_clientRect;
 
-  // The first load of the start page hands these to the queue.
+  // The first load of the start page hands these to the queue, or the time-out does when that
+  // load never ends (a server that never answers, a stalled image).
+  static constexpr int kFirstLoadTimeoutMs = 30000;
+  sigc::connection m_firstLoadTimeout;
   bool m_bFirstLoadSeen = false;
   std::string m_strPendingScript;
   bool m_bExitWhenDone = false;
