@@ -34,7 +34,7 @@ std::string MnemonicText(std::string text) {
   return text;
 }
 
-// True when window is ancestor itself or lies inside it.
+// True when window is ancestor or lies inside it.
 bool IsWithinWindow(GdkWindow* window, GdkWindow* ancestor) {
   for (; window != nullptr; window = gdk_window_get_parent(window))
     if (window == ancestor) return true;

@@ -116,8 +116,10 @@ void SaveCookie(ICookieStore& store, const std::string& moduleDir, const std::st
 void RemoveLeftoverCookieFiles(const std::string& moduleDir) {
   const std::string dir = moduleDir.empty() ? "." : moduleDir;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
-    if (IsTemporaryName(entry.path().filename().string(), "cookie") && entry.is_regular_file(error))
-      std::filesystem::remove(entry.path(), error);
+  for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end;
+       it.increment(error)) {
+    std::error_code ignored;
+    if (IsTemporaryName(it->path().filename().string(), "cookie") && it->is_regular_file(ignored))
+      std::filesystem::remove(it->path(), ignored);
   }
 }
