@@ -362,10 +362,16 @@ TEST_F(WindowDesktopTest, TheLoginIsSavedWhenTheStoreChanges) {
   auto velmora = Open(server.BaseUrl());
   ASSERT_TRUE(velmora);
   ASSERT_TRUE(server.WaitForRequest("/login"));
+  // Each command again until it finds the page loaded.
   for (const char* command :
        {"set element = desk that id = username", "click element that id = login-button"}) {
-    velmora->ReplaceText(kCommandEdit, command);
-    velmora->Key("Return");
+    ASSERT_TRUE(WaitUntil([&] {
+      const size_t before = app.LogLines().size();
+      velmora->ReplaceText(kCommandEdit, command);
+      velmora->Key("Return");
+      return WaitUntil([&] { return app.LogLines().size() >= before + 2; }) &&
+             !app.LogLines().back().ends_with("\tExplorer is busy");
+    })) << command;
   }
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(app.CookieFile()).starts_with("velmora_session="); }))
       << ReadFile(app.CookieFile());
