@@ -55,6 +55,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       options->help = true;
     } else if (arg == "--exit-when-done") {
       options->exitWhenDone = true;
+    } else if (arg == "--stop-on-error") {
+      options->stopOnError = true;
+    } else if (arg == "--log-stdout") {
+      options->logStdout = true;
     } else if (Named(arg, "--start-url")) {
       if (!TakeNonEmptyValue(args, &i, "--start-url", &options->startUrl, error)) return false;
       if (!IsAbsoluteUri(options->startUrl)) {
@@ -63,6 +67,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       }
     } else if (Named(arg, "--script")) {
       if (!TakeNonEmptyValue(args, &i, "--script", &options->scriptFile, error)) return false;
+    } else if (Named(arg, "--profile")) {
+      if (!TakeNonEmptyValue(args, &i, "--profile", &options->profileDir.emplace(), error))
+        return false;
     } else {
       *error = "velmora: unknown option " + arg + " (see velmora --help)";
       return false;
@@ -78,6 +85,14 @@ std::string UsageText() {
          "  --start-url URL    the start address (default: the build setting, else the built-in\n"
          "                     demo game served on 127.0.0.1)\n"
          "  --script FILE      queue the lines of FILE once the start page has loaded\n"
-         "  --exit-when-done   close (saving the login cookie) when the queue has run empty\n"
+         "  --exit-when-done   close (saving the login cookie) when the queue has run empty;\n"
+         "                     the exit status is 0 when every line was done, 1 otherwise,\n"
+         "                     and a summary line goes to standard output\n"
+         "  --stop-on-error    drop the rest of the script at the first line that is not\n"
+         "                     done (not found, \"No motion\", a bad condition or wait)\n"
+         "  --log-stdout       write each log line to standard output as well\n"
+         "  --profile DIR      keep the login cookie, the log files and the settings of one\n"
+         "                     account in DIR (default: beside the program where it can write,\n"
+         "                     else $XDG_DATA_HOME/velmora, by default ~/.local/share/velmora)\n"
          "  -h, --help         print this text\n";
 }

@@ -1,16 +1,13 @@
 #include "browser/cookie_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+
+#include "log/read_file.h"
+#include "log/replace_file.h"
 
 namespace {
 
@@ -30,48 +27,6 @@ bool IsTemporaryName(const std::string& entry, const std::string& name) {
   if (entry.size() != name.size() + 7 || !entry.starts_with(name + ".")) return false;
   return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(name.size()) + 1, entry.end(),
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-}
-
-// Up to limit bytes of a regular file; false for anything else (a fifo or a device is not
-// waited for) or when it cannot be opened.
-bool ReadRegularFile(const std::string& name, size_t limit, std::string* text) {
-  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  std::string buffer(regular ? limit : 0, '\0');
-  size_t done = 0;
-  while (done < buffer.size()) {
-    ssize_t n = read(fd, buffer.data() + done, buffer.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  close(fd);
-  buffer.resize(done);
-  *text = std::move(buffer);
-  return regular;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Writes text to a new file beside name and renames it over name, so that name holds either
-// the old or the whole new text.
-void ReplaceFile(const std::string& name, const std::string& text) {
-  std::string temp = name + ".XXXXXX";
-  int fd = mkstemp(temp.data());  // created with mode 0600
-  if (fd < 0) return;
-  bool written = fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
-  written = close(fd) == 0 && written;
-  if (!written || rename(temp.c_str(), name.c_str()) != 0) unlink(temp.c_str());
 }
 
 }  // namespace
@@ -97,7 +52,8 @@ std::string WithoutControlPairs(const std::string& text, int* skipped) {
 
 int RestoreCookie(ICookieStore& store, const std::string& moduleDir, const std::string& url) {
   std::string text;
-  if (!ReadRegularFile(CookieFileName(moduleDir), kCookieBuffer - 1, &text)) return 0;
+  if (ReadRegularFile(CookieFileName(moduleDir), kCookieBuffer - 1, &text) != EFileRead::kRead)
+    return 0;
   text.resize(strnlen(text.c_str(), text.size()));
   int skipped = 0;
   store.SetCookie(url, WithoutControlPairs(text, &skipped));

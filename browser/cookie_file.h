@@ -4,7 +4,7 @@
 
 #include "browser/cookie_store.h"
 
-// The login cookie of the start address, kept in the file "cookie" beside the executable.
+// The login cookie of the start address, kept in the file "cookie" of the profile directory.
 
 // Hands the saved cookie text (at most 4095 bytes, up to its first zero byte) to the store for
 // the start address. A missing or unreadable file, or one that is not a regular file, sets

@@ -1,11 +1,9 @@
 #include "browser/cookie_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -179,15 +177,10 @@ TEST_F(CookieFileTest, SaveIntoAnUnwritablePlaceLosesNothingAndDoesNotCrash) {
 TEST_F(CookieFileTest, AWriteThatFailsHalfWayKeepsTheOldFile) {
   WriteFile("old=1");
   store.cookies[kUrl] = std::string(4000, 'z');
-  // Files of this process may not grow past 1000 bytes: the write stops half-way, as on a full
-  // disk.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small{1000, old.rlim_max};
-  setrlimit(RLIMIT_FSIZE, &small);
-  SaveCookie(store, dir, kUrl);
-  setrlimit(RLIMIT_FSIZE, &old);
+  {
+    CFileSizeLimit limit(1000);
+    SaveCookie(store, dir, kUrl);
+  }
   EXPECT_EQ(ReadFile(), "old=1");
   EXPECT_EQ(FilesInDir(), 1u);
 }

@@ -32,7 +32,13 @@ WebKitCookieManager* CExplorer::CookieManager() const {
 void CExplorer::Navigate(const std::string& url) {
   // A page whose script never yields holds its web process; a new address gets a fresh one.
   if (!webkit_web_view_get_is_web_process_responsive(m_view)) EndHungWebProcess();
+  m_bWebProcessGone = false;
   webkit_web_view_load_uri(m_view, url.c_str());
+}
+
+void CExplorer::Reload() {
+  m_bWebProcessGone = false;
+  webkit_web_view_reload(m_view);
 }
 
 bool CExplorer::Busy() const { return webkit_web_view_is_loading(m_view); }
@@ -116,7 +122,10 @@ void CExplorer::OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerm
   // makes way for a new address.
   auto* explorer = static_cast<CExplorer*>(self);
   if (explorer->m_bEndingHungProcess) return;
-  if (explorer->m_nCrashReloads >= kMaxCrashReloads) return;
+  if (explorer->m_nCrashReloads >= kMaxCrashReloads) {
+    explorer->m_bWebProcessGone = true;
+    return;
+  }
   ++explorer->m_nCrashReloads;
   webkit_web_view_reload(view);
 }

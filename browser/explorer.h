@@ -21,6 +21,11 @@ class CExplorer {
 
   // Starts loading an address exactly as given.
   void Navigate(const std::string& url);
+  // Loads the current address again (in a new web process when the last one has ended).
+  void Reload();
+  // True when the web process has ended and no load is to start a new one: the view stays
+  // without a page until Navigate or Reload.
+  bool WebProcessGone() const { return m_bWebProcessGone; }
   // True while the view is loading.
   bool Busy() const;
   std::string CurrentUri() const;
@@ -60,6 +65,7 @@ class CExplorer {
   int m_nCrashReloads = 0;
   bool m_bEndingHungProcess = false;
   bool m_bAnswerScriptDialogs = false;
+  bool m_bWebProcessGone = false;
 
   WebKitWebContext* m_context;
   WebKitWebView* m_view;

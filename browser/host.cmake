@@ -1,6 +1,7 @@
 # The view host: the browser wrapper, the cookie file and store, the inspector.
 add_library(velmora_cookie_file STATIC cookie_file.cc)
 target_include_directories(velmora_cookie_file PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(velmora_cookie_file PUBLIC velmora_log)
 
 add_library(velmora_host STATIC cookie_saver.cc explorer.cc glib_timer.cc inspector.cc
   webkit_cookie_store.cc)

@@ -4,11 +4,13 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +37,28 @@ class CTempDir {
 
  private:
   std::string m_path;
+};
+
+// While it lives, files of this process may not grow past limit bytes: a write stops half-way,
+// as on a full disk, and fails instead of raising SIGXFSZ.
+class CFileSizeLimit {
+ public:
+  explicit CFileSizeLimit(rlim_t limit) {
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    rlimit small{limit, m_old.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~CFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_oldHandler);
+  }
+  CFileSizeLimit(const CFileSizeLimit&) = delete;
+  CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+
+ private:
+  rlimit m_old{};
+  void (*m_oldHandler)(int) = SIG_DFL;
 };
 
 // The whole content of a file; empty when it cannot be read.

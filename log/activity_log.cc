@@ -75,6 +75,7 @@ void CActivityLog::WriteLog(std::string text) {
   const std::string line = FormatTime(now, "%H:%M:%S") + "\t" + text;
   AppendToFile(fileName, line);
   PutOnTopOfPane(line);
+  if (m_echo != nullptr) *m_echo << line << '\n' << std::flush;
 }
 
 // The record goes to the end of the file on a descriptor opened for appending, so nothing already
@@ -87,5 +88,6 @@ void CActivityLog::AppendToFile(const std::string& fileName, const std::string& 
 }
 
 void CActivityLog::PutOnTopOfPane(const std::string& line) {
-  m_panes.SetLogText(LimitLines(line + "\r\n" + m_panes.LogText(), kMaxPaneLines));
+  std::string text(PaneText(line));
+  m_panes.SetLogText(LimitLines(text + "\r\n" + m_panes.LogText(), kMaxPaneLines));
 }

@@ -2,12 +2,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,6 +49,16 @@ TEST_F(ActivityLogTest, EmptyMessageLeavesTimeAndTab) {
   log.WriteLog("");
   EXPECT_EQ(panes.log, "12:34:56\t\r\n");
   EXPECT_EQ(ReadWholeFile(FileOf("20080305")), "12:34:56\t\n");
+}
+
+// The file keeps a long record whole; the pane shows its first 4,096 characters.
+TEST_F(ActivityLogTest, PaneShowsTheStartOfALongMessage) {
+  std::string message;
+  for (int i = 0; i < 5000; ++i) message += "势";
+  log.WriteLog(message);
+  EXPECT_EQ(ReadWholeFile(FileOf("20080305")), "12:34:56\t" + message + "\n");
+  // The time stamp and the tab are 9 of the characters.
+  EXPECT_EQ(panes.log, "12:34:56\t" + message.substr(0, (4096 - 9) * 3) + "\r\n");
 }
 
 TEST_F(ActivityLogTest, PaneKeepsHundredLinesNewestOnTop) {
@@ -144,13 +153,10 @@ TEST_F(ActivityLogTest, NewFileIsReadableByItsOwnerOnly) {
 TEST_F(ActivityLogTest, ARecordThatDoesNotFitLeavesNoPiece) {
   log.WriteLog("first");
   const std::string before = ReadWholeFile(FileOf("20080305"));
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small{before.size() + 10, old.rlim_max};
-  setrlimit(RLIMIT_FSIZE, &small);
-  log.WriteLog("a message far longer than the ten bytes left");
-  setrlimit(RLIMIT_FSIZE, &old);
+  {
+    CFileSizeLimit limit(before.size() + 10);
+    log.WriteLog("a message far longer than the ten bytes left");
+  }
   EXPECT_EQ(ReadWholeFile(FileOf("20080305")), before);
 
   log.WriteLog("third");
@@ -162,6 +168,25 @@ TEST_F(ActivityLogTest, NoTimeGivesEmptyPieces) {
   log.WriteLog("Ok");
   EXPECT_EQ(panes.log, "\tOk\r\n");
   EXPECT_EQ(ReadWholeFile(dir.Dir() + "log.log"), "\tOk\n");
+}
+
+// Echoed lines are the file's records, in the order made, also when the file cannot be written.
+TEST_F(ActivityLogTest, EchoGetsEachLineAsItIsMade) {
+  std::ostringstream echo;
+  log.EchoTo(&echo);
+  log.WriteLog("click element that id = a");
+  log.WriteLog("Ok");
+  EXPECT_EQ(echo.str(), "12:34:56\tclick element that id = a\n12:34:56\tOk\n");
+  EXPECT_EQ(echo.str(), ReadWholeFile(FileOf("20080305")));
+
+  CActivityLog unwritable{clock, panes, dir.Dir() + "missing/"};
+  unwritable.EchoTo(&echo);
+  unwritable.WriteLog("still echoed");
+  EXPECT_TRUE(echo.str().ends_with("12:34:56\tstill echoed\n"));
+
+  log.EchoTo(nullptr);
+  log.WriteLog("not echoed");
+  EXPECT_FALSE(echo.str().ends_with("not echoed\n"));
 }
 
 }  // namespace

@@ -325,17 +325,7 @@ TEST_F(WindowDesktopTest, ClosingSavesTheLoginForTheNextRun) {
       auto velmora = Open(game.BaseUrl(), dir);
       ASSERT_TRUE(velmora);
       ASSERT_TRUE(game.WaitForRequest("/login"));
-      // Log in the way a user of the tool would: with commands.
-      for (const char* command :
-           {"set element = desk that id = username", "click element that id = login-button"}) {
-        velmora->ReplaceText(kCommandEdit, command);
-        velmora->Key("Return");
-      }
-      ASSERT_TRUE(WaitUntil([&] {
-        const std::vector<Request> requests = game.Requests();
-        return std::any_of(requests.begin(), requests.end(),
-                           [](const Request& r) { return r.path == "/" && !r.cookie.empty(); });
-      }));
+      ASSERT_TRUE(LogInWithCommands(*velmora, game, "desk"));
       ASSERT_TRUE(velmora->Running());
       c.close(*velmora);
       EXPECT_EQ(velmora->WaitForExit(), 0);
