@@ -325,7 +325,7 @@ TEST_F(WindowDesktopTest, ClosingSavesTheLoginForTheNextRun) {
       auto velmora = Open(game.BaseUrl(), dir);
       ASSERT_TRUE(velmora);
       ASSERT_TRUE(game.WaitForRequest("/login"));
-      ASSERT_TRUE(LogInWithCommands(*velmora, game, "desk"));
+      ASSERT_TRUE(LogInWithCommands(*velmora, dir.Path(), game, "desk"));
       ASSERT_TRUE(velmora->Running());
       c.close(*velmora);
       EXPECT_EQ(velmora->WaitForExit(), 0);
@@ -352,17 +352,7 @@ TEST_F(WindowDesktopTest, TheLoginIsSavedWhenTheStoreChanges) {
   auto velmora = Open(server.BaseUrl());
   ASSERT_TRUE(velmora);
   ASSERT_TRUE(server.WaitForRequest("/login"));
-  // Each command again until it finds the page loaded.
-  for (const char* command :
-       {"set element = desk that id = username", "click element that id = login-button"}) {
-    ASSERT_TRUE(WaitUntil([&] {
-      const size_t before = app.LogLines().size();
-      velmora->ReplaceText(kCommandEdit, command);
-      velmora->Key("Return");
-      return WaitUntil([&] { return app.LogLines().size() >= before + 2; }) &&
-             !app.LogLines().back().ends_with("\tExplorer is busy");
-    })) << command;
-  }
+  ASSERT_TRUE(LogInWithCommands(*velmora, app.Path(), server, "desk"));
   ASSERT_TRUE(WaitUntil([&] { return ReadFile(app.CookieFile()).starts_with("velmora_session="); }))
       << ReadFile(app.CookieFile());
   kill(velmora->Pid(), SIGKILL);
