@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@ struct MemoryElement {
   ElementProperties properties;
   ElementKind kind = ElementKind::kOther;
   bool refusesActions = false;  // click, select and set answer kFailed
+  long optionCount = LONG_MAX;  // of a drop-down list: its options are 0 to optionCount - 1
 
   int clicks = 0;
   std::optional<long> selectedIndex;
@@ -56,8 +58,9 @@ class CMemoryPage : public IPage {
   std::optional<int> elementAtPoint;  // the element that ElementAtPoint and
                                       // BeginOperationAtPoint find
 
-  // The round trip with this number (0 for the first) answers failingStatus instead; an action
-  // then answers kBusy for kBusy and kFailed otherwise.
+  // The round trip with this number (0 for the first) answers failingStatus instead. An action
+  // answers kFailed then, or, for kBusy, is done but answers kUnanswered, as a page does whose
+  // answer comes too late.
   int failingCall = -1;
   PageStatus failingStatus = PageStatus::kBusy;
 

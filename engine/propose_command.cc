@@ -66,15 +66,21 @@ std::string LongestPiece(const std::string& text) {
   return longest;
 }
 
+// The condition as a command line writes it.
+Condition WrittenCondition(const std::string& property, const std::string& op, std::string value) {
+  std::string text = property + " " + op + " " + value;
+  return Condition{property, op, std::move(value), std::move(text)};
+}
+
 // The condition that tests property against the element's text of it, as the trimmed search
 // sees it; nullopt for an empty text.
 std::optional<Condition> ConditionOn(const std::string& property, const std::string& text) {
   std::string value = TrimBlanks(text);
   if (value.empty()) return std::nullopt;
-  if (FitsInValue(value)) return Condition{property, "=", std::move(value)};
+  if (FitsInValue(value)) return WrittenCondition(property, "=", std::move(value));
   std::string piece = LongestPiece(value);
   if (piece.empty()) return std::nullopt;
-  return Condition{property, "have", std::move(piece)};
+  return WrittenCondition(property, "have", std::move(piece));
 }
 
 std::string TextOf(const ElementProperties& properties, const std::string& name) {
@@ -138,9 +144,8 @@ std::optional<std::string> WrittenLine(const ElementState& state, int ordinal,
   for (const std::string& action : ActionsFor(state, ordinal)) {
     std::string line = action + " that ";
     for (size_t i = 0; i < conditions.size(); ++i) {
-      const Condition& c = conditions[i];
       if (i > 0) line.append(" ").append(kJoiner);
-      line.append(c.property).append(" ").append(c.op).append(" ").append(c.value);
+      line.append(conditions[i].text);
     }
     if (ParsesAs(line, action, ordinal, conditions)) return line;
   }
@@ -164,7 +169,7 @@ class CMatcher {
     matches->resize(m_position + 1);
     std::iota(matches->begin(), matches->end(), 0);
     std::vector<std::string> texts(column->begin(), column->begin() + m_position + 1);
-    KeepPassing(conditions.front(), /*trimProperty=*/true, texts, matches);
+    KeepPassing(conditions.front(), /*trimProperty=*/true, std::move(texts), matches);
     for (size_t i = 1; i < conditions.size() && !matches->empty(); ++i) {
       status = KeepMatching(m_page, conditions[i], /*trimProperty=*/true, matches);
       if (status != PageStatus::kOk) return status;
