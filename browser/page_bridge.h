@@ -67,6 +67,10 @@ class CPageBridge : public IPage {
   ActionStatus SelectIndex(int position, long index) override;
   ActionStatus SetValue(int position, const std::string& value) override;
   PageStatus ElementAtPoint(int x, int y, bool* found) override;
+  // One call, which also reads the element's eight properties and its box.
+  PageStatus BeginOperationAtPoint(int x, int y, int* count, int* position,
+                                   ElementState* state) override;
+  ElementBox LastElementBox() override { return m_lastBox; }
   // Makes no call: the list is out of reach at once, and the page lets go of it when the next
   // operation takes its own (or with the document).
   void EndOperation() override;
@@ -85,6 +89,10 @@ class CPageBridge : public IPage {
   };
 
   bool HasDocument() const;
+  // View coordinates per page coordinate.
+  double PageZoom() const;
+  // Keeps the box that an answer carries for the element it read.
+  void KeepBox(const JsonValue& answer);
   // joined receives the texts that follow the answer's JSON header, if it has them.
   Outcome Call(CArguments& arguments, JsonValue* answer,
                std::optional<std::string>* joined = nullptr);
@@ -108,6 +116,7 @@ class CPageBridge : public IPage {
   int64_t m_nAnswerBytes = 0;
   int64_t m_nOperationId = 0;
   std::optional<SLastReadAll> m_lastReadAll;
+  ElementBox m_lastBox;
   bool m_bNavigationAsked = false;  // the page asked for a navigation since the action began
   bool m_bWebProcessGone = false;
 };

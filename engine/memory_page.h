@@ -47,12 +47,16 @@ class CMemoryPage : public IPage {
   ActionStatus SelectIndex(int position, long index) override;
   ActionStatus SetValue(int position, const std::string& value) override;
   PageStatus ElementAtPoint(int x, int y, bool* found) override;
+  // kSelect elements are selection lists, kInput ones text inputs.
+  PageStatus BeginOperationAtPoint(int x, int y, int* count, int* position,
+                                   ElementState* state) override;
   void EndOperation() override;
 
   std::vector<MemoryElement> elements;
   bool busy = false;
   bool noDocument = false;
-  std::optional<int> elementAtPoint;  // the element that ElementAtPoint finds
+  std::optional<int> elementAtPoint;  // the element that ElementAtPoint and
+                                      // BeginOperationAtPoint find
 
   // The round trip with this number (0 for the first) answers failingStatus instead. An action
   // answers kFailed then, or, for kBusy, is done but answers kUnanswered, as a page does whose
