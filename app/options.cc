@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include <glib.h>
+
 namespace {
 
 // Takes the value of an option given as "--name VALUE" or "--name=VALUE".
@@ -16,6 +18,28 @@ bool TakeValue(const std::vector<std::string>& args, size_t* i, const std::strin
   }
   *value = args[++*i];
   return true;
+}
+
+// Takes a value as TakeValue does; an empty value is refused like a missing one.
+bool TakeNonEmptyValue(const std::vector<std::string>& args, size_t* i, const std::string& name,
+                       std::string* value, std::string* error) {
+  if (!TakeValue(args, i, name, value, error)) return false;
+  if (!value->empty()) return true;
+  *error = "velmora: option " + name + " needs a value";
+  return false;
+}
+
+// True when url is an absolute URI that the browser can load: a scheme and, for the schemes of
+// the web, a host.
+bool IsAbsoluteUri(const std::string& url) {
+  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (uri == nullptr) return false;
+  const std::string scheme = g_uri_get_scheme(uri);
+  const bool hasHost = g_uri_get_host(uri) != nullptr && *g_uri_get_host(uri) != '\0';
+  const bool needsHost =
+      scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp";
+  g_uri_unref(uri);
+  return !needsHost || hasHost;
 }
 
 bool Named(const std::string& arg, const std::string& name) {
@@ -36,11 +60,16 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
     } else if (arg == "--log-stdout") {
       options->logStdout = true;
     } else if (Named(arg, "--start-url")) {
-      if (!TakeValue(args, &i, "--start-url", &options->startUrl, error)) return false;
+      if (!TakeNonEmptyValue(args, &i, "--start-url", &options->startUrl, error)) return false;
+      if (!IsAbsoluteUri(options->startUrl)) {
+        *error = "velmora: --start-url " + options->startUrl + " is not an absolute address";
+        return false;
+      }
     } else if (Named(arg, "--script")) {
-      if (!TakeValue(args, &i, "--script", &options->scriptFile, error)) return false;
+      if (!TakeNonEmptyValue(args, &i, "--script", &options->scriptFile, error)) return false;
     } else if (Named(arg, "--profile")) {
-      if (!TakeValue(args, &i, "--profile", &options->profileDir.emplace(), error)) return false;
+      if (!TakeNonEmptyValue(args, &i, "--profile", &options->profileDir.emplace(), error))
+        return false;
     } else {
       *error = "velmora: unknown option " + arg + " (see velmora --help)";
       return false;

@@ -16,8 +16,8 @@ struct Options {
   bool help = false;
 };
 
-// Reads the arguments after the program name. On a bad option or a missing value, returns false
-// with a one-line message in error.
+// Reads the arguments after the program name. On a bad option, a missing or empty value, or a
+// start address that is not absolute, returns false with a one-line message in error.
 bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* error);
 
 // The text that --help prints.

@@ -28,13 +28,37 @@ TEST(ParseOptions, ReadsEveryOptionInBothForms) {
 
 TEST(ParseOptions, RefusesUnknownOptionsAndMissingValues) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--start-url"}, {"--script"},       {"--profile"},     {"--bogus"},
-      {"http://x/"},   {"--start-urlx=1"}, {"--log-stdout=1"}};
+      {"--start-url"},
+      {"--script"},
+      {"--profile"},
+      {"--bogus"},
+      {"http://x/"},
+      {"--start-urlx=1"},
+      {"--log-stdout=1"},
+      // Empty values, and start addresses that are not absolute.
+      {"--script="},
+      {"--start-url="},
+      {"--start-url", ""},
+      {"--profile="},
+      {"--start-url", "garbage"},
+      {"--start-url", "::::"},
+      {"--start-url=http://"},
+      {"--start-url", "https:///path"}};
   for (const auto& args : bad) {
     Options o;
     std::string error;
-    EXPECT_FALSE(ParseOptions(args, &o, &error)) << args[0];
+    EXPECT_FALSE(ParseOptions(args, &o, &error)) << args[0] << " " << args.back();
     EXPECT_NE(error.find("velmora:"), std::string::npos);
     EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+}
+
+TEST(ParseOptions, TakesAbsoluteStartAddressesOfAnyScheme) {
+  for (const char* url : {"http://127.0.0.1:8080/", "https://game.example/a?b=c", "file:///tmp/x",
+                          "about:blank", "javascript:void(0)"}) {
+    Options o;
+    std::string error;
+    EXPECT_TRUE(ParseOptions({"--start-url", url}, &o, &error)) << url << ": " << error;
+    EXPECT_EQ(o.startUrl, url);
   }
 }

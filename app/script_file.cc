@@ -1,12 +1,38 @@
 #include "app/script_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <limits>
+#include <string_view>
 
 #include "engine/text.h"
+#include "log/read_file.h"
+
+namespace {
+
+// True for a line of blanks (spaces or tabs) only, the empty line included.
+bool IsBlankLine(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// Why a script file could not be read, for the start-up message.
+std::string ReadProblem(EFileRead result) {
+  switch (result) {
+    case EFileRead::kMissing:
+      return std::strerror(ENOENT);
+    case EFileRead::kDirectory:
+      return std::strerror(EISDIR);
+    case EFileRead::kNotRegular:
+      return "not a regular file";
+    case EFileRead::kRead:
+    case EFileRead::kFailed:
+      break;
+  }
+  return std::strerror(errno);
+}
+
+}  // namespace
 
 bool ScriptLines(const std::string& name, const std::string& text, std::string* lines,
                  std::string* error) {
@@ -14,30 +40,29 @@ bool ScriptLines(const std::string& name, const std::string& text, std::string* 
     *error = "velmora: " + name + ": line " + std::to_string(bad) + " is not valid UTF-8";
     return false;
   }
+  // The queue takes a leading "\n" as the start of one last line, so no empty line may reach it.
   std::string result;
   result.reserve(text.size() + 1);
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    result += text[i];
+  for (size_t start = 0; start < text.size();) {
+    size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line(text.data() + start, end - start);
+    if (line.ends_with('\r') && end < text.size()) line.remove_suffix(1);
+    if (!IsBlankLine(line)) {
+      result += line;
+      result += '\n';
+    }
+    start = end + 1;
   }
-  if (!result.empty() && result.back() != '\n') result += '\n';
   *lines = std::move(result);
   return true;
 }
 
 bool ReadScriptFile(const std::string& path, std::string* lines, std::string* error) {
-  // A directory opens as a stream that reads nothing; it is no script.
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) {
-    *error = "velmora: cannot read " + path + ": " + std::strerror(EISDIR);
+  std::string text;
+  const EFileRead result = ReadRegularFile(path, std::numeric_limits<size_t>::max(), &text);
+  if (result != EFileRead::kRead) {
+    *error = "velmora: cannot read " + path + ": " + ReadProblem(result);
     return false;
   }
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  if (file) text << file.rdbuf();
-  if (!file || file.bad()) {
-    *error = "velmora: cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  return ScriptLines(path, text.str(), lines, error);
+  return ScriptLines(path, text, lines, error);
 }

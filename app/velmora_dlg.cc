@@ -2,7 +2,9 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include <algorithm>
 #include <iostream>
+#include <optional>
 
 #include "app/about_dlg.h"
 #include "app/dialog_units.h"
@@ -11,6 +13,7 @@
 #include "browser/cookie_file.h"
 #include "engine/command_steps.h"
 #include "engine/inspect_element.h"
+#include "engine/propose_command.h"
 #include "engine/run_queued_command.h"
 #include "res/resource_data.h"
 #include "res/strings.h"
@@ -39,6 +42,13 @@ std::string MnemonicText(std::string text) {
   return text;
 }
 
+// True when window is ancestor or lies inside it.
+bool IsWithinWindow(GdkWindow* window, GdkWindow* ancestor) {
+  for (; window != nullptr; window = gdk_window_get_parent(window))
+    if (window == ancestor) return true;
+  return false;
+}
+
 constexpr char kMsgNewWebProcess[] = "The page's web process had ended: starting a new one";
 
 const char* kCompactStyle = "entry, button { min-height: 0; padding-top: 0; padding-bottom: 0; }";
@@ -59,7 +69,10 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
           [this](std::string line) { return RunQueuedCommand(std::move(line)); },
           [this](const std::string& line) { return FindQueuedElement(line); },
           [this](LineOutcome outcome) { OnLineEnded(outcome); }),
-      m_cookies(m_explorer.CookieManager()) {
+      m_cookies(m_explorer.CookieManager()),
+      m_cookieSaver(m_explorer.CookieManager(), [this] {
+        return Guarded([this] { SaveCookie(m_cookies, m_strProfileDir, m_startUrl); });
+      }) {
   m_clientRect = m_savedLayout
                      ? Rect{0, 0, m_savedLayout->width, m_savedLayout->height}
                      : Rect{0, 0, DialogUnits(kTemplateWidth), DialogUnits(kTemplateHeight)};
@@ -73,6 +86,7 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
 
 CVelmoraDlg::~CVelmoraDlg() {
   m_timer0.Kill();
+  m_firstLoadTimeout.disconnect();
   gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr,
                         nullptr);
 }
@@ -89,6 +103,12 @@ void CVelmoraDlg::QueueAfterFirstLoad(std::string lines, bool exitWhenDone, bool
   m_strPendingScript = std::move(lines);
   m_bExitWhenDone = exitWhenDone;
   m_bStopOnError = stopOnError;
+  m_firstLoadTimeout = Glib::signal_timeout().connect(
+      [this] {
+        OnFirstLoadTimeout();
+        return false;
+      },
+      kFirstLoadTimeoutMs);
 }
 
 // The controls of the template, in tab order, at their template places.
@@ -163,6 +183,10 @@ void CVelmoraDlg::ConnectHandlers() {
       false);
   m_explorer.onNewWindow3 = [this](const std::string& url) { OnNewWindow3(url); };
   m_explorer.onLoadChanged = [this](WebKitLoadEvent event) { OnLoadChanged(event); };
+  m_explorer.onLoadFailed = [this](const std::string& url, const std::string& reason) {
+    WriteLog("Load failed: " + url + ": " + reason);
+  };
+  m_explorer.onScriptDialogAnswered = [this](const std::string& message) { WriteLog(message); };
   gdk_event_handler_set(&CVelmoraDlg::EventFilter, this, nullptr);
 }
 
@@ -174,9 +198,12 @@ bool CVelmoraDlg::OnInitDialog() {
   m_anchors.AddControl(*this, IDC_BTN_GOTO, ANCHOR_RIGHT);
   m_anchors.AddControl(*this, IDC_BTN_EXECUTE, ANCHOR_RIGHT);
   m_timer0.Set(300);
+  RemoveLeftoverCookieFiles(m_strProfileDir);
   m_bInPageOperation = true;
-  RestoreCookie(m_cookies, m_strProfileDir, m_startUrl);
+  const int skipped = RestoreCookie(m_cookies, m_strProfileDir, m_startUrl);
   m_bInPageOperation = false;
+  if (skipped > 0)
+    WriteLog("Cookie pairs with control characters skipped: " + std::to_string(skipped));
   if (auto problem = m_commandLine.LoadHistory(m_strProfileDir)) WriteLog(*problem);
   m_explorer.Navigate(m_startUrl);
   LayOutPanes();
@@ -260,6 +287,8 @@ void CVelmoraDlg::QueueLines(const std::string& lines) {
 // list.
 void CVelmoraDlg::ShowQueueState() {
   m_header.set_subtitle(QueueStateText(m_queue.PendingLines(), m_queue.Paused()));
+  // Nobody may have to answer a page's dialog before the queue can go on.
+  m_explorer.SetAnswerScriptDialogs(m_queue.PendingLines() > 0 && !m_queue.Paused());
   if (m_taskList) m_taskList->RefreshLevels();
 }
 
@@ -329,8 +358,20 @@ void CVelmoraDlg::OnTimer(int id) {
 void CVelmoraDlg::OnNewWindow3(const std::string& url) { SetDlgItemText(IDC_EDIT_URL, url); }
 
 void CVelmoraDlg::OnLoadChanged(WebKitLoadEvent event) {
-  if (event != WEBKIT_LOAD_FINISHED || m_bFirstLoadSeen) return;
+  if (event == WEBKIT_LOAD_FINISHED) StartPendingScript();
+}
+
+void CVelmoraDlg::OnFirstLoadTimeout() {
+  if (m_bFirstLoadSeen) return;
+  WriteLog("Start page still loading after " + std::to_string(kFirstLoadTimeoutMs / 1000) +
+           " s: the script starts");
+  StartPendingScript();
+}
+
+void CVelmoraDlg::StartPendingScript() {
+  if (m_bFirstLoadSeen) return;
   m_bFirstLoadSeen = true;
+  m_firstLoadTimeout.disconnect();
   if (m_strPendingScript.empty() && !m_bExitWhenDone) return;
   QueueLines(m_strPendingScript);
   m_strPendingScript.clear();
@@ -385,12 +426,32 @@ ExecResult CVelmoraDlg::ExecuteCommand(std::string line, std::string& result, bo
     WriteLog(line);
     WriteLog(std::string(kMsgBusy));
   }
+  if (code != EXEC_BUSY) OutlineLastElement();
   return code;
 }
 
 LineOutcome CVelmoraDlg::RunQueuedCommand(std::string line) {
   RestartGoneWebProcess();
-  return ::RunQueuedCommand(m_context, m_tasks, std::move(line));
+  const LineOutcome outcome = ::RunQueuedCommand(m_context, m_tasks, std::move(line));
+  if (outcome != LineOutcome::kBusy) OutlineLastElement();
+  return outcome;
+}
+
+// The box is in the view's coordinates; the view sits at its rectangle of the client area.
+void CVelmoraDlg::OutlineLastElement() {
+  const ElementBox box = m_page.LastElementBox();
+  if (box.Empty()) return;
+  const Rect view = m_client.ChildRect(m_explorer.Widget());
+  const Rect rect{std::max(view.left + box.x, view.left), std::max(view.top + box.y, view.top),
+                  std::min(view.left + box.x + box.width, view.right),
+                  std::min(view.top + box.y + box.height, view.bottom)};
+  if (rect.Width() > 0 && rect.Height() > 0) m_outline.ShowAt(rect);
+}
+
+void CVelmoraDlg::ProposeCommand(const std::string& line) {
+  m_editCommand.set_text(line);
+  m_editCommand.grab_focus();
+  m_editCommand.select_region(0, -1);
 }
 
 LineOutcome CVelmoraDlg::FindQueuedElement(const std::string& line) {
@@ -417,14 +478,27 @@ bool CVelmoraDlg::PreTranslateMessage(GdkEvent* event) {
   if (!get_window() || event->button.window == nullptr ||
       gdk_window_get_toplevel(event->button.window) != get_window()->gobj())
     return false;
+  // A modal dialog (the about box) or an open menu holds the input: the press is theirs.
+  GtkWidget* grab = gtk_grab_get_current();
+  if (grab != nullptr && gtk_widget_get_toplevel(grab) != GTK_WIDGET(gobj())) return false;
+  // Only a browser that can be seen is inspected: the press must land on the view itself, not on
+  // a pane that took the place of a collapsed view.
   GdkWindow* view = gtk_widget_get_window(GTK_WIDGET(m_explorer.View()));
-  if (view == nullptr) return false;
+  if (view == nullptr || !IsWithinWindow(event->button.window, view)) return false;
   int originX = 0, originY = 0;
   gdk_window_get_origin(view, &originX, &originY);
   int x = static_cast<int>(event->button.x_root) - originX;
   int y = static_cast<int>(event->button.y_root) - originY;
   bool shown = false;
-  Guarded([&] { shown = InspectElementAt(m_page, *this, x, y); });
+  std::optional<std::string> proposal;
+  Guarded([&] {
+    ElementProperties inspected;
+    shown = InspectElementAt(m_page, *this, x, y, &inspected);
+    if (!shown) return;
+    OutlineLastElement();
+    proposal = ProposeCommandAt(m_page, x, y, inspected);
+  });
+  if (proposal) ProposeCommand(*proposal);
   m_bConsumeRightRelease = shown;
   return shown;
 }

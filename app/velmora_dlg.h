@@ -10,11 +10,13 @@
 
 #include "app/command_help_dlg.h"
 #include "app/command_line.h"
+#include "app/element_outline.h"
 #include "app/pixel_container.h"
 #include "app/resource.h"
 #include "app/task_list_dlg.h"
 #include "app/text_pane.h"
 #include "app/window_settings.h"
+#include "browser/cookie_saver.h"
 #include "browser/explorer.h"
 #include "browser/glib_timer.h"
 #include "browser/page_bridge.h"
@@ -77,11 +79,17 @@ class CVelmoraDlg : public Gtk::Window, private IInfoPane, private ILogPane, pri
   void OnTimer(int id);
   void OnNewWindow3(const std::string& url);
   void OnLoadChanged(WebKitLoadEvent event);
+  void OnFirstLoadTimeout();
+  void StartPendingScript();
   void OnCancel();
   bool PreTranslateMessage(GdkEvent* event);
   static void EventFilter(GdkEvent* event, gpointer self);
 
   ExecResult ExecuteCommand(std::string line, std::string& result, bool log);
+  // Outlines the element that the last page operation read, if it is in view.
+  void OutlineLastElement();
+  // Puts a proposed command into the command line, selected, with the keyboard there.
+  void ProposeCommand(const std::string& line);
   LineOutcome RunQueuedCommand(std::string line);
   LineOutcome FindQueuedElement(const std::string& line);
   void RestartGoneWebProcess();
@@ -133,6 +141,7 @@ class CVelmoraDlg : public Gtk::Window, private IInfoPane, private ILogPane, pri
   Gtk::Menu m_primaryMenu;
   Gtk::MenuItem* m_pauseItem = nullptr;
   CPixelContainer m_client;
+  CElementOutline m_outline{m_client};  // before any other child of m_client: it lies highest
   Gtk::Entry m_editUrl;
   Gtk::Button m_btnGoto;
   Gtk::Button m_btnExecute;
@@ -153,6 +162,7 @@ class CVelmoraDlg : public Gtk::Window, private IInfoPane, private ILogPane, pri
   CommandContext m_context;
   CQueueRunner m_queue;
   CWebKitCookieStore m_cookies;
+  CCookieSaver m_cookieSaver;
 
   bool m_bInPageOperation = false;
   bool m_bClosePending = false;
@@ -160,7 +170,10 @@ class CVelmoraDlg : public Gtk::Window, private IInfoPane, private ILogPane, pri
   bool m_bConsumeRightRelease = false;
   Rect m_clientRect;
 
-  // The first load of the start page hands these to the queue.
+  // The first load of the start page hands these to the queue, or the time-out does when that
+  // load never ends (a server that never answers, a stalled image).
+  static constexpr int kFirstLoadTimeoutMs = 30000;
+  sigc::connection m_firstLoadTimeout;
   bool m_bFirstLoadSeen = false;
   std::string m_strPendingScript;
   bool m_bExitWhenDone = false;

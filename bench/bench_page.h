@@ -27,6 +27,10 @@ inline constexpr std::string_view kLevelTitle = "Farm 12";
 // A point inside the probe, in view coordinates.
 inline constexpr int kProbeX = 30;
 inline constexpr int kProbeY = 15;
+// A point in the first line of filler, right of the probe: one of the spans of class "item",
+// which only their texts tell apart.
+inline constexpr int kFillerX = 300;
+inline constexpr int kFillerY = 15;
 
 // The fewest elements a page can have: the fixed ones, without filler.
 inline constexpr int kMinElements = 15;

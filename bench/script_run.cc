@@ -11,22 +11,22 @@
 
 namespace {
 
-struct SRun {
+struct RunState {
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   std::string pending;  // a line not ended yet
-  std::vector<SLogArrival> arrivals;
+  std::vector<LogArrival> arrivals;
   bool outputClosed = false;
   bool exited = false;
 };
 
 // A log line is "HH:MM:SS\tmessage"; the run's summary line has no tab.
-void TakeLine(SRun* run, const std::string& line, double ms) {
+void TakeLine(RunState* run, const std::string& line, double ms) {
   const size_t tab = line.find('\t');
   if (tab != std::string::npos) run->arrivals.push_back({ms, line.substr(tab + 1)});
 }
 
 gboolean OnOutput(GIOChannel* channel, GIOCondition, gpointer data) {
-  auto* run = static_cast<SRun*>(data);
+  auto* run = static_cast<RunState*>(data);
   // One read of what is there: a channel's own reads wait until their buffer is full.
   char buffer[4096];
   const ssize_t read = ::read(g_io_channel_unix_get_fd(channel), buffer, sizeof buffer);
@@ -44,18 +44,18 @@ gboolean OnOutput(GIOChannel* channel, GIOCondition, gpointer data) {
 }
 
 void OnExited(GPid pid, gint, gpointer data) {
-  static_cast<SRun*>(data)->exited = true;
+  static_cast<RunState*>(data)->exited = true;
   g_spawn_close_pid(pid);
 }
 
 }  // namespace
 
-std::optional<std::vector<SLogArrival>> RunScript(const std::string& binary, const std::string& dir,
-                                                  const std::string& startUrl,
-                                                  const std::string& scriptFile, int timeoutMs) {
+std::optional<std::vector<LogArrival>> RunScript(const std::string& binary, const std::string& dir,
+                                                 const std::string& startUrl,
+                                                 const std::string& scriptFile, int timeoutMs) {
   const gchar* argv[] = {binary.c_str(),     "--start-url",      startUrl.c_str(), "--script",
                          scriptFile.c_str(), "--exit-when-done", "--log-stdout",   nullptr};
-  SRun run;
+  RunState run;
   GPid pid = 0;
   gint output = -1;
   if (!g_spawn_async_with_pipes(

@@ -2,12 +2,12 @@
 //
 // Serves generated pages (bench/bench_page.h) from the project's own server on loopback, and
 // drives the real WebKit view through the real engine (ExecuteCommand, RunQueuedCommand,
-// InspectElementAt on CPageBridge). For every case and page size the same run measures both
-// floors (bench/floor_script.h): one call into the page that does the same search and action in
-// hand-written JavaScript, with the page's built-in lookups (the least work) and with a walk
-// over every element. Then the queue's own cost per line: the real program runs a script end to
-// end. Prints one JSON object per line on stdout, then a summary table on stderr, then the UI
-// process's resident memory after 10 and after many commands.
+// InspectElementAt and ProposeCommandAt on CPageBridge). For every case and page size the same run
+// measures both floors (bench/floor_script.h): one call into the page that does the same search
+// and action in hand-written JavaScript, with the page's built-in lookups (the least work) and
+// with a walk over every element. Then the queue's own cost per line: the real program runs a
+// script end to end. Prints one JSON object per line on stdout, then a summary table on stderr,
+// then the UI process's resident memory after 10 and after many commands.
 //
 //   scripts/xvfb.sh build/bench/velmora_bench [--sizes=1000,10000,100000] [--runs=30]
 //                                             [--warmup=5] [--memory-commands=1000]
@@ -50,6 +50,7 @@
 #include "browser/world_call.h"
 #include "engine/execute_command.h"
 #include "engine/inspect_element.h"
+#include "engine/propose_command.h"
 #include "engine/run_queued_command.h"
 #include "log/activity_log.h"
 #include "log/clock.h"
@@ -100,6 +101,7 @@ struct FloorQuery {
   std::string kind;
   std::string className, have, id;
   int index = 0;
+  int x = bench_page::kProbeX, y = bench_page::kProbeY;
 };
 
 FloorQuery Floor(std::string kind, std::string className = "", std::string have = "",
@@ -107,12 +109,21 @@ FloorQuery Floor(std::string kind, std::string className = "", std::string have 
   return {std::move(kind), std::move(className), std::move(have), std::move(id), index};
 }
 
+// The floor of the inspector at another point than the probe's.
+FloorQuery PointFloor(int x, int y) {
+  FloorQuery query = Floor("point");
+  query.x = x;
+  query.y = y;
+  return query;
+}
+
 struct FloorAnswer {
   bool found = false;
   std::string info, effect;
 };
 
-enum class Runner { kExecute, kQueued, kInspect };
+// kPropose: the inspector and then its proposed command, as a right click runs them.
+enum class Runner { kExecute, kQueued, kInspect, kPropose };
 
 struct Case {
   std::string name;
@@ -144,6 +155,14 @@ std::vector<Case> Cases() {
       {"inspect-point",
        "InspectElementAt(" + std::to_string(kProbeX) + ", " + std::to_string(kProbeY) + ")", 0,
        Runner::kInspect, Floor("point"), "shown"},
+      {"inspect-propose-probe",
+       "InspectElementAt(" + std::to_string(kProbeX) + ", " + std::to_string(kProbeY) +
+           "), then ProposeCommandAt: className = bench-probe",
+       1, Runner::kPropose, Floor("point"), "shown"},
+      {"inspect-propose-span",
+       "InspectElementAt(" + std::to_string(kFillerX) + ", " + std::to_string(kFillerY) +
+           "), then ProposeCommandAt: className = item AND innerText = N",
+       2, Runner::kPropose, PointFloor(kFillerX, kFillerY), "shown"},
       {"queued-update-level",
        "update level " + std::to_string(kLevelRow) + " that className = " + level, 1,
        Runner::kQueued, Floor("level", level), ""},
@@ -346,6 +365,12 @@ class CBench {
       case Runner::kInspect:
         return InspectElementAt(m_page, m_panes, bench_page::kProbeX, bench_page::kProbeY) ? "shown"
                                                                                            : "";
+      case Runner::kPropose: {
+        ElementProperties inspected;
+        const bool shown = InspectElementAt(m_page, m_panes, c.floor.x, c.floor.y, &inspected) &&
+                           ProposeCommandAt(m_page, c.floor.x, c.floor.y, inspected);
+        return shown ? "shown" : "";
+      }
     }
     return "";
   }
@@ -404,8 +429,8 @@ class CBench {
     json.AddText("have", query.have);
     json.AddText("id", query.id);
     json.AddInteger("index", query.index);
-    json.AddInteger("x", bench_page::kProbeX);
-    json.AddInteger("y", bench_page::kProbeY);
+    json.AddInteger("x", query.x);
+    json.AddInteger("y", query.y);
     GVariantDict dict;
     g_variant_dict_init(&dict, nullptr);
     g_variant_dict_insert(&dict, "call", "s", json.Text().c_str());
@@ -544,9 +569,9 @@ std::optional<QueueResult> MeasureQueue(CBench& bench, const Options& options) {
                                     dir.Dir() + "idle.txt", kScriptTimeoutMs);
     if (!arrivals) return std::nullopt;
     const auto first = std::find_if(arrivals->begin(), arrivals->end(),
-                                    [](const SLogArrival& a) { return a.message == kIdleLine; });
+                                    [](const LogArrival& a) { return a.message == kIdleLine; });
     const auto lines = std::count_if(arrivals->begin(), arrivals->end(),
-                                     [](const SLogArrival& a) { return a.message == kIdleLine; });
+                                     [](const LogArrival& a) { return a.message == kIdleLine; });
     if (first == arrivals->end() || lines != options.queueLines) return std::nullopt;
     const double span = arrivals->back().ms - first->ms;
     perLine.push_back((span - (options.queueLines - 1) * kQueuePacingMs) / options.queueLines);

@@ -162,6 +162,38 @@ function positionList() {
   return list;
 }
 
+// The part of element's box inside the viewport, in the page's coordinates, as
+// [left, top, width, height]; null when no part of it shows.
+function boxOf(element) {
+  try {
+    if (!element.isConnected) return null;
+    if (typeof element.checkVisibility === 'function' &&
+        !element.checkVisibility({visibilityProperty: true})) {
+      return null;
+    }
+    const box = element.getBoundingClientRect();
+    const left = Math.max(box.left, 0), top = Math.max(box.top, 0);
+    const right = Math.min(box.right, window.innerWidth);
+    const bottom = Math.min(box.bottom, window.innerHeight);
+    return right > left && bottom > top ? [left, top, right - left, bottom - top] : null;
+  } catch (e) {
+    return null;
+  }
+}
+
+// The kinds of input whose value a line of text sets (a password stays out of the command line).
+const TEXT_INPUT_TYPES = new Set(['text', 'search', 'email', 'url', 'tel', 'number']);
+
+// What a command for element starts from: a selection list with its choice, a text input with
+// its value.
+function stateOf(element) {
+  if (element instanceof HTMLSelectElement) return {kind: 'select', index: element.selectedIndex};
+  if (element instanceof HTMLInputElement && TEXT_INPUT_TYPES.has(element.type)) {
+    return {kind: 'text', value: textOrEmpty(element.value)};
+  }
+  return {kind: ''};
+}
+
 function readEight(element) {
   return Object.keys(readers).map(n => readTexts([element], n, null)[0]);
 }
@@ -306,7 +338,19 @@ const operations = {
     const element = document.elementFromPoint(x, y);
     keepList(element ? [element] : []);
     if (!element) return {status: 'ok', found: false};
-    return answerWithTexts({status: 'ok', found: true}, readEight(element));
+    return answerWithTexts({status: 'ok', found: true, box: boxOf(element)}, readEight(element));
+  },
+  // begin, with the position in the list of the element at the point (-1 for none), and that
+  // element's state, box and eight properties.
+  pointInList() {
+    if (!hasHtmlDocument()) return {status: 'noDocument'};
+    const elements = keepDocumentList().elements;
+    const element = document.elementFromPoint(x, y);
+    const position = element ? Array.prototype.indexOf.call(elements, element) : -1;
+    const header = {status: 'ok', count: elements.length, position};
+    if (position < 0) return header;
+    return answerWithTexts({...header, ...stateOf(element), box: boxOf(element)},
+                           readEight(element));
   },
   ping() {
     return {status: 'ok'};
@@ -325,7 +369,7 @@ const operations = {
     const elements = listOfOperation();
     if (!elements) return {status: 'gone'};
     const texts = readEight(elements[position]);
-    const header = {status: 'ok'};
+    const header = {status: 'ok', box: boxOf(elements[position])};
     if (Object.hasOwn(actions, then)) {
       header.acted = stillAsSeen(texts) ? act(actions[then]).status : 'changed';
     }

@@ -45,6 +45,12 @@ class BrowserTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return m_loadsFinished > before; })) << path;
   }
 
+  // The address of the view's page, or "" before its first load.
+  std::string Uri() const {
+    const char* uri = webkit_web_view_get_uri(m_explorer.View());
+    return uri != nullptr ? uri : "";
+  }
+
   static bool WaitFor(const std::function<bool()>& done) {
     return WaitOnMainContext(done, kBrowserTestTimeoutMs);
   }

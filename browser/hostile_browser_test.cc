@@ -103,6 +103,10 @@ class CChangingPage : public IPage {
   PageStatus ElementAtPoint(int x, int y, bool* found) override {
     return m_page.ElementAtPoint(x, y, found);
   }
+  PageStatus BeginOperationAtPoint(int x, int y, int* count, int* position,
+                                   ElementState* state) override {
+    return m_page.BeginOperationAtPoint(x, y, count, position, state);
+  }
   void EndOperation() override { m_page.EndOperation(); }
 
  private:
@@ -237,13 +241,13 @@ TEST_F(HostileBrowserTest, APageThatRunsForeverAfterAClick) {
 
 TEST_F(HostileBrowserTest, AWebProcessThatEnds) {
   Load("fixtures/hostile_crash.html?visit=1");
-  const std::string address = webkit_web_view_get_uri(m_explorer.View());
+  const std::string address = Uri();
   webkit_web_view_terminate_web_process(m_explorer.View());
   EXPECT_EQ(Run("click element that id = counter"), EXEC_BUSY);
   EXPECT_EQ(Message(), "Explorer is busy");
   EXPECT_EQ(RunUntilNotBusy("click element that id = counter"), EXEC_DONE);
   EXPECT_EQ(Message(), "Element clicked");
-  EXPECT_EQ(webkit_web_view_get_uri(m_explorer.View()), address);
+  EXPECT_EQ(Uri(), address);
   EXPECT_EQ(Read("title element that id = counter"), "1");
   EXPECT_TRUE(gtk_widget_get_visible(m_window));
   EXPECT_EQ(gtk_widget_get_toplevel(GTK_WIDGET(m_explorer.View())), m_window);

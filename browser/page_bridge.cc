@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <utility>
 
@@ -154,6 +155,7 @@ CPageBridge::Outcome CPageBridge::Call(CArguments& arguments, JsonValue* answer,
 
 int64_t CPageBridge::StartOperation() {
   m_lastReadAll.reset();
+  m_lastBox = ElementBox();
   return ++m_nOperationId;
 }
 
@@ -215,9 +217,7 @@ PageStatus CPageBridge::ReadRest(const std::string& name, int from,
 PageStatus CPageBridge::ElementAtPoint(int x, int y, bool* found) {
   *found = false;
   // The page's coordinates are the view's divided by the page zoom.
-  WebKitSettings* settings = webkit_web_view_get_settings(m_view);
-  const double zoom =
-      webkit_settings_get_zoom_text_only(settings) ? 1.0 : webkit_web_view_get_zoom_level(m_view);
+  const double zoom = PageZoom();
   CArguments arguments("point", StartOperation());
   arguments.AddNumber("x", x / zoom);
   arguments.AddNumber("y", y / zoom);
@@ -233,8 +233,77 @@ PageStatus CPageBridge::ElementAtPoint(int x, int y, bool* found) {
   std::vector<std::string> texts;
   if (*found && TakeTexts(answer, joined, kPropertyFields.size(), &texts)) {
     m_lastReadAll = LastReadAll{m_nOperationId, 0, PropertiesOf(texts)};
+    KeepBox(answer);
   }
   return PageStatus::kOk;
+}
+
+PageStatus CPageBridge::BeginOperationAtPoint(int x, int y, int* count, int* position,
+                                              ElementState* state) {
+  *count = 0;
+  *position = -1;
+  const double zoom = PageZoom();
+  CArguments arguments("pointInList", StartOperation());
+  arguments.AddNumber("x", x / zoom);
+  arguments.AddNumber("y", y / zoom);
+  JsonValue answer;
+  std::optional<std::string> joined;
+  const PageStatus status = TakeList(arguments, &answer, &joined);
+  if (status != PageStatus::kOk) return status;
+  const std::optional<size_t> length = SizeOf(answer, "count");
+  const JsonValue* at = answer.Find("position");
+  if (!length || at == nullptr || at->kind != JsonValue::Kind::kNumber) {
+    return PageStatus::kNoDocument;
+  }
+  *count = static_cast<int>(*length);
+  std::vector<std::string> texts;
+  if (at->number < 0 || at->number >= *count ||
+      !TakeTexts(answer, joined, kPropertyFields.size(), &texts)) {
+    return PageStatus::kOk;  // no element there, or none that the list holds
+  }
+  *position = static_cast<int>(at->number);
+  m_lastReadAll = LastReadAll{m_nOperationId, *position, PropertiesOf(texts)};
+  KeepBox(answer);
+  *state = ElementState();
+  const JsonValue* kind = answer.Find("kind");
+  const std::string_view kindText = kind != nullptr && kind->IsString() ? kind->text : "";
+  const JsonValue* index = answer.Find("index");
+  const JsonValue* value = answer.Find("value");
+  if (kindText == "select" && index != nullptr && index->kind == JsonValue::Kind::kNumber) {
+    state->kind = ElementState::Kind::kSelect;
+    state->selectedIndex = static_cast<long>(index->number);
+  } else if (kindText == "text" && value != nullptr && value->IsString()) {
+    state->kind = ElementState::Kind::kTextInput;
+    state->value = value->text;
+  }
+  return PageStatus::kOk;
+}
+
+double CPageBridge::PageZoom() const {
+  WebKitSettings* settings = webkit_web_view_get_settings(m_view);
+  return webkit_settings_get_zoom_text_only(settings) ? 1.0
+                                                      : webkit_web_view_get_zoom_level(m_view);
+}
+
+// The box travels as [left, top, width, height] in the page's coordinates; the view's box holds
+// every pixel that it touches.
+void CPageBridge::KeepBox(const JsonValue& answer) {
+  m_lastBox = ElementBox();
+  const JsonValue* box = answer.Find("box");
+  if (box == nullptr || !box->IsArray() || box->items.size() != 4 ||
+      !std::all_of(box->items.begin(), box->items.end(), [](const JsonValue& n) {
+        return n.kind == JsonValue::Kind::kNumber && n.number >= 0 && n.number < 1e6;
+      })) {
+    return;
+  }
+  const double zoom = PageZoom();
+  const double left = box->items[0].number * zoom, top = box->items[1].number * zoom;
+  const double right = left + box->items[2].number * zoom;
+  const double bottom = top + box->items[3].number * zoom;
+  m_lastBox.x = static_cast<int>(std::floor(left));
+  m_lastBox.y = static_cast<int>(std::floor(top));
+  m_lastBox.width = static_cast<int>(std::ceil(right)) - m_lastBox.x;
+  m_lastBox.height = static_cast<int>(std::ceil(bottom)) - m_lastBox.y;
 }
 
 void CPageBridge::EndOperation() {
@@ -295,11 +364,13 @@ PageStatus CPageBridge::ReadAll(int position, ElementProperties* properties) {
   }
   CArguments arguments("readAll", m_nOperationId);
   arguments.AddInteger("position", position);
+  JsonValue header;
   std::vector<std::string> texts;
-  const PageStatus status = ReadTexts(arguments, kPropertyFields.size(), &texts);
+  const PageStatus status = ReadTexts(arguments, kPropertyFields.size(), &texts, &header);
   if (status != PageStatus::kOk) return status;
   *properties = PropertiesOf(texts);
   m_lastReadAll = LastReadAll{m_nOperationId, position, *properties};
+  KeepBox(header);
   return PageStatus::kOk;
 }
 
@@ -339,6 +410,7 @@ PageStatus CPageBridge::ReadAllThenAct(int position, const PageAction& action,
   if (status == PageStatus::kBusy) *outcome = ActionStatus::kUnanswered;
   if (status != PageStatus::kOk) return status;
   *properties = PropertiesOf(texts);
+  KeepBox(header);
   AwaitAskedNavigation();
   const JsonValue* acted = header.Find("acted");
   *outcome = ActionStatusOf(acted != nullptr && acted->IsString() ? acted->text : "");

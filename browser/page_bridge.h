@@ -64,6 +64,13 @@ class CPageBridge : public IPage {
   PageStatus ReadAllThenAct(int position, const PageAction& action, ElementProperties* properties,
                             ActionStatus* outcome) override;
   PageStatus ElementAtPoint(int x, int y, bool* found) override;
+  // One call, which also reads the element's eight properties and its box.
+  PageStatus BeginOperationAtPoint(int x, int y, int* count, int* position,
+                                   ElementState* state) override;
+  // The box of the element whose eight properties the last operation read last (ElementAtPoint,
+  // BeginOperationAtPoint, ReadAll, ReadAllThenAct), as the call that read them found it: for an
+  // action, just before it. Empty when that operation read none. Makes no call.
+  ElementBox LastElementBox() const { return m_lastBox; }
   // Makes no call: the list is out of reach at once, and the page lets go of it when the next
   // operation takes its own (or with the document).
   void EndOperation() override;
@@ -82,6 +89,10 @@ class CPageBridge : public IPage {
   };
 
   bool HasDocument() const;
+  // View coordinates per page coordinate.
+  double PageZoom() const;
+  // Keeps the box that an answer carries for the element it read.
+  void KeepBox(const JsonValue& answer);
   // joined receives the texts that follow the answer's JSON header, if it has them.
   Outcome Call(CArguments& arguments, JsonValue* answer,
                std::optional<std::string>* joined = nullptr);
@@ -104,6 +115,7 @@ class CPageBridge : public IPage {
   int64_t m_nAnswerBytes = 0;
   int64_t m_nOperationId = 0;
   std::optional<LastReadAll> m_lastReadAll;
+  ElementBox m_lastBox;
   bool m_bNavigationAsked = false;  // the page asked for a navigation since the action began
   bool m_bWebProcessGone = false;
 };

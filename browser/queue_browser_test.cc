@@ -82,6 +82,43 @@ TEST_F(QueueBrowserTest, ALineIsRetriedWhileThePageLoadsAndRunsOnceAfter) {
   EXPECT_EQ(oks, 2u) << log;
 }
 
+// A page's alert, confirm or prompt would hold the page, and with it the queue, until someone
+// answers. While the queue works they are answered and logged; otherwise the user sees them.
+TEST_F(QueueBrowserTest, PageDialogsAreAnsweredWhileTheQueueWorks) {
+  m_server.AddPage("/dialogs.html", "text/html; charset=utf-8",
+                   "<button id=\"ask\" onclick=\"alert('Hello 1'); this.title = confirm('Sure?') "
+                   "+ ' ' + prompt('Name?', 'x')\">ask</button>",
+                   0);
+  m_explorer.onScriptDialogAnswered = [this](const std::string& message) {
+    m_log.WriteLog(message);
+  };
+  Load("dialogs.html");
+  m_explorer.SetAnswerScriptDialogs(true);
+  RunQueue("click element that id = ask\nclick element that id = ask\n");
+  EXPECT_EQ(EvaluateInPage(m_explorer.View(), "document.getElementById('ask').title"),
+            "false null");
+  std::string log = m_panes.log;
+  for (const char* answer :
+       {"\tPage alert answered OK: Hello 1\r\n", "\tPage confirm answered Cancel: Sure?\r\n",
+        "\tPage prompt answered Cancel: Name?\r\n"})
+    EXPECT_NE(log.find(answer), std::string::npos) << answer << " in " << log;
+  EXPECT_EQ(log.find("Explorer is busy"), std::string::npos) << log;
+
+  // Outside the queue the dialog goes on to the view, which would show it to the user.
+  m_explorer.SetAnswerScriptDialogs(false);
+  std::string shown;
+  auto show = +[](WebKitWebView*, WebKitScriptDialog* dialog, gpointer shown) -> gboolean {
+    *static_cast<std::string*>(shown) = webkit_script_dialog_get_message(dialog);
+    return TRUE;
+  };
+  g_signal_connect(m_explorer.View(), "script-dialog", G_CALLBACK(show), &shown);
+  m_panes.log.clear();
+  EvaluateInPage(m_explorer.View(), "alert('typed'), 1");
+  EXPECT_EQ(shown, "typed");
+  EXPECT_EQ(m_panes.log, "");
+  g_signal_handlers_disconnect_by_data(m_explorer.View(), &shown);
+}
+
 // A click whose handler runs past the time-out: the click was sent, and the line is done. Run
 // again once the page answers, it would upgrade twice.
 TEST_F(QueueBrowserTest, AClickThatOutlastsTheTimeOutIsSentOnce) {

@@ -189,17 +189,13 @@ constexpr Outcome kQueuedOutcomes[] = {
     {kSent, true},
 };
 
-// The number of "\r\n" in text.
+// The number of line breaks in text: "\r\n", or a "\n" alone (a command line may hold one).
 int CountBreaks(std::string_view text) {
-  int breaks = 0;
-  for (auto found = text.find("\r\n"); found != std::string_view::npos;
-       found = text.find("\r\n", found + 2))
-    ++breaks;
-  return breaks;
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
 // The log pane holds the new lines on top of the old text, cut to 100 lines: whole while it has
-// fewer than 100 line breaks, otherwise just before its 100th.
+// fewer than 100 line breaks, otherwise just before its 100th, never between "\r" and "\n".
 void CheckLogPane(const std::string& pane, const std::string& line, std::string_view message) {
   std::string full;
   if (!message.empty()) full = std::string(PaneText(Stamped(message))) + "\r\n";
@@ -209,7 +205,8 @@ void CheckLogPane(const std::string& pane, const std::string& line, std::string_
     Require(CountBreaks(full) < CActivityLog::kMaxPaneLines);
   } else {
     Require(CountBreaks(pane) == CActivityLog::kMaxPaneLines - 1);
-    Require(std::string_view(full).substr(pane.size()).starts_with("\r\n"));
+    const std::string_view cut = std::string_view(full).substr(pane.size());
+    Require(cut.starts_with("\r\n") || (cut.starts_with("\n") && !pane.ends_with('\r')));
   }
 }
 

@@ -1,13 +1,10 @@
 #include "engine/command_history.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "engine/text.h"
+#include "log/read_file.h"
 #include "log/replace_file.h"
 
 namespace {
@@ -18,47 +15,27 @@ constexpr size_t kMaxFileBytes =
 
 std::string HistoryFileName(const std::string& dir) { return dir + "history"; }
 
-std::string ReadError(int error) { return std::string("cannot be read: ") + std::strerror(error); }
-
-// Reads at most limit + 1 bytes of fd, so that a larger file shows without being read whole.
-bool ReadUpTo(int fd, size_t limit, std::string* text, std::string* problem) {
-  char buffer[65536];
-  while (text->size() <= limit) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *problem = ReadError(errno);
-      return false;
-    }
-    if (n == 0) return true;
-    text->append(buffer, static_cast<size_t>(n));
-  }
-  *problem = "it is larger than " + std::to_string(limit) + " bytes";
-  return false;
-}
-
-// The bytes of the history file; a missing file reads as empty. Opened without blocking, so a
-// pipe put in its place cannot stall the start.
+// The bytes of the history file; a missing file reads as empty. A larger file than kMaxFileBytes
+// shows by the one byte more that is read.
 bool ReadHistoryText(const std::string& name, std::string* text, std::string* problem) {
-  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return true;
-    *problem = ReadError(errno);
-    return false;
+  switch (ReadRegularFile(name, kMaxFileBytes + 1, text)) {
+    case EFileRead::kRead:
+      if (text->size() <= kMaxFileBytes) return true;
+      *problem = "it is larger than " + std::to_string(kMaxFileBytes) + " bytes";
+      return false;
+    case EFileRead::kMissing:
+      return true;
+    case EFileRead::kDirectory:
+      *problem = "it is a directory";
+      return false;
+    case EFileRead::kNotRegular:
+      *problem = "it is not a regular file";
+      return false;
+    case EFileRead::kFailed:
+      break;
   }
-  struct stat st {};
-  bool read = false;
-  if (fstat(fd, &st) != 0) {
-    *problem = ReadError(errno);
-  } else if (S_ISDIR(st.st_mode)) {
-    *problem = "it is a directory";
-  } else if (!S_ISREG(st.st_mode)) {
-    *problem = "it is not a regular file";
-  } else {
-    read = ReadUpTo(fd, kMaxFileBytes, text, problem);
-  }
-  close(fd);
-  return read;
+  *problem = std::string("cannot be read: ") + std::strerror(errno);
+  return false;
 }
 
 // The non-empty lines of text, each at most kMaxCommandBytes long.

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/info_pane.h"
 #include "engine/page.h"
@@ -26,6 +27,15 @@ struct SearchOutcome {
 // outcome.
 SearchOutcome FindElement(IPage& page, IInfoPane& infoPane, const ParsedCommand& command,
                           bool trimProperty, const PageAction& then = {});
+
+// Keeps the candidates that meet condition as the search tests it: texts holds their property
+// texts, one per candidate in order.
+void KeepPassing(const Condition& condition, bool trimProperty, std::vector<std::string> texts,
+                 std::vector<int>* candidates);
+
+// Keeps the candidates that meet condition, reading its property for all of them in one call.
+PageStatus KeepMatching(IPage& page, const Condition& condition, bool trimProperty,
+                        std::vector<int>* candidates);
 
 // The named property of the element at position, untrimmed, with the page's answer: text is only
 // set when that is kOk. A name that is none of the eight reads as empty without asking the page.

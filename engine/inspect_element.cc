@@ -3,7 +3,7 @@
 #include "engine/find_element.h"
 #include "engine/page_operation.h"
 
-bool InspectElementAt(IPage& page, IInfoPane& infoPane, int x, int y) {
+bool InspectElementAt(IPage& page, IInfoPane& infoPane, int x, int y, ElementProperties* shown) {
   if (page.Busy()) return false;
   CPageOperation operation(page);
   bool found = false;
@@ -11,5 +11,6 @@ bool InspectElementAt(IPage& page, IInfoPane& infoPane, int x, int y) {
   ElementProperties properties;
   if (page.ReadAll(0, &properties) != PageStatus::kOk) return false;
   infoPane.SetInfoText(FormatElementInfo(properties));
+  if (shown != nullptr) *shown = properties;
   return true;
 }

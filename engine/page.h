@@ -46,6 +46,22 @@ struct ElementProperties {
   std::string id, className, title, tagName, innerText, outerText, innerHTML, outerHTML;
 };
 
+// The part of an element's box that lies inside the view, in view coordinates; empty when no
+// part of it is shown there.
+struct ElementBox {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool Empty() const { return width <= 0 || height <= 0; }
+};
+
+// What a command for an element starts from beyond its eight properties: whether a "select " or
+// a "set " action fits it, and its current choice or value.
+struct ElementState {
+  enum class Kind { kOther, kSelect, kTextInput };
+  Kind kind = Kind::kOther;
+  long selectedIndex = 0;  // of kSelect; -1 when nothing is chosen
+  std::string value;       // of kTextInput
+};
+
 // One of the eight element properties that commands can test, read and show.
 struct PropertyField {
   std::string_view name;
@@ -118,6 +134,14 @@ class IPage {
   // Takes the element at a point of the view (view coordinates) as the operation's one-element
   // list, at position 0. found is false when there is none.
   virtual PageStatus ElementAtPoint(int x, int y, bool* found) = 0;
+
+  // Takes the document's elements as the operation's list, as BeginOperation does, and finds the
+  // element at a point of the view (view coordinates) in it: *position receives its position
+  // (-1 when there is none) and *state what it is. A page that reads the element's eight
+  // properties in the same call answers a ReadAll of that position without another. A page that
+  // cannot place the element in its list answers kNoDocument.
+  virtual PageStatus BeginOperationAtPoint(int x, int y, int* count, int* position,
+                                           ElementState* state) = 0;
 
   // Drops the operation's element list.
   virtual void EndOperation() = 0;

@@ -1,6 +1,7 @@
 #include "log/activity_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,19 +17,50 @@ std::string FormatTime(const std::optional<std::tm>& time, const char* pattern) 
   return std::string(buffer, length);
 }
 
-// Cuts text just before its kMaxPaneLines-th "\r\n". The first search starts at byte 2, each
-// later one just past the previous break. "\r\n" is ASCII, so a byte search never lands inside a
+// The first line break at or after from, with its length: the log's own "\r\n", or the "\n" that
+// the pane inserts for Enter. npos when there is none.
+std::string::size_type FindLineBreak(const std::string& text, std::string::size_type from,
+                                     std::string::size_type* length) {
+  for (auto lf = text.find('\n', from); lf != std::string::npos; lf = text.find('\n', lf + 1)) {
+    const bool crlf = lf > 0 && text[lf - 1] == '\r';
+    if (crlf && lf - 1 < from) continue;  // its "\r" lies before the search began
+    *length = crlf ? 2 : 1;
+    return crlf ? lf - 1 : lf;
+  }
+  return std::string::npos;
+}
+
+// Cuts text just before its maxLines-th line break. The first search starts at byte 2, each later
+// one just past the previous break. Both breaks are ASCII, so a byte search never lands inside a
 // UTF-8 character.
 std::string LimitLines(std::string text, int maxLines) {
   int breaks = 0;
-  for (auto found = text.find("\r\n", 2); found != std::string::npos;
-       found = text.find("\r\n", found + 2)) {
+  std::string::size_type length = 0;
+  for (auto found = FindLineBreak(text, 2, &length); found != std::string::npos;
+       found = FindLineBreak(text, found + length, &length)) {
     if (++breaks == maxLines) {
       text.erase(found);
       break;
     }
   }
   return text;
+}
+
+// Writes all of text at the end of fd. A write that stops short (a full disk) cuts the file back
+// to where the record began, so that no part of a record is left for the next one to join.
+void AppendRecord(int fd, const std::string& text) {
+  struct stat before {};
+  if (::fstat(fd, &before) != 0) return;
+  std::string::size_type done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (done > 0) (void)::ftruncate(fd, before.st_size);
+      return;
+    }
+    done += static_cast<std::string::size_type>(n);
+  }
 }
 
 }  // namespace
@@ -46,14 +78,12 @@ void CActivityLog::WriteLog(std::string text) {
   if (m_echo != nullptr) *m_echo << line << '\n' << std::flush;
 }
 
-// One write() of the whole record on a descriptor opened for appending: the record lands at the
-// end of the file in one piece and nothing already in the file is rewritten.
+// The record goes to the end of the file on a descriptor opened for appending, so nothing already
+// in the file is rewritten. The log holds typed values: a new file is its owner's alone.
 void CActivityLog::AppendToFile(const std::string& fileName, const std::string& line) {
-  int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return;
-  const std::string record = line + "\n";
-  while (::write(fd, record.data(), record.size()) < 0 && errno == EINTR) {
-  }
+  AppendRecord(fd, line + "\n");
   ::close(fd);
 }
 

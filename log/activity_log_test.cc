@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -102,6 +103,17 @@ TEST_F(ActivityLogTest, UserTextStaysBelowAndCountsTowardTheLimit) {
   EXPECT_EQ(lines.back(), "u98");
 }
 
+// Enter in the pane inserts "\n" alone; such lines count like the log's own.
+TEST_F(ActivityLogTest, LinesTypedIntoThePaneCountTowardTheLimit) {
+  std::string typed;
+  for (int i = 0; i < 120; ++i) typed += "u" + std::to_string(i) + "\n";
+  panes.log = "12:00:00\tearlier\r\n" + typed;
+  log.WriteLog("Ok");
+  std::string kept;
+  for (int i = 0; i < 98; ++i) kept += (i ? "\n" : "") + ("u" + std::to_string(i));
+  EXPECT_EQ(panes.log, "12:34:56\tOk\r\n12:00:00\tearlier\r\n" + kept);
+}
+
 TEST_F(ActivityLogTest, MidnightStartsTheNextDaysFile) {
   clock.now = LocalTime(2008, 3, 5, 23, 59, 59);
   log.WriteLog("late");
@@ -127,6 +139,30 @@ TEST_F(ActivityLogTest, UnwritableDirectoryStillUpdatesPane) {
   elsewhere.WriteLog("Ok");
   EXPECT_EQ(panes.log, "12:34:56\tOk\r\n");
   EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(ActivityLogTest, NewFileIsReadableByItsOwnerOnly) {
+  const mode_t old = umask(022);
+  log.WriteLog("set element = secret that id = password");
+  umask(old);
+  struct stat st {};
+  ASSERT_EQ(stat(FileOf("20080305").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A record that does not fit (a full disk, here a size limit on the files of this process) leaves
+// nothing of itself behind: the next record starts on a line of its own.
+TEST_F(ActivityLogTest, ARecordThatDoesNotFitLeavesNoPiece) {
+  log.WriteLog("first");
+  const std::string before = ReadWholeFile(FileOf("20080305"));
+  {
+    CFileSizeLimit limit(before.size() + 10);
+    log.WriteLog("a message far longer than the ten bytes left");
+  }
+  EXPECT_EQ(ReadWholeFile(FileOf("20080305")), before);
+
+  log.WriteLog("third");
+  EXPECT_EQ(ReadWholeFile(FileOf("20080305")), before + "12:34:56\tthird\n");
 }
 
 TEST_F(ActivityLogTest, NoTimeGivesEmptyPieces) {

@@ -172,6 +172,26 @@ PageStatus CMemoryPage::ElementAtPoint(int, int, bool* found) {
   return PageStatus::kOk;
 }
 
+PageStatus CMemoryPage::BeginOperationAtPoint(int, int, int* count, int* position,
+                                              ElementState* state) {
+  *position = -1;
+  const PageStatus status = BeginOperation(count);
+  if (status != PageStatus::kOk || !elementAtPoint || *elementAtPoint < 0 ||
+      *elementAtPoint >= *count)
+    return status;
+  *position = *elementAtPoint;
+  const MemoryElement& element = elements[*position];
+  *state = ElementState();
+  if (element.kind == ElementKind::kSelect) {
+    state->kind = ElementState::Kind::kSelect;
+    state->selectedIndex = element.selectedIndex.value_or(0);
+  } else if (element.kind == ElementKind::kInput) {
+    state->kind = ElementState::Kind::kTextInput;
+    state->value = element.value.value_or("");
+  }
+  return PageStatus::kOk;
+}
+
 void CMemoryPage::EndOperation() {
   ++endCalls;
   m_list.reset();

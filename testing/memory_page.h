@@ -49,12 +49,16 @@ class CMemoryPage : public IPage {
   PageStatus ReadAllThenAct(int position, const PageAction& action, ElementProperties* properties,
                             ActionStatus* outcome) override;
   PageStatus ElementAtPoint(int x, int y, bool* found) override;
+  // kSelect elements are selection lists, kInput ones text inputs.
+  PageStatus BeginOperationAtPoint(int x, int y, int* count, int* position,
+                                   ElementState* state) override;
   void EndOperation() override;
 
   std::vector<MemoryElement> elements;
   bool busy = false;
   bool noDocument = false;
-  std::optional<int> elementAtPoint;  // the element that ElementAtPoint finds
+  std::optional<int> elementAtPoint;  // the element that ElementAtPoint and
+                                      // BeginOperationAtPoint find
 
   // The round trip with this number (0 for the first) answers failingStatus instead. A call that
   // carries an action does nothing then, or, for kBusy, does it but answers kUnanswered, as a page

@@ -2,15 +2,21 @@
 
 // Helpers shared by the tests of every layer, the command fuzzer and the benchmarks.
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 // A fresh directory under the system's temporary directory, removed with its files at the end.
 class CTempDir {
@@ -75,3 +81,32 @@ inline std::tm LocalTime(int year, int month, int day, int hour, int minute, int
   time.tm_sec = second;
   return time;
 }
+
+// A fifo at path for the life of the object. Whoever opens it for reading and blocks there is let
+// go again: a writer comes and leaves at once, so the reader sees an empty file instead of
+// hanging the test.
+class CFifo {
+ public:
+  explicit CFifo(std::string path) : m_path(std::move(path)) {
+    mkfifo(m_path.c_str(), 0600);
+    m_writer = std::thread([this] {
+      while (!m_done) {
+        int fd = open(m_path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+  }
+  ~CFifo() {
+    m_done = true;
+    m_writer.join();
+    unlink(m_path.c_str());
+  }
+  CFifo(const CFifo&) = delete;
+  CFifo& operator=(const CFifo&) = delete;
+
+ private:
+  std::string m_path;
+  std::atomic<bool> m_done{false};
+  std::thread m_writer;
+};

@@ -558,12 +558,24 @@ bool CVelmora::WaitForColourBounds(uint32_t rgb, const std::optional<Rect>& rect
   return WaitUntil([&] { return ColourBounds(rgb, width, height) == rect; });
 }
 
-bool LogInWithCommands(CVelmora& velmora, const CTestServer& game, const std::string& player) {
-  for (const std::string& command : {"set element = " + player + " that id = username",
-                                     std::string("click element that id = login-button")}) {
+bool RunCommandWhenThePageTakesIt(CVelmora& velmora, const fs::path& logDir,
+                                  const std::string& command) {
+  return WaitUntil([&] {
+    const size_t before = LogLinesIn(logDir).size();
     velmora.ReplaceText(kCommandEdit, command);
     velmora.Key("Return");
-  }
+    // The command's own line, then its outcome.
+    std::vector<std::string> lines;
+    return WaitUntil([&] { return (lines = LogLinesIn(logDir)).size() >= before + 2; }) &&
+           !lines.back().ends_with("\tExplorer is busy");
+  });
+}
+
+bool LogInWithCommands(CVelmora& velmora, const fs::path& logDir, const CTestServer& game,
+                       const std::string& player) {
+  for (const std::string& command : {"set element = " + player + " that id = username",
+                                     std::string("click element that id = login-button")})
+    if (!RunCommandWhenThePageTakesIt(velmora, logDir, command)) return false;
   const std::string session = "velmora_session=" + player;
   return WaitUntil([&] {
     const std::vector<Request> requests = game.Requests();

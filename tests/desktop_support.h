@@ -217,9 +217,17 @@ class CVelmora {
   int m_clipboardRound = 0;
 };
 
+// Types command into the command line and runs it with Enter, again for as long as its outcome in
+// the log files of logDir is "Explorer is busy" (the page still loading, which a loaded machine
+// makes likely). True once it has run.
+bool RunCommandWhenThePageTakesIt(CVelmora& velmora, const std::filesystem::path& logDir,
+                                  const std::string& command);
+
 // Logs in on the demo game's login page, which velmora shows, the way a user of the tool would:
-// with commands. True once the game has seen a request with that player's session.
-bool LogInWithCommands(CVelmora& velmora, const CTestServer& game, const std::string& player);
+// with commands, each run when the page takes it (the log files are in logDir). True once the
+// game has seen a request with that player's session.
+bool LogInWithCommands(CVelmora& velmora, const std::filesystem::path& logDir,
+                       const CTestServer& game, const std::string& player);
 
 // Notices top-level windows created on the display from its construction on, by anyone.
 class CWindowCreationWatch {

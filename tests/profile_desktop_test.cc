@@ -76,12 +76,12 @@ TEST_F(ProfileDesktopTest, TwoAccountsRunSideBySideFromOneProgramEachInItsOwnPro
   auto first = start(alice);
   ASSERT_TRUE(first->WaitForWindow());
   ASSERT_TRUE(WaitUntil([&] { return loginPagesServed() >= 1; }));
-  ASSERT_TRUE(LogInWithCommands(*first, server, "alice"));
+  ASSERT_TRUE(LogInWithCommands(*first, alice, server, "alice"));
   // The second window opens over the first, which keeps running.
   auto second = start(bob);
   ASSERT_TRUE(second->WaitForWindow());
   ASSERT_TRUE(WaitUntil([&] { return loginPagesServed() >= 2; }));
-  ASSERT_TRUE(LogInWithCommands(*second, server, "bob"));
+  ASSERT_TRUE(LogInWithCommands(*second, bob, server, "bob"));
   ASSERT_TRUE(first->Running());
 
   // A third start on a profile in use stops at once.

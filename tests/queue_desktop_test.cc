@@ -145,6 +145,24 @@ TEST_F(QueueDesktopTest, ScriptRunsToItsEndAndVelmoraClosesSavingTheCookie) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A start page that never finishes loading holds a script back for 30 seconds only; then the
+// script starts, and the log says why.
+TEST_F(QueueDesktopTest, ScriptStartsWhenTheFirstLoadNeverEnds) {
+  const fs::path file = app.Path() / "script.txt";
+  WriteFile(file, "wait\n");
+  CVelmora velmora(app, {"--start-url", server.BaseUrl() + "slow?ms=600000", "--script",
+                         file.string(), "--exit-when-done"});
+  EXPECT_EQ(velmora.WaitForExit(kPatience * 3), 0);
+  std::vector<std::string> messages;
+  for (const std::string& line : app.LogLines()) {
+    std::optional<LogLine> parsed = ParseLogLine(line);
+    ASSERT_TRUE(parsed) << line;
+    messages.push_back(parsed->message);
+  }
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "Start page still loading after 30 s: the script starts", "wait"}));
+}
+
 // A command run with Enter while a queued line holds the page (its click handler runs for 2.5 s)
 // is not lost: it is logged with "Explorer is busy", between the line and the line's outcome.
 TEST_F(QueueDesktopTest, ACommandWhileAQueuedLineHoldsThePageIsLoggedAsBusy) {
@@ -179,17 +197,22 @@ TEST_F(QueueDesktopTest, UnusableScriptFileEndsWithStatusTwoAndNoWindow) {
     const char* what;
     std::optional<std::string> content;  // none: the file is missing
     std::string named;                   // besides the file
+    bool fifo = false;                   // the file is a fifo that nobody writes
   };
   const Case cases[] = {
       {"missing file", std::nullopt, ""},
       {"invalid UTF-8", std::string("click element that id = a\nclick \xff\xfe that id = b\n"),
        "line 2"},
+      {"fifo", std::nullopt, "not a regular file", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CAppDir dir;
     const fs::path file = dir.Path() / "script.txt";
     if (c.content) WriteFile(file, *c.content);
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    }
     const fs::path errors = dir.Path() / "errors.txt";
 
     CWindowCreationWatch windows;

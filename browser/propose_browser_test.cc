@@ -1,0 +1,193 @@
+// The inspector's proposed commands on the real bridge and real WebKit: each one, run as the
+// command line runs it, reaches the element inspected and no other.
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "browser/page_test_support.h"
+#include "browser/webkit_cookie_store.h"
+#include "engine/find_element.h"
+#include "engine/inspect_element.h"
+#include "engine/propose_command.h"
+
+namespace {
+
+using ProposeBrowserTest = CommandBrowserTest;
+
+struct ShownElement {
+  int position;  // in the document's list of elements
+  int x, y;      // a point of the view where it is the element found
+};
+
+// The elements that are found at their own centre.
+std::vector<ShownElement> ShownElements(WebKitWebView* view) {
+  std::istringstream found(EvaluateInPage(
+      view,
+      "[...document.querySelectorAll('*')].map((element, i) => {"
+      "  const box = element.getBoundingClientRect();"
+      "  const x = Math.floor(box.left + box.width / 2), y = Math.floor(box.top + box.height / 2);"
+      "  return document.elementFromPoint(x, y) === element ? `${i} ${x} ${y}` : '';"
+      "}).filter(line => line).join(' ')"));
+  std::vector<ShownElement> elements;
+  for (ShownElement e; found >> e.position >> e.x >> e.y;) elements.push_back(e);
+  return elements;
+}
+
+// The point near the top left corner of the index-th element that selector finds.
+std::pair<int, int> PointIn(WebKitWebView* view, const std::string& selector, int index) {
+  std::istringstream point(EvaluateInPage(
+      view, "(() => { const box = document.querySelectorAll('" + selector + "')[" +
+                std::to_string(index) +
+                "].getBoundingClientRect();"
+                "return `${Math.floor(box.left + 5)} ${Math.floor(box.top + 5)}`; })()"));
+  std::pair<int, int> xy;
+  point >> xy.first >> xy.second;
+  return xy;
+}
+
+TEST_F(ProposeBrowserTest, EveryProposalActsOnTheElementInspectedAndNoOther) {
+  Load("fixtures/propose_duplicates.html");
+  const std::vector<ShownElement> elements = ShownElements(m_explorer.View());
+  ASSERT_GE(elements.size(), 20u);
+  for (const ShownElement& e : elements) {
+    ElementProperties inspected;
+    ASSERT_TRUE(InspectElementAt(m_page, m_panes, e.x, e.y, &inspected)) << e.position;
+    const std::string shown = m_panes.info;
+    const std::optional<std::string> line = ProposeCommandAt(m_page, e.x, e.y, inspected);
+    ASSERT_TRUE(line.has_value()) << e.position << "\n" << shown;
+    EXPECT_EQ(m_panes.info, shown) << "the proposal left the eight lines alone";
+
+    EvaluateInPage(m_explorer.View(), "window.clicks = []");
+    const ExecResult code = Run(*line);
+    EXPECT_EQ(code, EXEC_DONE) << *line;
+    EXPECT_EQ(m_panes.info, shown) << *line;
+    const bool clicks = line->starts_with("click ");
+    EXPECT_EQ(EvaluateInPage(m_explorer.View(),
+                             "window.clicks.map(t => [...document.querySelectorAll('*')]"
+                             ".indexOf(t)).join(',')"),
+              clicks ? std::to_string(e.position) : "")
+        << *line;
+    if (!clicks) {
+      EXPECT_TRUE(Message() == "Element selected" || Message() == "Value seted") << *line;
+    }
+  }
+}
+
+TEST_F(ProposeBrowserTest, ListsAndTextInputsGetTheirOwnActionWithTheirState) {
+  Load("fixtures/propose_duplicates.html");
+  EvaluateInPage(m_explorer.View(), "document.querySelectorAll('input')[1].value = ' 新 值 '");
+  const struct {
+    const char* selector;
+    int index;
+    std::string proposal;
+  } cases[] = {
+      {"select", 0, "select 1 element that tagName = SELECT"},
+      {"select", 1, "select 0 element11 that className = cell"},
+      {"input", 1, "set element13 = [ 新 值 ] that className = cell"},
+      {"input", 2, "click element14 that className = cell"},  // a check box
+  };
+  for (const auto& c : cases) {
+    const auto [x, y] = PointIn(m_explorer.View(), c.selector, c.index);
+    ElementProperties inspected;
+    ASSERT_TRUE(InspectElementAt(m_page, m_panes, x, y, &inspected));
+    EXPECT_EQ(ProposeCommandAt(m_page, x, y, inspected).value_or("none"), c.proposal);
+  }
+}
+
+// What a user of the demo game does with no typing: a right click on a building and Enter open
+// its upgrade panel, a right click on the panel's start button and Enter upgrade it.
+TEST_F(ProposeBrowserTest, EveryBuildingOfTheDemoGameUpgradesByItsProposals) {
+  CWebKitCookieStore cookies(m_explorer.CookieManager());
+  cookies.SetCookie(m_server.BaseUrl(), "velmora_session=tester");
+  Load("city");
+  std::istringstream items(EvaluateInPage(
+      m_explorer.View(),
+      "[...document.querySelectorAll('[data-item]')].map(e => e.dataset.item).join(' ')"));
+  int buildings = 0;
+  for (std::string item; items >> item; ++buildings) {
+    SCOPED_TRACE(item);
+    auto runProposalAt = [&](const std::string& selector, int index) {
+      const auto [x, y] = PointIn(m_explorer.View(), selector, index);
+      ElementProperties inspected;
+      EXPECT_TRUE(InspectElementAt(m_page, m_panes, x, y, &inspected));
+      const std::string line = ProposeCommandAt(m_page, x, y, inspected).value_or("none");
+      EXPECT_EQ(Run(line), EXEC_DONE) << line;
+      return line;
+    };
+    const int level = m_server.Level(item);
+    const int loads = m_loadsFinished;
+    runProposalAt("[data-item=\"" + item + "\"]", 0);
+    EXPECT_EQ(runProposalAt("#upgrade-panel .send-btn5", 1),
+              "click element that className = send-btn5 AND innerText = 开始升级");
+    EXPECT_TRUE(
+        WaitFor([&] { return m_server.Level(item) == level + 1 && m_loadsFinished > loads; }));
+    if (!Uri().ends_with("/city")) Load("city");
+  }
+  EXPECT_EQ(buildings, 13);
+}
+
+TEST_F(ProposeBrowserTest, NoProposalWhenTheElementWentAwayMeanwhile) {
+  Load("fixtures/propose_duplicates.html");
+  const auto [x, y] = PointIn(m_explorer.View(), "button", 0);
+  ElementProperties inspected;
+  ASSERT_TRUE(InspectElementAt(m_page, m_panes, x, y, &inspected));
+  const std::string shown = m_panes.info;
+  EvaluateInPage(m_explorer.View(), "document.querySelector('button').remove()");
+  EXPECT_FALSE(ProposeCommandAt(m_page, x, y, inspected));
+  EXPECT_EQ(m_panes.info, shown);
+}
+
+TEST_F(ProposeBrowserTest, NoProposalFromAPageThatDoesNotAnswer) {
+  Load("fixtures/propose_duplicates.html");
+  const auto [x, y] = PointIn(m_explorer.View(), "button", 0);
+  ElementProperties inspected;
+  ASSERT_TRUE(InspectElementAt(m_page, m_panes, x, y, &inspected));
+  const std::string shown = m_panes.info;
+  EvaluateInPage(m_explorer.View(),
+                 "setTimeout(() => { const end = Date.now() + 1500; while (Date.now() < end); })");
+  m_page.SetTimeoutMs(300);
+  EXPECT_FALSE(ProposeCommandAt(m_page, x, y, inspected));
+  EXPECT_EQ(m_panes.info, shown);
+  m_page.SetTimeoutMs(CPageBridge::kDefaultTimeoutMs);
+  EXPECT_TRUE(PollUntil([&] { return ProposeCommandAt(m_page, x, y, inspected).has_value(); }));
+}
+
+// The box of the element read last comes in view coordinates with the call that read it.
+TEST_F(ProposeBrowserTest, TheElementReadLastComesWithItsBoxInTheView) {
+  Load("fixtures/propose_duplicates.html");
+  const std::string firstBox =
+      "(() => { const box = document.querySelector('.cell').getBoundingClientRect();"
+      "return `${box.left} ${box.top} ${box.width} ${box.height}`; })()";
+  std::istringstream page(EvaluateInPage(m_explorer.View(), firstBox));
+  double left = 0, top = 0, width = 0, height = 0;
+  page >> left >> top >> width >> height;
+  ASSERT_GT(width, 0);
+  auto expectBox = [&](double zoom) {
+    const ElementBox box = m_page.LastElementBox();
+    EXPECT_EQ(box.x, static_cast<int>(std::floor(left * zoom)));
+    EXPECT_EQ(box.y, static_cast<int>(std::floor(top * zoom)));
+    EXPECT_EQ(box.x + box.width, static_cast<int>(std::ceil((left + width) * zoom)));
+    EXPECT_EQ(box.y + box.height, static_cast<int>(std::ceil((top + height) * zoom)));
+  };
+
+  ASSERT_TRUE(
+      InspectElementAt(m_page, m_panes, static_cast<int>(left) + 5, static_cast<int>(top) + 5));
+  expectBox(1.0);
+  ASSERT_EQ(Run("click element that id = dup"), EXEC_DONE);
+  expectBox(1.0);
+  ASSERT_EQ(Run("click element that id = below"), EXEC_DONE);
+  EXPECT_TRUE(m_page.LastElementBox().Empty()) << "an element out of view has no box";
+  ASSERT_EQ(Run("click element that id = none"), EXEC_NOT_FOUND);
+  EXPECT_TRUE(m_page.LastElementBox().Empty());
+
+  webkit_web_view_set_zoom_level(m_explorer.View(), 2.0);
+  ASSERT_TRUE(PollUntil([&] {
+    return Run("click element that id = dup") == EXEC_DONE && m_page.LastElementBox().width > 0 &&
+           m_page.LastElementBox().x == static_cast<int>(std::floor(left * 2.0));
+  }));
+  expectBox(2.0);
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/page.h"
+
+// Writes the command for an element that the inspector shows: a line that the command line's own
+// search (trimmed property texts) resolves to that element and no other. Its action is
+// "select N element" for a selection list (N its current choice), "set element = [value]" for a
+// text input (its current value), and "click element" otherwise. Its conditions are the first of
+// these that the search resolves to the element:
+//   id = X;  className = X;  className = X AND innerText = Y;  title = X;
+//   tagName = X AND innerText = Y;
+// then the same again with the element's rank among their matches as the ordinal
+// ("click element2 that className = X"). A text that a value cannot carry (one that holds "AND "
+// or a line break, or a long one) is tested with "have" and its longest piece that a value can
+// carry; an empty text leaves its condition out, and its form when it is the first condition.
+//
+// The forms are matched with the search's own tests (FindElement's KeepPassing and KeepMatching)
+// over the document's list, taken with the element at the point in it: a few calls, one per
+// property read, for the elements up to the element itself (those after it change nothing).
+// A last look at the document makes sure it still holds the element at that place. nullopt when
+// the page is busy or does not answer, when there is no element at the point or it is not the
+// one inspected, and when the page changed meanwhile.
+std::optional<std::string> ProposeCommandAt(IPage& page, int x, int y,
+                                            const ElementProperties& inspected);
+
+// The line alone, chosen over the list of the running operation (count elements), in which the
+// element stands at position with properties and state; nullopt when the page fails to answer or
+// its texts of the element are not properties any more.
+std::optional<std::string> ProposeCommandFor(IPage& page, int count, int position,
+                                             const ElementProperties& properties,
+                                             const ElementState& state);

@@ -1,0 +1,49 @@
+// The right-click inspector writes the command for the element under the pointer into the
+// command line, where Enter runs it; the element inspected, and the element a command acts on,
+// is outlined on the screen for a moment.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/desktop_support.h"
+
+namespace desktop {
+namespace {
+
+constexpr uint32_t kGreen = 0x00FF00;    // the twins of desktop_propose.html
+constexpr uint32_t kOutline = 0xFF4000;  // the frame that the window draws
+
+// The twins as the browser shows them at start, in client coordinates.
+constexpr Rect kFirstTwin{kBrowserAtStart.left + 10, kBrowserAtStart.top + 10,
+                          kBrowserAtStart.left + 90, kBrowserAtStart.top + 50};
+constexpr Rect kSecondTwin{kBrowserAtStart.left + 110, kBrowserAtStart.top + 10,
+                           kBrowserAtStart.left + 190, kBrowserAtStart.top + 50};
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& message) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& line) { return IsLogLine(line, message); });
+}
+
+class ProposeDesktopTest : public DesktopTest {};
+
+TEST_F(ProposeDesktopTest, RightClickThenEnterClicksTheElementInspected) {
+  auto velmora = Open(server.FixtureUrl("desktop_propose.html"));
+  ASSERT_TRUE(velmora);
+  ASSERT_TRUE(velmora->WaitForColourBounds(
+      kGreen, Rect{kFirstTwin.left, kFirstTwin.top, kSecondTwin.right, kSecondTwin.bottom}));
+
+  velmora->Click({kSecondTwin.left + 40, kSecondTwin.top + 20}, 3);
+  EXPECT_TRUE(velmora->WaitForColourBounds(kOutline, kSecondTwin)) << "no outline";
+  EXPECT_TRUE(velmora->WaitForColourBounds(kOutline, std::nullopt)) << "the outline stayed";
+  EXPECT_EQ(velmora->CopyFocusedText(), "click element1 that className = twin");
+
+  velmora->Key("Return");
+  EXPECT_TRUE(server.WaitForRequest("/fixtures/desktop_clicked_1"));
+  EXPECT_TRUE(velmora->WaitForColourBounds(kOutline, kSecondTwin)) << "the click is not outlined";
+  EXPECT_TRUE(WaitUntil([&] { return HasLine(app.LogLines(), "Element clicked"); }));
+  EXPECT_TRUE(HasLine(app.LogLines(), "click element1 that className = twin"));
+  EXPECT_FALSE(server.Requested("/fixtures/desktop_clicked_0"));
+}
+
+}  // namespace
+}  // namespace desktop
