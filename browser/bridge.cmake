@@ -8,7 +8,7 @@ add_library(velmora_json STATIC json_reader.cc json_writer.cc)
 target_include_directories(velmora_json PUBLIC ${PROJECT_SOURCE_DIR})
 
 add_library(velmora_bridge STATIC page_bridge.cc)
-velmora_embed(velmora_bridge EmbeddedBridgeScript ${CMAKE_CURRENT_SOURCE_DIR} bridge.js)
+velmora_embed(velmora_bridge EmbeddedBridgeScript ${CMAKE_CURRENT_SOURCE_DIR} bridge.js recorder.js)
 target_include_directories(velmora_bridge PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(velmora_bridge PUBLIC PkgConfig::WEBKIT PRIVATE velmora_json velmora_wait)
 

@@ -22,6 +22,9 @@ namespace {
 
 constexpr char kWorldName[] = "velmora";
 constexpr char kScriptUri[] = "velmora:bridge.js";
+// The message handler through which the recorder's listener (browser/recorder.js) tells of a
+// change that it noted.
+constexpr char kChangeHandler[] = "velmoraRecorder";
 // How many calls an action spends at most on a navigation that it started; a form's submission
 // takes two.
 constexpr int kMaxNavigationSteps = 4;
@@ -67,7 +70,7 @@ struct SParameter {
 constexpr SParameter kParameters[] = {
     {"operation", "''"}, {"operationId", "0"}, {"positions", "''"}, {"position", "0"},
     {"name", "''"},      {"value", "''"},      {"index", "0"},      {"x", "0"},
-    {"y", "0"},          {"then", "''"},       {"limit", "0"},
+    {"y", "0"},          {"then", "''"},       {"limit", "0"},      {"press", "0"},
 };
 
 // Takes the parameters out of the call's JSON text.
@@ -82,12 +85,14 @@ std::string ParametersFromCall() {
   return "const {" + names + "} = JSON.parse(call);\n";
 }
 
-// Keeps the bridge in the world's global object as the function velmoraBridgeCall.
+// Keeps the bridge in the world's global object as the function velmoraBridgeCall, and installs
+// the recorder's listener.
 const std::string& KeepBridgeScript() {
   static const std::string script =
       "globalThis.velmoraBridgeCall = function(call) {\n"
       "'use strict';\n" +
-      ParametersFromCall() + std::string(EmbeddedBridgeScript("bridge.js")) + "\n};\n";
+      ParametersFromCall() + std::string(EmbeddedBridgeScript("bridge.js")) + "\n};\n" +
+      std::string(EmbeddedBridgeScript("recorder.js")) + "\n";
   return script;
 }
 
@@ -269,6 +274,24 @@ int32_t OptionNumber(long index) {
   return index < INT32_MIN || index > INT32_MAX ? -1 : static_cast<int32_t>(index);
 }
 
+// What an answer that places an element tells of it: a selection list and its choice ("index"),
+// a text input and its value, or neither.
+ElementState StateOf(const JsonValue& answer) {
+  ElementState state;
+  const JsonValue* kind = answer.Find("kind");
+  const std::string_view kindText = kind != nullptr && kind->IsString() ? kind->text : "";
+  const JsonValue* index = answer.Find("index");
+  const JsonValue* value = answer.Find("value");
+  if (kindText == "select" && index != nullptr && index->kind == JsonValue::Kind::kNumber) {
+    state.kind = ElementState::Kind::kSelect;
+    state.selectedIndex = static_cast<long>(index->number);
+  } else if (kindText == "text" && value != nullptr && value->IsString()) {
+    state.kind = ElementState::Kind::kTextInput;
+    state.value = value->text;
+  }
+  return state;
+}
+
 }  // namespace
 
 // The arguments of one call, the operation's name and number and its values, as the members of
@@ -321,6 +344,10 @@ struct CPageBridge::SViewSignals {
   static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     if (event == WEBKIT_LOAD_FINISHED) static_cast<CPageBridge*>(self)->m_bWebProcessGone = false;
   }
+  static void OnChangeNoted(WebKitUserContentManager*, JSCValue*, gpointer self) {
+    auto* bridge = static_cast<CPageBridge*>(self);
+    if (bridge->onUserChange) bridge->onUserChange();
+  }
 };
 
 CPageBridge::CPageBridge(WebKitWebView* view)
@@ -328,8 +355,12 @@ CPageBridge::CPageBridge(WebKitWebView* view)
       m_keptBridge(webkit_user_script_new_for_world(
           KeepBridgeScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kWorldName, nullptr, nullptr)) {
-  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(m_view),
-                                         m_keptBridge);
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(m_view);
+  webkit_user_content_manager_add_script(content, m_keptBridge);
+  webkit_user_content_manager_register_script_message_handler_in_world(content, kChangeHandler,
+                                                                       kWorldName);
+  g_signal_connect(content, (std::string("script-message-received::") + kChangeHandler).c_str(),
+                   G_CALLBACK(SViewSignals::OnChangeNoted), this);
   g_signal_connect(m_view, "decide-policy", G_CALLBACK(SViewSignals::OnDecidePolicy), this);
   g_signal_connect(m_view, "submit-form", G_CALLBACK(SViewSignals::OnSubmitForm), this);
   g_signal_connect(m_view, "web-process-terminated",
@@ -339,8 +370,11 @@ CPageBridge::CPageBridge(WebKitWebView* view)
 
 CPageBridge::~CPageBridge() {
   g_signal_handlers_disconnect_by_data(m_view, this);
-  webkit_user_content_manager_remove_script(webkit_web_view_get_user_content_manager(m_view),
-                                            m_keptBridge);
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(m_view);
+  g_signal_handlers_disconnect_by_data(content, this);
+  webkit_user_content_manager_unregister_script_message_handler_in_world(content, kChangeHandler,
+                                                                         kWorldName);
+  webkit_user_content_manager_remove_script(content, m_keptBridge);
   webkit_user_script_unref(m_keptBridge);
 }
 
@@ -459,12 +493,40 @@ PageStatus CPageBridge::ElementAtPoint(int x, int y, bool* found) {
 
 PageStatus CPageBridge::BeginOperationAtPoint(int x, int y, int* count, int* position,
                                               ElementState* state) {
-  *count = 0;
-  *position = -1;
   const double zoom = PageZoom();
   CArguments arguments("pointInList", StartOperation());
   arguments.AddNumber("x", x / zoom);
   arguments.AddNumber("y", y / zoom);
+  return BeginPlacing(arguments, count, position, state);
+}
+
+PageStatus CPageBridge::BeginOperationAtUserChange(const std::optional<ViewPoint>& press,
+                                                   int* count, int* position,
+                                                   ElementState* change) {
+  CArguments arguments("takeChange", StartOperation());
+  if (press) {
+    const double zoom = PageZoom();
+    arguments.AddInteger("press", 1);
+    arguments.AddNumber("x", press->x / zoom);
+    arguments.AddNumber("y", press->y / zoom);
+  }
+  return BeginPlacing(arguments, count, position, change);
+}
+
+void CPageBridge::ForgetUserChanges() {
+  if (Busy() || !HasDocument()) return;
+  CArguments arguments("forgetChanges", StartOperation());
+  JsonValue answer;
+  Call(arguments, &answer);
+}
+
+// The answer's state comes with a position of -1 too: the change of an element that the
+// document no longer holds.
+PageStatus CPageBridge::BeginPlacing(CArguments& arguments, int* count, int* position,
+                                     ElementState* state) {
+  *count = 0;
+  *position = -1;
+  *state = ElementState();
   JsonValue answer;
   std::optional<std::string> joined;
   const PageStatus status = TakeList(arguments, &answer, &joined);
@@ -475,6 +537,7 @@ PageStatus CPageBridge::BeginOperationAtPoint(int x, int y, int* count, int* pos
     return PageStatus::kNoDocument;
   }
   *count = static_cast<int>(*length);
+  *state = StateOf(answer);
   std::vector<std::string> texts;
   if (at->number < 0 || at->number >= *count ||
       !TakeTexts(answer, joined, kPropertyFields.size(), &texts)) {
@@ -483,18 +546,6 @@ PageStatus CPageBridge::BeginOperationAtPoint(int x, int y, int* count, int* pos
   *position = static_cast<int>(at->number);
   m_lastReadAll = SLastReadAll{m_nOperationId, *position, PropertiesOf(texts)};
   KeepBox(answer);
-  *state = ElementState();
-  const JsonValue* kind = answer.Find("kind");
-  const std::string_view kindText = kind != nullptr && kind->IsString() ? kind->text : "";
-  const JsonValue* index = answer.Find("index");
-  const JsonValue* value = answer.Find("value");
-  if (kindText == "select" && index != nullptr && index->kind == JsonValue::Kind::kNumber) {
-    state->kind = ElementState::Kind::kSelect;
-    state->selectedIndex = static_cast<long>(index->number);
-  } else if (kindText == "text" && value != nullptr && value->IsString()) {
-    state->kind = ElementState::Kind::kTextInput;
-    state->value = value->text;
-  }
   return PageStatus::kOk;
 }
 

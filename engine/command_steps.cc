@@ -6,12 +6,30 @@
 
 namespace {
 
+constexpr std::string_view kDestMark = " =";
+
 // The option number that "select %ld" reads from a "select " action, or 0. The format's blank
 // and the number's own skip both pass over white space after the word, so reading from just past
 // "select " gives the same number. It is kept in the 32-bit range of the page's option index.
 int SelectIndexOf(const std::string& action) {
   if (!StartsWith(action, kSelectWord)) return 0;
   return ScanInt(std::string_view(action).substr(kSelectWord.size())).value_or(0);
+}
+
+// The value of a "set " action: the text after " =", trimmed; then one "[" at its start and one
+// "]" at its end are removed, so brackets can keep blanks or make the value empty.
+std::string DestValueOf(const std::string& action, int mark) {
+  std::string value = TrimBlanks(action.substr(mark + kDestMark.size()));
+  if (value.starts_with('[')) value.erase(0, 1);
+  if (value.ends_with(']')) value.pop_back();
+  return value;
+}
+
+// A "set " action without " =" sets nothing.
+PageAction SetActionOf(const std::string& action) {
+  const int mark = FindText(action, kDestMark, 0);
+  if (mark == -1) return {};
+  return {PageAction::Kind::kSetValue, 0, DestValueOf(action, mark)};
 }
 
 }  // namespace
@@ -32,11 +50,12 @@ StepResult SearchAndAct(IPage& page, IPanes& panes, const std::string& line, boo
   return act(command, found.position, found.acted);
 }
 
-PageAction ClickOrSelectAction(const std::string& action) {
+PageAction ElementPageAction(const std::string& action) {
   if (StartsWith(action, kClickWord)) return {PageAction::Kind::kClick, 0, {}};
   if (StartsWith(action, kSelectWord)) {
     return {PageAction::Kind::kSelectIndex, SelectIndexOf(action), {}};
   }
+  if (StartsWith(action, kSetWord)) return SetActionOf(action);
   return {};
 }
 
@@ -70,4 +89,11 @@ StepResult ClickStep(ActionStatus acted, std::string_view doneMessage) {
 
 StepResult SelectStep(ActionStatus acted, std::string_view doneMessage) {
   return ActionStep(acted, doneMessage, kMsgNotASelector);
+}
+
+StepResult SetStep(const std::string& action, ActionStatus acted, std::string_view doneMessage) {
+  if (SetActionOf(action).kind == PageAction::Kind::kNone) {
+    return {StepOutcome::kDone, "No dest value"};
+  }
+  return ActionStep(acted, doneMessage, "Not a Input elment");
 }

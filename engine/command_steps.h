@@ -27,6 +27,7 @@ struct StepResult {
 // Action words that both executors know.
 inline constexpr std::string_view kClickWord = "click element";
 inline constexpr std::string_view kSelectWord = "select ";
+inline constexpr std::string_view kSetWord = "set ";
 
 inline constexpr std::string_view kMsgBusy = "Explorer is busy";
 inline constexpr std::string_view kMsgNotFound = "Element not found";
@@ -46,8 +47,9 @@ using ElementAction =
 StepResult SearchAndAct(IPage& page, IPanes& panes, const std::string& line, bool trimProperty,
                         const PlanAction& plan, const ElementAction& act);
 
-// The page action of "click element" and "select N" actions; none for any other.
-PageAction ClickOrSelectAction(const std::string& action);
+// The page action of "click element", "select N" and "set ... = VALUE" actions; none for any
+// other, and for a "set " action without " =".
+PageAction ElementPageAction(const std::string& action);
 
 // The outcome of an action that the page answered with status: doneMessage on success, no line
 // when the page refused it, wrongKindMessage (not found) when the element is of another kind.
@@ -60,3 +62,5 @@ StepResult FailedReadStep(PageStatus status);
 // The outcomes of a click and of choosing an option ("select %ld"; 0 without a number).
 StepResult ClickStep(ActionStatus acted, std::string_view doneMessage);
 StepResult SelectStep(ActionStatus acted, std::string_view doneMessage);
+// The outcome of setting the value of a "set " action.
+StepResult SetStep(const std::string& action, ActionStatus acted, std::string_view doneMessage);

@@ -6,40 +6,6 @@
 
 namespace {
 
-constexpr std::string_view kSetWord = "set ";
-constexpr std::string_view kDestMark = " =";
-
-// The value of a "set " action: the text after " =", trimmed; then one "[" at its start and one
-// "]" at its end are removed, so brackets can keep blanks or make the value empty.
-std::string DestValueOf(const std::string& action, int mark) {
-  std::string value = TrimBlanks(action.substr(mark + kDestMark.size()));
-  if (value.starts_with('[')) value.erase(0, 1);
-  if (value.ends_with(']')) value.pop_back();
-  return value;
-}
-
-// A "set " action without " =" sets nothing.
-PageAction SetActionOf(const std::string& action) {
-  const int mark = FindText(action, kDestMark, 0);
-  if (mark == -1) return {};
-  return {PageAction::Kind::kSetValue, 0, DestValueOf(action, mark)};
-}
-
-StepResult SetStep(const std::string& action, ActionStatus acted) {
-  if (SetActionOf(action).kind == PageAction::Kind::kNone)
-    return {StepOutcome::kDone, "No dest value"};
-  return ActionStep(acted, "Value seted", "Not a Input elment");
-}
-
-// In the order in which ActOnElement tells the actions apart.
-PageAction PageActionOf(const std::string& action) {
-  if (StartsWith(action, kClickWord) || StartsWith(action, kSelectWord)) {
-    return ClickOrSelectAction(action);
-  }
-  if (StartsWith(action, kSetWord)) return SetActionOf(action);
-  return {};
-}
-
 // Reads the property into result and the information pane, untrimmed; no log line.
 StepResult ReadPropertyStep(CommandContext& ctx, int position, const PropertyField& field,
                             std::string& result) {
@@ -61,7 +27,7 @@ StepResult ActOnElement(CommandContext& ctx, const std::string& action, int posi
                         ActionStatus acted, std::string& result) {
   if (StartsWith(action, kClickWord)) return ClickStep(acted, "Element clicked");
   if (StartsWith(action, kSelectWord)) return SelectStep(acted, "Element selected");
-  if (StartsWith(action, kSetWord)) return SetStep(action, acted);
+  if (StartsWith(action, kSetWord)) return SetStep(action, acted, "Value seted");
   if (const PropertyField* field = PropertyActionOf(action)) {
     return ReadPropertyStep(ctx, position, *field, result);
   }
@@ -87,7 +53,7 @@ ExecResult ExecuteCommand(CommandContext& ctx, std::string line, std::string& re
   if (log) ctx.log.WriteLog(line);
   const StepResult step = SearchAndAct(
       ctx.page, ctx.panes, line, /*trimProperty=*/true,
-      [](const ParsedCommand& command) { return PageActionOf(command.action); },
+      [](const ParsedCommand& command) { return ElementPageAction(command.action); },
       [&](const ParsedCommand& command, int position, ActionStatus acted) {
         return ActOnElement(ctx, command.action, position, acted, result);
       });

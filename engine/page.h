@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ struct ElementState {
   Kind kind = Kind::kOther;
   long selectedIndex = 0;  // of kSelect; -1 when nothing is chosen
   std::string value;       // of kTextInput
+};
+
+// A point of the view, in view coordinates.
+struct ViewPoint {
+  int x = 0, y = 0;
 };
 
 // The loaded page, as the engine sees it. One operation (a search and its action, or one
@@ -137,6 +143,24 @@ class IPage {
                                            ElementState* /*state*/) {
     *count = 0;
     *position = -1;
+    return PageStatus::kNoDocument;
+  }
+
+  // Takes the document's elements as the operation's list, as BeginOperation does, and the
+  // oldest change that the user made on the page and that no call took yet: a choice in a
+  // selection list (kSelect, the option chosen) or a text input's new value, once the input has
+  // fired its change (kTextInput, the value). *change is kOther when there is none, and
+  // *position receives the changed element's position (-1 when the document no longer holds
+  // it). With a press (a point of the view that the user has just pressed, before the page
+  // handles it), a focused text input whose value changed counts as changed after the others,
+  // unless the press lands on it: the press takes the focus away, and the input fires its change
+  // only after the press. A page that reads the element's eight properties in the same call
+  // answers a ReadAll of that position without another.
+  virtual PageStatus BeginOperationAtUserChange(const std::optional<ViewPoint>& /*press*/,
+                                                int* count, int* position, ElementState* change) {
+    *count = 0;
+    *position = -1;
+    *change = ElementState();
     return PageStatus::kNoDocument;
   }
 

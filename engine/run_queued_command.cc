@@ -38,6 +38,7 @@ StepResult ActOnElement(IPage& page, CTaskTable& tasks, const std::string& actio
                         ActionStatus acted) {
   if (StartsWith(action, kClickWord)) return ClickStep(acted, kOk);
   if (StartsWith(action, kSelectWord)) return SelectStep(acted, kOk);
+  if (StartsWith(action, kSetWord)) return SetStep(action, acted, kOk);
   if (StartsWith(action, kUpdateLevelWord)) {
     return UpdateLevelStep(page, tasks, action, position);
   }
@@ -50,7 +51,7 @@ bool RunQueuedCommand(CommandContext& ctx, CTaskTable& tasks, std::string line) 
   ctx.log.WriteLog(line);
   const StepResult step = SearchAndAct(
       ctx.page, ctx.panes, line, /*trimProperty=*/false,
-      [](const ParsedCommand& command) { return ClickOrSelectAction(command.action); },
+      [](const ParsedCommand& command) { return ElementPageAction(command.action); },
       [&](const ParsedCommand& command, int position, ActionStatus acted) {
         return ActOnElement(ctx.page, tasks, command.action, position, acted);
       });

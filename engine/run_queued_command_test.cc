@@ -23,6 +23,7 @@ class CQueueWorld : public CExecutorWorld {
     page.Add({{"className", "gate"}, {"title", "城门"}});
     page.Add({{"className", "three"}, {"title", "a b  c"}});
     page.Add({{"className", "stubborn"}}, ElementKind::kSelect).refusesActions = true;
+    page.Add({{"className", "field"}, {"tagName", "INPUT"}}, ElementKind::kInput);
     tasks->m_nTaskCount = 32;
     for (int row = 0; row < 32; ++row) tasks->m_tasks[row].levelText = "old";
   }
@@ -51,7 +52,9 @@ TEST(RunQueuedCommandOutcomeTest, EachVerbLogsTheLineAndItsOutcome) {
       {"update level 32 that title have 聚义厅", true, {}},
       {"update level -1 that title have 聚义厅", true, {}},
       {"update level that title have 聚义厅", true, {}},
-      {"set element = x that className = zy", true, {"No motion"}},
+      {"set element = [ x ] that className = field", true, {"Ok"}},
+      {"set element = x that className = zy", true, {"Not a Input elment"}},
+      {"set element x that className = field", true, {"No dest value"}},
       {"innerText that className = zy", true, {"No motion"}},
       {"click element", true, {"No motion"}},
       {"", true, {"No motion"}},
