@@ -3,8 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <utility>
+
+#include "log/whole_record.h"
 
 namespace {
 
@@ -45,14 +46,10 @@ void CActivityLog::WriteLog(std::string text) {
   PutOnTopOfPane(line);
 }
 
-// One write() of the whole record on a descriptor opened for appending: the record lands at the
-// end of the file in one piece and nothing already in the file is rewritten.
 void CActivityLog::AppendToFile(const std::string& fileName, const std::string& line) {
   int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  const std::string record = line + "\n";
-  while (::write(fd, record.data(), record.size()) < 0 && errno == EINTR) {
-  }
+  AppendWholeRecord(fd, line + "\n");
   ::close(fd);
 }
 
