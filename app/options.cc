@@ -35,6 +35,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       if (!TakeValue(args, &i, "--start-url", &options->startUrl, error)) return false;
     } else if (Named(arg, "--script")) {
       if (!TakeValue(args, &i, "--script", &options->scriptFile, error)) return false;
+    } else if (Named(arg, "--record")) {
+      if (!TakeValue(args, &i, "--record", &options->recordFile, error)) return false;
     } else {
       *error = "velmora: unknown option " + arg + " (see velmora --help)";
       return false;
@@ -51,5 +53,7 @@ std::string UsageText() {
          "                     demo game served on 127.0.0.1)\n"
          "  --script FILE      queue the lines of FILE once the start page has loaded\n"
          "  --exit-when-done   close (saving the login cookie) when the queue has run empty\n"
+         "  --record FILE      record what you do on the page into FILE, as command lines for\n"
+         "                     --script, from the start (the menu's 录制 switches it)\n"
          "  -h, --help         print this text\n";
 }

@@ -5,10 +5,12 @@
 TEST(ParseOptions, ReadsEveryOptionInBothForms) {
   Options o;
   std::string error;
-  ASSERT_TRUE(ParseOptions({"--start-url", "http://a/ b", "--script=f.txt", "--exit-when-done"}, &o,
-                           &error));
+  ASSERT_TRUE(ParseOptions(
+      {"--start-url", "http://a/ b", "--script=f.txt", "--exit-when-done", "--record", "r.txt"}, &o,
+      &error));
   EXPECT_EQ(o.startUrl, "http://a/ b");
   EXPECT_EQ(o.scriptFile, "f.txt");
+  EXPECT_EQ(o.recordFile, "r.txt");
   EXPECT_TRUE(o.exitWhenDone);
   EXPECT_FALSE(o.help);
   Options h;
@@ -18,7 +20,7 @@ TEST(ParseOptions, ReadsEveryOptionInBothForms) {
 
 TEST(ParseOptions, RefusesUnknownOptionsAndMissingValues) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--start-url"}, {"--script"}, {"--bogus"}, {"http://x/"}, {"--start-urlx=1"}};
+      {"--start-url"}, {"--script"}, {"--record"}, {"--bogus"}, {"http://x/"}, {"--start-urlx=1"}};
   for (const auto& args : bad) {
     Options o;
     std::string error;

@@ -9,6 +9,7 @@
 #include "app/script_file.h"
 #include "app/velmora_dlg.h"
 #include "browser/demo_server.h"
+#include "log/record_file.h"
 
 #ifndef VELMORA_START_URL
 #define VELMORA_START_URL ""
@@ -30,6 +31,11 @@ int CVelmoraApp::InitInstance(int argc, char** argv) {
     std::cerr << error << "\n";
     return 2;
   }
+  CRecordFile record;
+  if (!options.recordFile.empty() && !record.Open(options.recordFile, &error)) {
+    std::cerr << error << "\n";
+    return 2;
+  }
   int gtkArgc = 1;
   gtk_init(&gtkArgc, &argv);
   Gtk::Main::init_gtkmm_internals();
@@ -48,6 +54,7 @@ int CVelmoraApp::InitInstance(int argc, char** argv) {
   CVelmoraDlg dlg(startUrl);
   if (!options.scriptFile.empty() || options.exitWhenDone)
     dlg.QueueAfterFirstLoad(script, options.exitWhenDone);
+  if (record.IsOpen()) dlg.RecordFromStart(std::move(record));
   dlg.DoModal();
   return 0;
 }

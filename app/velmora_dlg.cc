@@ -12,6 +12,7 @@
 #include "browser/cookie_file.h"
 #include "browser/inspector.h"
 #include "engine/propose_command.h"
+#include "engine/record_command.h"
 #include "engine/run_queued_command.h"
 #include "res/resource_data.h"
 
@@ -22,6 +23,10 @@ constexpr int kTemplateHeight = 199;
 constexpr int kTopBand = 52;
 constexpr int kBarWidth = 6;
 constexpr unsigned SC_CLOSE = 0xF060;
+// How soon a change that came while a page operation ran is recorded again.
+constexpr int kRecordRetryMs = 50;
+// The file that the record switch writes into when no --record file was given.
+constexpr char kDefaultRecordFile[] = "record.txt";
 
 Glib::RefPtr<Gdk::Pixbuf> LoadIcon() {
   std::string_view png = EmbeddedResource("velmora.png");
@@ -62,6 +67,9 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl)
 
 CVelmoraDlg::~CVelmoraDlg() {
   m_timer0.Kill();
+  m_recordChangesDue.disconnect();
+  m_page.onUserChange = nullptr;
+  for (GdkEvent* event : m_heldEvents) gdk_event_free(event);
   gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr,
                         nullptr);
 }
@@ -77,6 +85,11 @@ int CVelmoraDlg::DoModal() {
 void CVelmoraDlg::QueueAfterFirstLoad(std::string lines, bool exitWhenDone) {
   m_strPendingScript = std::move(lines);
   m_bExitWhenDone = exitWhenDone;
+}
+
+void CVelmoraDlg::RecordFromStart(CRecordFile file) {
+  m_strRecordPath = file.Path();
+  m_recordFile = std::move(file);
 }
 
 // The controls of the template, in tab order, at their template places.
@@ -146,6 +159,7 @@ void CVelmoraDlg::ConnectHandlers() {
       false);
   m_explorer.onNewWindow3 = [this](const std::string& url) { OnNewWindow3(url); };
   m_explorer.onLoadChanged = [this](WebKitLoadEvent event) { OnLoadChanged(event); };
+  m_page.onUserChange = [this] { OnUserChange(); };
   gdk_event_handler_set(&CVelmoraDlg::EventFilter, this, nullptr);
 }
 
@@ -167,6 +181,7 @@ bool CVelmoraDlg::OnInitDialog() {
   m_strUrl = m_startUrl;
   m_editUrl.set_text(m_strUrl);
   m_tasks.AddBuiltInTasks();
+  if (IsRecording()) ShowRecording();
   return true;
 }
 
@@ -175,6 +190,10 @@ void CVelmoraDlg::AddPrimaryMenu() {
   auto* tasks = Gtk::manage(new Gtk::MenuItem("任务列表(_T)...", true));
   tasks->signal_activate().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnTaskList));
   m_primaryMenu.append(*tasks);
+  m_recordItem = Gtk::manage(new Gtk::CheckMenuItem("录制(_R)", true));
+  m_recordItem->set_active(IsRecording());
+  m_recordItem->signal_toggled().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnRecordToggled));
+  m_primaryMenu.append(*m_recordItem);
   auto* close = Gtk::manage(new Gtk::MenuItem("关闭(_C)", true));
   close->signal_activate().connect([this] { OnSysCommand(SC_CLOSE); });
   m_primaryMenu.append(*close);
@@ -274,6 +293,7 @@ void CVelmoraDlg::OnCancel() {
 
 void CVelmoraDlg::EndDialog() {
   m_bEnded = true;
+  m_recordFile.Close();
   m_timer0.Kill();
   hide();
   gtk_main_quit();
@@ -324,7 +344,124 @@ void CVelmoraDlg::ProposeCommand(const std::string& line) {
 
 void CVelmoraDlg::WriteLog(std::string text) { m_log.WriteLog(std::move(text)); }
 
+void CVelmoraDlg::OnRecordToggled() {
+  if (m_recordItem->get_active() == IsRecording()) return;
+  if (m_recordItem->get_active()) {
+    StartRecording();
+  } else {
+    StopRecording();
+  }
+}
+
+// Changes that the page noted before the switch was turned on are not the user's recording.
+void CVelmoraDlg::StartRecording() {
+  if (m_strRecordPath.empty()) m_strRecordPath = GetModuleDir() + kDefaultRecordFile;
+  std::string error;
+  if (!m_recordFile.Open(m_strRecordPath, &error)) {
+    WriteLog(error);
+    m_recordItem->set_active(false);
+    return;
+  }
+  Guarded([&] { m_page.ForgetUserChanges(); });
+  ShowRecording();
+}
+
+void CVelmoraDlg::StopRecording() {
+  m_recordFile.Close();
+  m_recordChangesDue.disconnect();
+  if (m_recordItem != nullptr) m_recordItem->set_active(false);
+  WriteLog("Recording stopped");
+}
+
+void CVelmoraDlg::ShowRecording() {
+  if (!m_recordDlg) m_recordDlg = std::make_unique<CRecordDlg>(*this);
+  m_recordDlg->ShowFor(m_strRecordPath);
+  WriteLog("Recording into " + m_strRecordPath);
+}
+
+// A press goes to the page when it lands on the view's own window (or one inside it) and no
+// other window holds the input.
+std::optional<ViewPoint> CVelmoraDlg::PressOnView(GdkEvent* event) {
+  GdkWindow* view = gtk_widget_get_window(GTK_WIDGET(m_explorer.View()));
+  if (view == nullptr || event->button.window == nullptr || !m_explorer.Widget().is_visible()) {
+    return std::nullopt;
+  }
+  GdkWindow* window = event->button.window;
+  while (window != nullptr && window != view) window = gdk_window_get_parent(window);
+  GtkWidget* grab = gtk_grab_get_current();
+  if (window == nullptr || (grab != nullptr && gtk_widget_get_toplevel(grab) != GTK_WIDGET(gobj())))
+    return std::nullopt;
+  int originX = 0, originY = 0;
+  gdk_window_get_origin(view, &originX, &originY);
+  return ViewPoint{static_cast<int>(event->button.x_root) - originX,
+                   static_cast<int>(event->button.y_root) - originY};
+}
+
+// The calls wait on the main loop, which goes on handling events meanwhile: those are held, so
+// that nothing (the release of this press, say) reaches a window before the press does.
+void CVelmoraDlg::RecordPress(const ViewPoint& point) {
+  RecordedChanges changes;
+  std::optional<std::string> click;
+  m_bHoldingEvents = true;
+  const bool ran = Guarded([&] {
+    changes = RecordUserChanges(m_page, point);
+    click = RecordClickAt(m_page, point);
+  });
+  m_bHoldingEvents = false;
+  if (click) changes.lines.push_back(std::move(*click));
+  WriteRecorded(changes.lines, ran ? changes.unwritten : 1);
+}
+
+void CVelmoraDlg::OnUserChange() {
+  if (!IsRecording() || m_recordChangesDue.connected()) return;
+  m_recordChangesDue = Glib::signal_idle().connect([this] {
+    RecordChanges();
+    return false;
+  });
+}
+
+void CVelmoraDlg::RecordChanges() {
+  RecordedChanges changes;
+  if (!IsRecording()) return;
+  if (!Guarded([&] { changes = RecordUserChanges(m_page, std::nullopt); })) {
+    m_recordChangesDue = Glib::signal_timeout().connect(
+        [this] {
+          RecordChanges();
+          return false;
+        },
+        kRecordRetryMs);
+    return;
+  }
+  WriteRecorded(changes.lines, changes.unwritten);
+}
+
+// A file that fails (a full disk) keeps the lines written before, and the recording ends.
+void CVelmoraDlg::WriteRecorded(const std::vector<std::string>& lines, int unwritten) {
+  if (unwritten > 0) WriteLog("Action not recorded");
+  for (const std::string& line : lines) {
+    if (!IsRecording()) return;
+    if (!m_recordFile.Append(line)) {
+      WriteLog("Cannot write the record file " + m_strRecordPath);
+      StopRecording();
+      return;
+    }
+    m_recordDlg->AddLine(line);
+  }
+}
+
+void CVelmoraDlg::ReleaseHeldEvents() {
+  while (!m_bHoldingEvents && !m_heldEvents.empty()) {
+    GdkEvent* event = m_heldEvents.front();
+    m_heldEvents.pop_front();
+    EventFilter(event, this);
+    gdk_event_free(event);
+  }
+}
+
 bool CVelmoraDlg::PreTranslateMessage(GdkEvent* event) {
+  if (event->type == GDK_BUTTON_PRESS && event->button.button == 1 && IsRecording()) {
+    if (std::optional<ViewPoint> point = PressOnView(event)) RecordPress(*point);
+  }
   if (event->type == GDK_BUTTON_RELEASE && event->button.button == 3 && m_bConsumeRightRelease) {
     m_bConsumeRightRelease = false;
     return true;
@@ -355,7 +492,13 @@ bool CVelmoraDlg::PreTranslateMessage(GdkEvent* event) {
 }
 
 void CVelmoraDlg::EventFilter(GdkEvent* event, gpointer self) {
-  if (!static_cast<CVelmoraDlg*>(self)->PreTranslateMessage(event)) gtk_main_do_event(event);
+  auto* dlg = static_cast<CVelmoraDlg*>(self);
+  if (dlg->m_bHoldingEvents) {
+    dlg->m_heldEvents.push_back(gdk_event_copy(event));
+    return;
+  }
+  if (!dlg->PreTranslateMessage(event)) gtk_main_do_event(event);
+  dlg->ReleaseHeldEvents();
 }
 
 Gtk::Widget* CVelmoraDlg::DlgItem(int id) {

@@ -2,11 +2,15 @@
 
 #include <gtkmm.h>
 
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/element_outline.h"
 #include "app/pixel_container.h"
+#include "app/record_dlg.h"
 #include "app/resource.h"
 #include "app/task_list_dlg.h"
 #include "app/text_pane.h"
@@ -20,6 +24,7 @@
 #include "layout/splitter_bar.h"
 #include "log/activity_log.h"
 #include "log/clock.h"
+#include "log/record_file.h"
 #include "tasks/queue_runner.h"
 #include "tasks/task_table.h"
 #include "tasks/timer.h"
@@ -38,6 +43,9 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
 
   // Lines that the queue works off once the start page has loaded for the first time.
   void QueueAfterFirstLoad(std::string lines, bool exitWhenDone);
+
+  // Records into file from the start; the record switch then records into that file again.
+  void RecordFromStart(CRecordFile file);
 
  private:
   // Start-up, in its fixed order.
@@ -69,6 +77,22 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   void ProposeCommand(const std::string& line);
   bool RunQueuedCommand(std::string line);
   void WriteLog(std::string text);
+
+  // The recorder: the menu's switch, and the lines of what the user does on the page.
+  bool IsRecording() const { return m_recordFile.IsOpen(); }
+  void OnRecordToggled();
+  void StartRecording();
+  void StopRecording();
+  void ShowRecording();
+  // The point of the view that a left press lands on, when the page will see the press.
+  std::optional<ViewPoint> PressOnView(GdkEvent* event);
+  // Records, before the page sees the press, the changes made so far and the click.
+  void RecordPress(const ViewPoint& point);
+  void OnUserChange();
+  void RecordChanges();
+  void WriteRecorded(const std::vector<std::string>& lines, int unwritten);
+  // Events that come while a press is recorded wait until the press has gone on to the page.
+  void ReleaseHeldEvents();
 
   // Runs one page operation under the guard; false when one is already running.
   template <typename F>
@@ -141,4 +165,13 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   std::string m_strPendingScript;
   bool m_bExitWhenDone = false;
   bool m_bScriptQueued = false;
+
+  // The recorder.
+  Gtk::CheckMenuItem* m_recordItem = nullptr;
+  std::string m_strRecordPath;
+  CRecordFile m_recordFile;
+  std::unique_ptr<CRecordDlg> m_recordDlg;
+  sigc::connection m_recordChangesDue;
+  bool m_bHoldingEvents = false;
+  std::deque<GdkEvent*> m_heldEvents;
 };
