@@ -33,7 +33,7 @@ int CVelmoraApp::InitInstance(int argc, char** argv) {
   }
   CRecordFile record;
   if (!options.recordFile.empty() && !record.Open(options.recordFile, &error)) {
-    std::cerr << error << "\n";
+    std::cerr << "velmora: " << error << "\n";
     return 2;
   }
   int gtkArgc = 1;

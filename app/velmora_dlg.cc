@@ -358,7 +358,7 @@ void CVelmoraDlg::StartRecording() {
   if (m_strRecordPath.empty()) m_strRecordPath = GetModuleDir() + kDefaultRecordFile;
   std::string error;
   if (!m_recordFile.Open(m_strRecordPath, &error)) {
-    WriteLog(error);
+    WriteLog("Cannot record: " + error);
     m_recordItem->set_active(false);
     return;
   }

@@ -27,7 +27,7 @@ bool CRecordFile::Open(const std::string& path, std::string* error) {
   Close();
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
-    *error = "velmora: cannot write the record file " + path + ": " + std::strerror(errno);
+    *error = "cannot write the record file " + path + ": " + std::strerror(errno);
     return false;
   }
   m_fd = fd;

@@ -78,6 +78,49 @@ TEST_F(RecordDesktopTest, ARecordedSessionReplaysTheSameOnAFreshPage) {
   EXPECT_EQ(TimesRequested(server, "/fixtures/seen/First:0:"), 2) << Paths(server);
 }
 
+bool HasLogLine(const CAppDir& app, const std::string& message) {
+  const std::vector<std::string> lines = app.LogLines();
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& line) { return IsLogLine(line, message); });
+}
+
+// 录制(_R) in the primary menu.
+void ToggleRecording(CVelmora& velmora) {
+  const int before = velmora.VisibleWindowCount();
+  velmora.ClickMenuButton();
+  ASSERT_TRUE(WaitUntil([&] { return velmora.VisibleWindowCount() > before; }));
+  velmora.Key("r");
+  ASSERT_TRUE(WaitUntil([&] { return velmora.VisibleWindowCount() <= before + 1; }));
+}
+
+// Without --record the switch records into record.txt beside the program; a file that cannot be
+// written is told in the log pane and the switch stays off.
+TEST_F(RecordDesktopTest, TheMenuSwitchRecordsBesideTheProgram) {
+  const fs::path file = app.Path() / "record.txt";
+  fs::create_directory(file);  // not a file that can be written
+  auto velmora = Open(server.FixtureUrl("desktop_record.html"));
+  ASSERT_TRUE(velmora);
+  ASSERT_TRUE(velmora->WaitForColourBounds(kPale, kBrowserAtStart));
+
+  ToggleRecording(*velmora);
+  const std::string refused =
+      "Cannot record: cannot write the record file " + file.string() + ": Is a directory";
+  ASSERT_TRUE(WaitUntil([&] { return HasLogLine(app, refused); })) << ReadFile(file);
+  velmora->Click(kFirst);
+
+  fs::remove(file);
+  ToggleRecording(*velmora);  // on: the switch was left off
+  ASSERT_TRUE(WaitUntil([&] { return HasLogLine(app, "Recording into " + file.string()); }));
+  velmora->Click(kSecond);
+  ASSERT_TRUE(server.WaitForRequest("/fixtures/seen/First:0:|Second:0:"));
+  ToggleRecording(*velmora);  // off
+  ASSERT_TRUE(WaitUntil([&] { return HasLogLine(app, "Recording stopped"); }));
+  velmora->Click(kFirst);
+  ASSERT_TRUE(server.WaitForRequest("/fixtures/seen/First:0:|Second:0:|First:0:"));
+  EXPECT_EQ(ReadLines(file),
+            std::vector<std::string>{"click element that className = btn AND innerText = Second"});
+}
+
 TEST_F(RecordDesktopTest, ARecordFileThatCannotBeWrittenEndsTheStart) {
   const fs::path file = app.Path() / "no-such-dir" / "recorded.txt";
   const ToolResult result =
