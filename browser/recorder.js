@@ -34,7 +34,9 @@
     if (isTextInput(target) && !known.has(target)) known.set(target, target.value);
   }, true);
 
+  // A change that the page's own script dispatches is not the user's.
   addEventListener('change', event => {
+    if (!event.isTrusted) return;
     const target = event.target;
     if (target instanceof HTMLSelectElement) {
       note({element: target, kind: 'select', index: target.selectedIndex});
