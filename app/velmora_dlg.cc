@@ -397,18 +397,27 @@ std::optional<ViewPoint> CVelmoraDlg::PressOnView(GdkEvent* event) {
                    static_cast<int>(event->button.y_root) - originY};
 }
 
+// Enter may submit a field's form, and the page that follows would never report the field's
+// change; Tab moves the focus on.
+bool CVelmoraDlg::IsKeyLeavingField(GdkEvent* event) {
+  const guint key = event->key.keyval;
+  return (key == GDK_KEY_Return || key == GDK_KEY_KP_Enter || key == GDK_KEY_Tab ||
+          key == GDK_KEY_ISO_Left_Tab) &&
+         is_active() && gtk_widget_has_focus(GTK_WIDGET(m_explorer.View()));
+}
+
 // The calls wait on the main loop, which goes on handling events meanwhile: those are held, so
 // that nothing (the release of this press, say) reaches a window before the press does.
-void CVelmoraDlg::RecordPress(const ViewPoint& point) {
+void CVelmoraDlg::RecordBeforeThePage(const ViewPoint& point, bool click) {
   RecordedChanges changes;
-  std::optional<std::string> click;
+  std::optional<std::string> clicked;
   m_bHoldingEvents = true;
   const bool ran = Guarded([&] {
     changes = RecordUserChanges(m_page, point);
-    click = RecordClickAt(m_page, point);
+    if (click) clicked = RecordClickAt(m_page, point);
   });
   m_bHoldingEvents = false;
-  if (click) changes.lines.push_back(std::move(*click));
+  if (clicked) changes.lines.push_back(std::move(*clicked));
   WriteRecorded(changes.lines, ran ? changes.unwritten : 1);
 }
 
@@ -460,7 +469,11 @@ void CVelmoraDlg::ReleaseHeldEvents() {
 
 bool CVelmoraDlg::PreTranslateMessage(GdkEvent* event) {
   if (event->type == GDK_BUTTON_PRESS && event->button.button == 1 && IsRecording()) {
-    if (std::optional<ViewPoint> point = PressOnView(event)) RecordPress(*point);
+    if (std::optional<ViewPoint> point = PressOnView(event)) RecordBeforeThePage(*point, true);
+  }
+  // No element lies at the point of a key: a focused field's new value counts as done.
+  if (event->type == GDK_KEY_PRESS && IsRecording() && IsKeyLeavingField(event)) {
+    RecordBeforeThePage(ViewPoint{-1, -1}, false);
   }
   if (event->type == GDK_BUTTON_RELEASE && event->button.button == 3 && m_bConsumeRightRelease) {
     m_bConsumeRightRelease = false;

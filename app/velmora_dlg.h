@@ -86,8 +86,11 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   void ShowRecording();
   // The point of the view that a left press lands on, when the page will see the press.
   std::optional<ViewPoint> PressOnView(GdkEvent* event);
-  // Records, before the page sees the press, the changes made so far and the click.
-  void RecordPress(const ViewPoint& point);
+  // Whether a key press goes to the page and may take the focus away from a field or submit it.
+  bool IsKeyLeavingField(GdkEvent* event);
+  // Records, before the page sees the user's press (or key), the changes made so far and, for
+  // a press, the click.
+  void RecordBeforeThePage(const ViewPoint& point, bool click);
   void OnUserChange();
   void RecordChanges();
   void WriteRecorded(const std::vector<std::string>& lines, int unwritten);

@@ -37,6 +37,12 @@ std::string Paths(const CTestServer& server) {
   return text;
 }
 
+bool HasLogLine(const CAppDir& app, const std::string& message) {
+  const std::vector<std::string> lines = app.LogLines();
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& line) { return IsLogLine(line, message); });
+}
+
 class RecordDesktopTest : public DesktopTest {};
 
 TEST_F(RecordDesktopTest, ARecordedSessionReplaysTheSameOnAFreshPage) {
@@ -53,7 +59,9 @@ TEST_F(RecordDesktopTest, ARecordedSessionReplaysTheSameOnAFreshPage) {
     velmora.Key("Down");
     velmora.Key("Return");
     velmora.Click(kName);
-    velmora.Type("hello world");
+    velmora.Type("hello");
+    velmora.Key("Return");  // may submit a form: the value so far is done
+    velmora.Type(" world");
     velmora.Click(kSecond);  // takes the focus away from the input
     ASSERT_TRUE(server.WaitForRequest(kStory)) << Paths(server);
     velmora.Key("Escape");
@@ -63,9 +71,11 @@ TEST_F(RecordDesktopTest, ARecordedSessionReplaysTheSameOnAFreshPage) {
       "click element that className = btn",  // the first of the class
       "select 2 element that id = city",
       "click element that id = name",
+      "set element = [hello] that id = name",
       "set element = [hello world] that id = name",
       "click element that className = btn AND innerText = Second",
   };
+  EXPECT_TRUE(HasLogLine(app, "Recording into " + file.string()));
   EXPECT_EQ(ReadLines(file), expected);
   struct stat st {};
   ASSERT_EQ(stat(file.c_str(), &st), 0);
@@ -76,12 +86,6 @@ TEST_F(RecordDesktopTest, ARecordedSessionReplaysTheSameOnAFreshPage) {
   EXPECT_EQ(replay.WaitForExit(), 0);
   EXPECT_TRUE(WaitUntil([&] { return TimesRequested(server, kStory) == 2; })) << Paths(server);
   EXPECT_EQ(TimesRequested(server, "/fixtures/seen/First:0:"), 2) << Paths(server);
-}
-
-bool HasLogLine(const CAppDir& app, const std::string& message) {
-  const std::vector<std::string> lines = app.LogLines();
-  return std::any_of(lines.begin(), lines.end(),
-                     [&](const std::string& line) { return IsLogLine(line, message); });
 }
 
 // 录制(_R) in the primary menu.
