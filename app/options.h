@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,12 +9,16 @@ struct Options {
   std::string startUrl;    // empty: the build setting, else the built-in demo game
   std::string scriptFile;  // lines to queue once the start page has loaded
   std::string recordFile;  // the file that the recorder writes to, recording from the start
+  // The directory of the account's files; none: the default profile.
+  std::optional<std::string> profileDir;
   bool exitWhenDone = false;
+  bool stopOnError = false;  // end the run at the first line that ends without its action done
+  bool logStdout = false;    // each log line also to standard output
   bool help = false;
 };
 
-// Reads the arguments after the program name. On a bad option or a missing value, returns false
-// with a one-line message in error.
+// Reads the arguments after the program name. On a bad option, a missing or empty value, or a
+// start address that is not absolute, returns false with a one-line message in error.
 bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* error);
 
 // The text that --help prints.

@@ -12,7 +12,17 @@ TEST(ParseOptions, ReadsEveryOptionInBothForms) {
   EXPECT_EQ(o.scriptFile, "f.txt");
   EXPECT_EQ(o.recordFile, "r.txt");
   EXPECT_TRUE(o.exitWhenDone);
+  EXPECT_FALSE(o.stopOnError);
+  EXPECT_FALSE(o.logStdout);
   EXPECT_FALSE(o.help);
+  EXPECT_EQ(o.profileDir, std::nullopt);
+  Options run;
+  ASSERT_TRUE(ParseOptions({"--stop-on-error", "--log-stdout"}, &run, &error));
+  EXPECT_TRUE(run.stopOnError);
+  EXPECT_TRUE(run.logStdout);
+  Options p;
+  ASSERT_TRUE(ParseOptions({"--profile", "alice"}, &p, &error));
+  EXPECT_EQ(p.profileDir, "alice");
   Options h;
   ASSERT_TRUE(ParseOptions({"--help"}, &h, &error));
   EXPECT_TRUE(h.help);
@@ -20,12 +30,39 @@ TEST(ParseOptions, ReadsEveryOptionInBothForms) {
 
 TEST(ParseOptions, RefusesUnknownOptionsAndMissingValues) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--start-url"}, {"--script"}, {"--record"}, {"--bogus"}, {"http://x/"}, {"--start-urlx=1"}};
+      {"--start-url"},
+      {"--script"},
+      {"--profile"},
+      {"--record"},
+      {"--record="},
+      {"--bogus"},
+      {"http://x/"},
+      {"--start-urlx=1"},
+      {"--log-stdout=1"},
+      // Empty values, and start addresses that are not absolute.
+      {"--script="},
+      {"--start-url="},
+      {"--start-url", ""},
+      {"--profile="},
+      {"--start-url", "garbage"},
+      {"--start-url", "::::"},
+      {"--start-url=http://"},
+      {"--start-url", "https:///path"}};
   for (const auto& args : bad) {
     Options o;
     std::string error;
-    EXPECT_FALSE(ParseOptions(args, &o, &error)) << args[0];
+    EXPECT_FALSE(ParseOptions(args, &o, &error)) << args[0] << " " << args.back();
     EXPECT_NE(error.find("velmora:"), std::string::npos);
     EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+}
+
+TEST(ParseOptions, TakesAbsoluteStartAddressesOfAnyScheme) {
+  for (const char* url : {"http://127.0.0.1:8080/", "https://game.example/a?b=c", "file:///tmp/x",
+                          "about:blank", "javascript:void(0)"}) {
+    Options o;
+    std::string error;
+    EXPECT_TRUE(ParseOptions({"--start-url", url}, &o, &error)) << url << ": " << error;
+    EXPECT_EQ(o.startUrl, url);
   }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/test_support.h"
+
 TEST(ScriptLines, EndsEveryLineWithOneNewline) {
   struct Case {
     std::string text, lines;
@@ -11,7 +13,9 @@ TEST(ScriptLines, EndsEveryLineWithOneNewline) {
       {"a\r\nb\r\n", "a\nb\n"},
       {"a\nwait", "a\nwait\n"},
       {"", ""},
-      {"\n\n", "\n\n"},
+      // Empty lines and lines of blanks are dropped, also at the start.
+      {"\n\n", ""},
+      {"\nclick element that id = a\n\n  \t\r\nwait\n  ", "click element that id = a\nwait\n"},
       {"x\ry\n", "x\ry\n"},  // a lone carriage return is text
       {"click element that title have 聚义厅\r\n", "click element that title have 聚义厅\n"},
   };
@@ -38,8 +42,11 @@ TEST(ScriptLines, RefusesInvalidUtf8NamingTheLine) {
   }
 }
 
-TEST(ReadScriptFile, ReportsAMissingFileAndADirectory) {
-  for (const char* path : {"/nonexistent/velmora-script", "/tmp"}) {
+TEST(ReadScriptFile, ReportsAMissingFileADirectoryAndAFifo) {
+  CTempDir dir;
+  const std::string fifo = dir.Dir() + "script.fifo";
+  CFifo opened(fifo);
+  for (const std::string& path : {std::string("/nonexistent/velmora-script"), dir.Dir(), fifo}) {
     std::string lines, error;
     EXPECT_FALSE(ReadScriptFile(path, &lines, &error)) << path;
     EXPECT_NE(error.find(path), std::string::npos) << error;

@@ -6,9 +6,11 @@
 #include <memory>
 
 #include "app/options.h"
+#include "app/profile.h"
 #include "app/script_file.h"
 #include "app/velmora_dlg.h"
 #include "browser/demo_server.h"
+#include "engine/command_help.h"
 #include "log/record_file.h"
 
 #ifndef VELMORA_START_URL
@@ -23,11 +25,19 @@ int CVelmoraApp::InitInstance(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::cout << UsageText();
+    std::cout << UsageText() << "\n" << CommandLanguageSummary();
     return 0;
   }
   std::string script;
   if (!options.scriptFile.empty() && !ReadScriptFile(options.scriptFile, &script, &error)) {
+    std::cerr << error << "\n";
+    return 2;
+  }
+  // The profile is settled before anything is shown, and held until the window has closed.
+  CProfile profile;
+  std::optional<std::string> profileDir =
+      ChooseProfileDir(options.profileDir, SystemProfilePlaces(), &error);
+  if (!profileDir || !profile.Open(*profileDir, &error)) {
     std::cerr << error << "\n";
     return 2;
   }
@@ -47,14 +57,14 @@ int CVelmoraApp::InitInstance(int argc, char** argv) {
     demo = std::make_unique<CDemoServer>();
     if (!demo->Start()) {
       std::cerr << "velmora: cannot start the demo game on 127.0.0.1\n";
-      return 1;
+      return 2;  // a bad start, never to be taken for a script line that failed
     }
     startUrl = demo->BaseUrl();
   }
-  CVelmoraDlg dlg(startUrl);
+  CVelmoraDlg dlg(startUrl, profile.Dir());
+  if (options.logStdout) dlg.EchoLogTo(&std::cout);
   if (!options.scriptFile.empty() || options.exitWhenDone)
-    dlg.QueueAfterFirstLoad(script, options.exitWhenDone);
+    dlg.QueueAfterFirstLoad(script, options.exitWhenDone, options.stopOnError);
   if (record.IsOpen()) dlg.RecordFromStart(std::move(record));
-  dlg.DoModal();
-  return 0;
+  return dlg.DoModal();
 }

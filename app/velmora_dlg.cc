@@ -3,18 +3,21 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <algorithm>
+#include <iostream>
 #include <optional>
 
 #include "app/about_dlg.h"
 #include "app/dialog_units.h"
-#include "app/module_dir.h"
+#include "app/queue_state.h"
 #include "app/splitter_widget.h"
 #include "browser/cookie_file.h"
 #include "browser/inspector.h"
+#include "engine/command_steps.h"
 #include "engine/propose_command.h"
 #include "engine/record_command.h"
 #include "engine/run_queued_command.h"
 #include "res/resource_data.h"
+#include "tasks/level_file.h"
 
 namespace {
 
@@ -43,24 +46,44 @@ std::string MnemonicText(std::string text) {
   return text;
 }
 
+// True when window is ancestor or lies inside it.
+bool IsWithinWindow(GdkWindow* window, GdkWindow* ancestor) {
+  for (; window != nullptr; window = gdk_window_get_parent(window))
+    if (window == ancestor) return true;
+  return false;
+}
+
+constexpr char kMsgNewWebProcess[] = "The page's web process had ended: starting a new one";
+
 const char* kCompactStyle = "entry, button { min-height: 0; padding-top: 0; padding-bottom: 0; }";
 
 }  // namespace
 
-CVelmoraDlg::CVelmoraDlg(std::string startUrl)
+CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
     : m_hIcon(LoadIcon()),
       m_startUrl(std::move(startUrl)),
+      m_strProfileDir(std::move(profileDir)),
+      m_savedLayout(LoadWindowSettings(m_strProfileDir)),
       m_timer0([this] { OnTimer(0); }),
-      m_log(m_clock, *this, GetModuleDir()),
+      m_log(m_clock, *this, m_strProfileDir),
       m_page(m_explorer.View()),
       m_context{m_page, *this, m_log},
       m_queue(
-          m_timer0, [this](const std::string& text) { WriteLog(text); },
-          [this](std::string line) { return RunQueuedCommand(std::move(line)); }),
-      m_cookies(m_explorer.CookieManager()) {
-  m_clientRect = Rect{0, 0, DialogUnits(kTemplateWidth), DialogUnits(kTemplateHeight)};
+          m_timer0, m_clock, [this](const std::string& text) { WriteLog(text); },
+          [this](std::string line) { return RunQueuedCommand(std::move(line)); },
+          [this](const std::string& line) { return FindQueuedElement(line); },
+          [this](LineOutcome outcome) { OnLineEnded(outcome); }),
+      m_cookies(m_explorer.CookieManager()),
+      m_cookieSaver(m_explorer.CookieManager(), [this] {
+        return Guarded([this] { SaveCookie(m_cookies, m_strProfileDir, m_startUrl); });
+      }) {
+  m_clientRect = m_savedLayout
+                     ? Rect{0, 0, m_savedLayout->width, m_savedLayout->height}
+                     : Rect{0, 0, DialogUnits(kTemplateWidth), DialogUnits(kTemplateHeight)};
+  m_normalClient = m_clientRect;
   set_title("Velmora");
   set_default_size(m_clientRect.right, m_clientRect.bottom);
+  if (m_savedLayout && m_savedLayout->maximized) maximize();
   CreateControls();
   ConnectHandlers();
 }
@@ -70,6 +93,7 @@ CVelmoraDlg::~CVelmoraDlg() {
   m_recordChangesDue.disconnect();
   m_page.onUserChange = nullptr;
   for (GdkEvent* event : m_heldEvents) gdk_event_free(event);
+  m_firstLoadTimeout.disconnect();
   gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr,
                         nullptr);
 }
@@ -79,12 +103,19 @@ int CVelmoraDlg::DoModal() {
   show_all();
   m_editUrl.grab_focus();
   if (!m_bEnded) gtk_main();
-  return 0;
+  return m_nExitCode;
 }
 
-void CVelmoraDlg::QueueAfterFirstLoad(std::string lines, bool exitWhenDone) {
+void CVelmoraDlg::QueueAfterFirstLoad(std::string lines, bool exitWhenDone, bool stopOnError) {
   m_strPendingScript = std::move(lines);
   m_bExitWhenDone = exitWhenDone;
+  m_bStopOnError = stopOnError;
+  m_firstLoadTimeout = Glib::signal_timeout().connect(
+      [this] {
+        OnFirstLoadTimeout();
+        return false;
+      },
+      kFirstLoadTimeoutMs);
 }
 
 void CVelmoraDlg::RecordFromStart(CRecordFile file) {
@@ -142,9 +173,14 @@ void CVelmoraDlg::ConnectHandlers() {
   m_editCommand.signal_activate().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnBtnExecute));
   m_client.signal_size_allocate().connect([this](Gtk::Allocation& a) {
     Rect client{0, 0, a.get_width(), a.get_height()};
+    if (!m_bMaximized) m_normalClient = client;
     if (client == m_clientRect) return;
     m_clientRect = client;
     OnSize();
+  });
+  signal_window_state_event().connect([this](GdkEventWindowState* state) {
+    m_bMaximized = (state->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    return false;
   });
   signal_delete_event().connect([this](GdkEventAny*) {
     OnCancel();
@@ -160,6 +196,10 @@ void CVelmoraDlg::ConnectHandlers() {
   m_explorer.onNewWindow3 = [this](const std::string& url) { OnNewWindow3(url); };
   m_explorer.onLoadChanged = [this](WebKitLoadEvent event) { OnLoadChanged(event); };
   m_page.onUserChange = [this] { OnUserChange(); };
+  m_explorer.onLoadFailed = [this](const std::string& url, const std::string& reason) {
+    WriteLog("Load failed: " + url + ": " + reason);
+  };
+  m_explorer.onScriptDialogAnswered = [this](const std::string& message) { WriteLog(message); };
   gdk_event_handler_set(&CVelmoraDlg::EventFilter, this, nullptr);
 }
 
@@ -171,9 +211,13 @@ bool CVelmoraDlg::OnInitDialog() {
   m_anchors.AddControl(*this, IDC_BTN_GOTO, ANCHOR_RIGHT);
   m_anchors.AddControl(*this, IDC_BTN_EXECUTE, ANCHOR_RIGHT);
   m_timer0.Set(300);
+  RemoveLeftoverCookieFiles(m_strProfileDir);
   m_bInPageOperation = true;
-  RestoreCookie(m_cookies, GetModuleDir(), m_startUrl);
+  const int skipped = RestoreCookie(m_cookies, m_strProfileDir, m_startUrl);
   m_bInPageOperation = false;
+  if (skipped > 0)
+    WriteLog("Cookie pairs with control characters skipped: " + std::to_string(skipped));
+  if (auto problem = m_commandLine.LoadHistory(m_strProfileDir)) WriteLog(*problem);
   m_explorer.Navigate(m_startUrl);
   LayOutPanes();
   m_anchors.AddWindow(*this, kSplitterVHandle,
@@ -182,6 +226,7 @@ bool CVelmoraDlg::OnInitDialog() {
   m_editUrl.set_text(m_strUrl);
   m_tasks.AddBuiltInTasks();
   if (IsRecording()) ShowRecording();
+  LoadLevels(m_tasks, m_strProfileDir);
   return true;
 }
 
@@ -194,6 +239,15 @@ void CVelmoraDlg::AddPrimaryMenu() {
   m_recordItem->set_active(IsRecording());
   m_recordItem->signal_toggled().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnRecordToggled));
   m_primaryMenu.append(*m_recordItem);
+  m_pauseItem = Gtk::manage(new Gtk::MenuItem("暂停队列(_P)", true));
+  m_pauseItem->signal_activate().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnPauseQueue));
+  m_primaryMenu.append(*m_pauseItem);
+  auto* clear = Gtk::manage(new Gtk::MenuItem("清空队列(_Q)", true));
+  clear->signal_activate().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnClearQueue));
+  m_primaryMenu.append(*clear);
+  auto* help = Gtk::manage(new Gtk::MenuItem("命令说明(_H)...", true));
+  help->signal_activate().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnCommandHelp));
+  m_primaryMenu.append(*help);
   auto* close = Gtk::manage(new Gtk::MenuItem("关闭(_C)", true));
   close->signal_activate().connect([this] { OnSysCommand(SC_CLOSE); });
   m_primaryMenu.append(*close);
@@ -208,15 +262,26 @@ void CVelmoraDlg::AddPrimaryMenu() {
 }
 
 // The pane area below the top band, split by two nested bars: the information pane on the left,
-// the log pane above the browser on the right.
+// the log pane above the browser on the right. The strips start in the middles, or where the
+// last run left them.
 void CVelmoraDlg::LayOutPanes() {
   Rect client = ClientRect();
   int width = client.right - client.left;
   int height = client.bottom - kTopBand;
+  const int posH = m_savedLayout ? m_savedLayout->splitterH : height / 2;
+  const int posV = m_savedLayout ? m_savedLayout->splitterV : width / 2;
   m_splitterH.CreateBar(*this, kSplitterHHandle, BAR_HORIZONTAL, client.left, kTopBand, width,
-                        height, height / 2, kBarWidth, IDC_EDIT_LOG, IDC_EXPLORER);
+                        height, posH, kBarWidth, IDC_EDIT_LOG, IDC_EXPLORER);
   m_splitterV.CreateBar(*this, kSplitterVHandle, BAR_VERTICAL, client.left, kTopBand, width, height,
-                        width / 2, kBarWidth, IDC_EDIT_INFO, kSplitterHHandle);
+                        posV, kBarWidth, IDC_EDIT_INFO, kSplitterHHandle);
+}
+
+// Positions saved from a maximised window are clamped at the next start if they do not fit the
+// size it is restored to, as they would be when it is restored in this run.
+void CVelmoraDlg::SaveWindowLayout() {
+  SaveWindowSettings(m_strProfileDir,
+                     WindowSettings{m_normalClient.Width(), m_normalClient.Height(), m_bMaximized,
+                                    m_splitterH.Pos(), m_splitterV.Pos()});
 }
 
 void CVelmoraDlg::OnTaskList() {
@@ -226,16 +291,54 @@ void CVelmoraDlg::OnTaskList() {
   m_taskList->present();
 }
 
+void CVelmoraDlg::OnCommandHelp() {
+  if (!m_commandHelp) m_commandHelp = std::make_unique<CCommandHelpDlg>(*this);
+  m_commandHelp->present();
+}
+
 void CVelmoraDlg::QueueLines(const std::string& lines) {
   m_queue.Append(lines);
   ShowQueueState();
 }
 
-// The number of pending lines in the title bar, and the level texts in the task list.
+// The number of pending lines and a pause in the title bar, and the level texts in the task
+// list.
 void CVelmoraDlg::ShowQueueState() {
-  int pending = m_queue.PendingLines();
-  m_header.set_subtitle(pending > 0 ? "待执行 " + std::to_string(pending) + " 行" : "");
+  m_header.set_subtitle(QueueStateText(m_queue.PendingLines(), m_queue.Paused()));
+  // Nobody may have to answer a page's dialog before the queue can go on.
+  m_explorer.SetAnswerScriptDialogs(m_queue.PendingLines() > 0 && !m_queue.Paused());
   if (m_taskList) m_taskList->RefreshLevels();
+}
+
+// Pausing takes effect between lines: a line that runs now finishes, the rest stay queued.
+void CVelmoraDlg::OnPauseQueue() {
+  const bool pause = !m_queue.Paused();
+  m_queue.Pause(pause);
+  m_pauseItem->set_label(pause ? "继续队列(_P)" : "暂停队列(_P)");
+  WriteLog(pause ? "Queue paused" : "Queue resumed");
+  ShowQueueState();
+}
+
+void CVelmoraDlg::OnClearQueue() {
+  WriteLog("Queue cleared: " + std::to_string(m_queue.Clear()) + " lines dropped");
+  ShowQueueState();
+}
+
+// Lines that end while a script runs are counted for its summary and exit status.
+void CVelmoraDlg::OnLineEnded(LineOutcome outcome) {
+  if (!m_bScriptQueued) return;
+  m_tally.Count(outcome);
+  if (!m_bStopOnError || outcome == LineOutcome::kDone) return;
+  m_bStopOnError = false;
+  WriteLog("Stopped at a line not done: " + std::to_string(m_queue.Clear()) + " lines dropped");
+}
+
+// The summary line of a script run on standard output, and its exit status.
+void CVelmoraDlg::ReportScriptRun() {
+  if (!m_bScriptQueued) return;
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - m_scriptStart;
+  std::cout << m_tally.Summary(elapsed.count()) << std::endl;
+  if (m_bExitWhenDone) m_nExitCode = m_tally.ExitStatus(!m_queue.Idle());
 }
 
 void CVelmoraDlg::OnSysCommand(unsigned id) {
@@ -251,12 +354,15 @@ void CVelmoraDlg::OnSize() { m_anchors.Reposition(*this); }
 
 void CVelmoraDlg::OnBtnGoto() {
   m_strUrl = m_editUrl.get_text();
+  // The new address's load starts the new web process.
+  if (m_explorer.WebProcessGone()) WriteLog(kMsgNewWebProcess);
   m_explorer.Navigate(m_strUrl);
 }
 
 void CVelmoraDlg::OnBtnExecute() {
   std::string line = GetDlgItemText(IDC_EDIT_COMMAND);
   if (line.empty()) return;
+  m_commandLine.Remember(line);
   std::string result;
   ExecuteCommand(line, result, true);
 }
@@ -264,18 +370,31 @@ void CVelmoraDlg::OnBtnExecute() {
 void CVelmoraDlg::OnTimer(int id) {
   // A tick that finds a page operation running starts nothing; the timer brings it again.
   if (Guarded([&] { m_queue.OnTimer(id); })) ShowQueueState();
-  if (m_bScriptQueued && m_bExitWhenDone && m_queue.m_strQueue.empty() && !m_bEnded) OnCancel();
+  if (m_bScriptQueued && m_bExitWhenDone && m_queue.Idle() && !m_bEnded) OnCancel();
 }
 
 void CVelmoraDlg::OnNewWindow3(const std::string& url) { SetDlgItemText(IDC_EDIT_URL, url); }
 
 void CVelmoraDlg::OnLoadChanged(WebKitLoadEvent event) {
-  if (event != WEBKIT_LOAD_FINISHED || m_bFirstLoadSeen) return;
+  if (event == WEBKIT_LOAD_FINISHED) StartPendingScript();
+}
+
+void CVelmoraDlg::OnFirstLoadTimeout() {
+  if (m_bFirstLoadSeen) return;
+  WriteLog("Start page still loading after " + std::to_string(kFirstLoadTimeoutMs / 1000) +
+           " s: the script starts");
+  StartPendingScript();
+}
+
+void CVelmoraDlg::StartPendingScript() {
+  if (m_bFirstLoadSeen) return;
   m_bFirstLoadSeen = true;
+  m_firstLoadTimeout.disconnect();
   if (m_strPendingScript.empty() && !m_bExitWhenDone) return;
   QueueLines(m_strPendingScript);
   m_strPendingScript.clear();
   m_bScriptQueued = true;
+  m_scriptStart = std::chrono::steady_clock::now();
 }
 
 void CVelmoraDlg::OnCancel() {
@@ -286,14 +405,17 @@ void CVelmoraDlg::OnCancel() {
     return;
   }
   m_bInPageOperation = true;
-  SaveCookie(m_cookies, GetModuleDir(), m_startUrl);
+  SaveCookie(m_cookies, m_strProfileDir, m_startUrl);
   m_bInPageOperation = false;
+  SaveLevels(m_tasks, m_strProfileDir);
+  SaveWindowLayout();
   EndDialog();
 }
 
 void CVelmoraDlg::EndDialog() {
   m_bEnded = true;
   m_recordFile.Close();
+  ReportScriptRun();
   m_timer0.Kill();
   hide();
   gtk_main_quit();
@@ -312,17 +434,26 @@ bool CVelmoraDlg::Guarded(F&& work) {
   return true;
 }
 
+// A command that finds the page held by another operation (a queued line) is busy too.
 ExecResult CVelmoraDlg::ExecuteCommand(std::string line, std::string& result, bool log) {
   ExecResult code = EXEC_BUSY;
-  Guarded([&] { code = ::ExecuteCommand(m_context, std::move(line), result, log); });
+  const bool ran = Guarded([&] {
+    RestartGoneWebProcess();
+    code = ::ExecuteCommand(m_context, line, result, log);
+  });
+  if (!ran && log) {
+    WriteLog(line);
+    WriteLog(std::string(kMsgBusy));
+  }
   if (code != EXEC_BUSY) OutlineLastElement();
   return code;
 }
 
-bool CVelmoraDlg::RunQueuedCommand(std::string line) {
-  const bool done = ::RunQueuedCommand(m_context, m_tasks, std::move(line));
-  if (done) OutlineLastElement();
-  return done;
+LineOutcome CVelmoraDlg::RunQueuedCommand(std::string line) {
+  RestartGoneWebProcess();
+  const LineOutcome outcome = ::RunQueuedCommand(m_context, m_tasks, std::move(line));
+  if (outcome != LineOutcome::kBusy) OutlineLastElement();
+  return outcome;
 }
 
 // The box is in the view's coordinates; the view sits at its rectangle of the client area.
@@ -342,6 +473,19 @@ void CVelmoraDlg::ProposeCommand(const std::string& line) {
   m_editCommand.select_region(0, -1);
 }
 
+LineOutcome CVelmoraDlg::FindQueuedElement(const std::string& line) {
+  RestartGoneWebProcess();
+  return ::FindQueuedElement(m_context, line);
+}
+
+// A web process that has ended for good (the view no longer reloads its page) is started again
+// by the next command, which finds the page busy until it has loaded.
+void CVelmoraDlg::RestartGoneWebProcess() {
+  if (!m_explorer.WebProcessGone()) return;
+  WriteLog(kMsgNewWebProcess);
+  m_explorer.Reload();
+}
+
 void CVelmoraDlg::WriteLog(std::string text) { m_log.WriteLog(std::move(text)); }
 
 void CVelmoraDlg::OnRecordToggled() {
@@ -355,7 +499,7 @@ void CVelmoraDlg::OnRecordToggled() {
 
 // Changes that the page noted before the switch was turned on are not the user's recording.
 void CVelmoraDlg::StartRecording() {
-  if (m_strRecordPath.empty()) m_strRecordPath = GetModuleDir() + kDefaultRecordFile;
+  if (m_strRecordPath.empty()) m_strRecordPath = m_strProfileDir + kDefaultRecordFile;
   std::string error;
   if (!m_recordFile.Open(m_strRecordPath, &error)) {
     WriteLog("Cannot record: " + error);
@@ -379,18 +523,17 @@ void CVelmoraDlg::ShowRecording() {
   WriteLog("Recording into " + m_strRecordPath);
 }
 
-// A press goes to the page when it lands on the view's own window (or one inside it) and no
-// other window holds the input.
+// The press must land on the view itself (or a window inside it), not on a pane that took the
+// place of a collapsed view, and no modal dialog (the about box) or open menu may hold the input:
+// the press is theirs then.
 std::optional<ViewPoint> CVelmoraDlg::PressOnView(GdkEvent* event) {
-  GdkWindow* view = gtk_widget_get_window(GTK_WIDGET(m_explorer.View()));
-  if (view == nullptr || event->button.window == nullptr || !m_explorer.Widget().is_visible()) {
+  if (!get_window() || event->button.window == nullptr ||
+      gdk_window_get_toplevel(event->button.window) != get_window()->gobj())
     return std::nullopt;
-  }
-  GdkWindow* window = event->button.window;
-  while (window != nullptr && window != view) window = gdk_window_get_parent(window);
   GtkWidget* grab = gtk_grab_get_current();
-  if (window == nullptr || (grab != nullptr && gtk_widget_get_toplevel(grab) != GTK_WIDGET(gobj())))
-    return std::nullopt;
+  if (grab != nullptr && gtk_widget_get_toplevel(grab) != GTK_WIDGET(gobj())) return std::nullopt;
+  GdkWindow* view = gtk_widget_get_window(GTK_WIDGET(m_explorer.View()));
+  if (view == nullptr || !IsWithinWindow(event->button.window, view)) return std::nullopt;
   int originX = 0, originY = 0;
   gdk_window_get_origin(view, &originX, &originY);
   return ViewPoint{static_cast<int>(event->button.x_root) - originX,
@@ -468,36 +611,27 @@ void CVelmoraDlg::ReleaseHeldEvents() {
 }
 
 bool CVelmoraDlg::PreTranslateMessage(GdkEvent* event) {
-  if (event->type == GDK_BUTTON_PRESS && event->button.button == 1 && IsRecording()) {
-    if (std::optional<ViewPoint> point = PressOnView(event)) RecordBeforeThePage(*point, true);
+  if (event->type == GDK_BUTTON_RELEASE && event->button.button == 3 && m_bConsumeRightRelease) {
+    m_bConsumeRightRelease = false;
+    return true;
   }
   // No element lies at the point of a key: a focused field's new value counts as done.
   if (event->type == GDK_KEY_PRESS && IsRecording() && IsKeyLeavingField(event)) {
     RecordBeforeThePage(ViewPoint{-1, -1}, false);
   }
-  if (event->type == GDK_BUTTON_RELEASE && event->button.button == 3 && m_bConsumeRightRelease) {
-    m_bConsumeRightRelease = false;
-    return true;
-  }
-  if (event->type != GDK_BUTTON_PRESS || event->button.button != 3) return false;
-  if (!get_window() || event->button.window == nullptr ||
-      gdk_window_get_toplevel(event->button.window) != get_window()->gobj())
-    return false;
-  if (m_explorer.Busy()) return false;
-  GdkWindow* view = gtk_widget_get_window(GTK_WIDGET(m_explorer.View()));
-  if (view == nullptr) return false;
-  int originX = 0, originY = 0;
-  gdk_window_get_origin(view, &originX, &originY);
-  int x = static_cast<int>(event->button.x_root) - originX;
-  int y = static_cast<int>(event->button.y_root) - originY;
+  if (event->type != GDK_BUTTON_PRESS) return false;
+  const std::optional<ViewPoint> point = PressOnView(event);
+  if (!point) return false;
+  if (event->button.button == 1 && IsRecording()) RecordBeforeThePage(*point, true);
+  if (event->button.button != 3 || m_explorer.Busy()) return false;
   bool shown = false;
   std::optional<std::string> proposal;
   Guarded([&] {
     ElementProperties inspected;
-    shown = InspectElementAt(m_page, *this, x, y, &inspected);
+    shown = InspectElementAt(m_page, *this, point->x, point->y, &inspected);
     if (!shown) return;
     OutlineLastElement();
-    proposal = ProposeCommandAt(m_page, x, y, inspected);
+    proposal = ProposeCommandAt(m_page, point->x, point->y, inspected);
   });
   if (proposal) ProposeCommand(*proposal);
   m_bConsumeRightRelease = shown;

@@ -2,18 +2,24 @@
 
 #include <gtkmm.h>
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "app/command_help_dlg.h"
+#include "app/command_line.h"
 #include "app/element_outline.h"
 #include "app/pixel_container.h"
 #include "app/record_dlg.h"
 #include "app/resource.h"
 #include "app/task_list_dlg.h"
 #include "app/text_pane.h"
+#include "app/window_settings.h"
+#include "browser/cookie_saver.h"
 #include "browser/explorer.h"
 #include "browser/glib_timer.h"
 #include "browser/page_bridge.h"
@@ -26,6 +32,7 @@
 #include "log/clock.h"
 #include "log/record_file.h"
 #include "tasks/queue_runner.h"
+#include "tasks/run_tally.h"
 #include "tasks/task_table.h"
 #include "tasks/timer.h"
 
@@ -35,14 +42,20 @@ class CSplitterWidget;
 // panes, and everything the tool does with them.
 class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
  public:
-  explicit CVelmoraDlg(std::string startUrl);
+  // The files of the run (cookie, log files, history, task levels, window settings) are in
+  // profileDir, a directory with its trailing separator.
+  CVelmoraDlg(std::string startUrl, std::string profileDir);
   ~CVelmoraDlg() override;
 
-  // Shows the window and runs until it ends; the result is 0.
+  // Shows the window and runs until it ends. The result is the exit status of a script run
+  // with exitWhenDone (0: every line done, 1 otherwise), else 0.
   int DoModal();
 
-  // Lines that the queue works off once the start page has loaded for the first time.
-  void QueueAfterFirstLoad(std::string lines, bool exitWhenDone);
+  // Lines that the queue works off once the start page has loaded for the first time. With
+  // stopOnError the rest of them is dropped at the first line that ends without its action done.
+  void QueueAfterFirstLoad(std::string lines, bool exitWhenDone, bool stopOnError);
+  // Also writes each log line to out as it is made.
+  void EchoLogTo(std::ostream* out) { m_log.EchoTo(out); }
 
   // Records into file from the start; the record switch then records into that file again.
   void RecordFromStart(CRecordFile file);
@@ -53,9 +66,15 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   void CreateControls();
   void AddPrimaryMenu();
   void LayOutPanes();
+  void SaveWindowLayout();
   void OnTaskList();
+  void OnCommandHelp();
   void QueueLines(const std::string& lines);
   void ShowQueueState();
+  void OnPauseQueue();
+  void OnClearQueue();
+  void OnLineEnded(LineOutcome outcome);
+  void ReportScriptRun();
 
   // Handlers, connected in ConnectHandlers() like a message map.
   void ConnectHandlers();
@@ -66,6 +85,8 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   void OnTimer(int id);
   void OnNewWindow3(const std::string& url);
   void OnLoadChanged(WebKitLoadEvent event);
+  void OnFirstLoadTimeout();
+  void StartPendingScript();
   void OnCancel();
   bool PreTranslateMessage(GdkEvent* event);
   static void EventFilter(GdkEvent* event, gpointer self);
@@ -75,7 +96,9 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   void OutlineLastElement();
   // Puts a proposed command into the command line, selected, with the keyboard there.
   void ProposeCommand(const std::string& line);
-  bool RunQueuedCommand(std::string line);
+  LineOutcome RunQueuedCommand(std::string line);
+  LineOutcome FindQueuedElement(const std::string& line);
+  void RestartGoneWebProcess();
   void WriteLog(std::string text);
 
   // The recorder: the menu's switch, and the lines of what the user does on the page.
@@ -84,7 +107,7 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   void StartRecording();
   void StopRecording();
   void ShowRecording();
-  // The point of the view that a left press lands on, when the page will see the press.
+  // The point of the view that a press lands on, when the page will see the press.
   std::optional<ViewPoint> PressOnView(GdkEvent* event);
   // Whether a key press goes to the page and may take the focus away from a field or submit it.
   bool IsKeyLeavingField(GdkEvent* event);
@@ -111,7 +134,7 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   std::string InfoText() override { return GetDlgItemText(IDC_EDIT_INFO); }
   void SetInfoText(const std::string& text) override { SetDlgItemText(IDC_EDIT_INFO, text); }
   std::string LogText() override { return GetDlgItemText(IDC_EDIT_LOG); }
-  void SetLogText(const std::string& text) override { SetDlgItemText(IDC_EDIT_LOG, text); }
+  void SetLogText(const std::string& text) override { m_editLog.SetTextKeepingLines(text); }
 
   // IChildWindows, over the client area's children.
   Rect ClientRect() override;
@@ -131,11 +154,18 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   std::string m_strUrl;
 
   const std::string m_startUrl;
+  const std::string m_strProfileDir;
+  // The layout of the last run; none on a first start, which takes the template's.
+  const std::optional<WindowSettings> m_savedLayout;
+  // The client area while not maximised, and whether the window is.
+  Rect m_normalClient;
+  bool m_bMaximized = false;
 
   // Controls.
   Gtk::HeaderBar m_header;
   Gtk::MenuButton m_menuButton;
   Gtk::Menu m_primaryMenu;
+  Gtk::MenuItem* m_pauseItem = nullptr;
   CPixelContainer m_client;
   CElementOutline m_outline{m_client};  // before any other child of m_client: it lies highest
   Gtk::Entry m_editUrl;
@@ -147,6 +177,8 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   std::unique_ptr<CSplitterWidget> m_barH;
   std::unique_ptr<CSplitterWidget> m_barV;
   std::unique_ptr<CTaskListDlg> m_taskList;
+  std::unique_ptr<CCommandHelpDlg> m_commandHelp;
+  CCommandLine m_commandLine{m_editCommand};
 
   // The engine and the queue, over the seams above.
   CGlibTimer m_timer0;
@@ -156,6 +188,7 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   CommandContext m_context;
   CQueueRunner m_queue;
   CWebKitCookieStore m_cookies;
+  CCookieSaver m_cookieSaver;
 
   bool m_bInPageOperation = false;
   bool m_bClosePending = false;
@@ -163,11 +196,18 @@ class CVelmoraDlg : public Gtk::Window, private IPanes, private IChildWindows {
   bool m_bConsumeRightRelease = false;
   Rect m_clientRect;
 
-  // The first load of the start page hands these to the queue.
+  // The first load of the start page hands these to the queue, or the time-out does when that
+  // load never ends (a server that never answers, a stalled image).
+  static constexpr int kFirstLoadTimeoutMs = 30000;
+  sigc::connection m_firstLoadTimeout;
   bool m_bFirstLoadSeen = false;
   std::string m_strPendingScript;
   bool m_bExitWhenDone = false;
+  bool m_bStopOnError = false;
   bool m_bScriptQueued = false;
+  CRunTally m_tally;
+  std::chrono::steady_clock::time_point m_scriptStart;
+  int m_nExitCode = 0;
 
   // The recorder.
   Gtk::CheckMenuItem* m_recordItem = nullptr;

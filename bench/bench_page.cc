@@ -11,7 +11,8 @@ namespace {
 std::string Start() {
   std::string start =
       "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Velmora benchmark</title>"
-      "</head><body>"
+      // The content begins below the probe, which would hide the first target from a real click.
+      "</head><body style=\"padding-top:48px\">"
       "<div class=\"bench-probe\" title=\"Probe 1\" "
       "style=\"position:fixed;left:0;top:0;width:120px;height:40px;background:#ddd\">probe</div>";
   start.append("<button type=\"button\" class=\"")

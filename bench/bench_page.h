@@ -5,7 +5,8 @@
 
 // The generated pages of the benchmark. A page of elementCount elements (the head's included,
 // as the page bridge counts them) holds, in document order:
-//   - the probe, a box fixed at the view's top left corner, for the inspector;
+//   - the probe, a box fixed at the view's top left corner, for the inspector (the body begins
+//     below it);
 //   - the first target (class kFirstClass) near the start;
 //   - filler: spans, and every tenth a button of class kButtonClass without kUpgradeText (each
 //     with its own number, so that no two elements have the same markup);

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-// The floor of each measured command: one call into the page that does the command's search and
+// The floors of each measured command: one call into the page that does the command's search and
 // action in plain, hand-written JavaScript, in the page bridge's world, and returns what the
 // command needs: {"info": the element's eight-line information text, "effect": what the action
 // gave}, or {} when no element meets the search. Its arguments, all passed as values (the
@@ -10,17 +10,31 @@
 //   kind       which command: click, clickHave, select, readText, point, level (or count, which
 //              answers {"count": the number of elements, "markupBytes": the size of the page's
 //              markup in UTF-8})
+//   floor      how the search finds its element:
+//              "lookups", the least work: the page's built-in lookups, taken from the isolated
+//              world's own prototypes, give the elements that can pass (a live
+//              getElementsByClassName for className =; for id = an id-substring selector, since
+//              getElementById would miss an id with blanks at its ends, which the interactive
+//              search trims to the value), and each is tested exactly as the engine does, with
+//              its trimming rule (blanks " " only, off the property's text);
+//              "walk": a tree walker over every element in document order, with JavaScript's
+//              trim() for the interactive commands
 //   className  the class to find; have: the text its outerHTML must hold; id: the id to find
 //   index      the option to choose; x, y: the point of the view
 // As the commands do, the interactive ones compare trimmed texts and the queued one (level) does
-// not; the walk stops at the first match.
+// not; both searches stop at the first match.
 //
 // Like the page bridge, the floor is kept in the page as a function: kKeepFloorScript, run once
 // after each load, keeps it; kFloorCall, one short line, calls it.
 inline constexpr std::string_view kKeepFloorScript = R"JS(
+// The world's own lookups, whatever the page does to its prototypes.
+const getElementsByClassName = Document.prototype.getElementsByClassName;
+const querySelectorAll = Document.prototype.querySelectorAll;
+const escapeCss = CSS.escape;
+
 globalThis.velmoraBenchFloor = function(call) {
 'use strict';
-const {kind, className, have, id, index, x, y} = JSON.parse(call);
+const {kind, floor, className, have, id, index, x, y} = JSON.parse(call);
 const names = ['id', 'className', 'title', 'tagName', 'innerText', 'outerText', 'innerHTML',
                'outerHTML'];
 const textOf = value => typeof value === 'string' ? value : '';
@@ -45,6 +59,41 @@ function first(test) {
   return null;
 }
 
+// The first of the candidates, in document order, that passes test.
+function firstOf(candidates, test) {
+  for (const e of candidates) {
+    if (test(e)) return e;
+  }
+  return null;
+}
+
+// The engine's trimming: blanks only, at both ends.
+function trimBlanks(text) {
+  let start = 0;
+  let end = text.length;
+  while (start < end && text[start] === ' ') ++start;
+  while (end > start && text[end - 1] === ' ') --end;
+  return text.slice(start, end);
+}
+
+const byClass = name => getElementsByClassName.call(document, name);
+const byIdPart = value => querySelectorAll.call(document, '[id*="' + escapeCss(value) + '"]');
+
+// The element of a search with one className condition and maybe an outerHTML one.
+function classSearch(trim, also = () => true) {
+  if (floor === 'walk') {
+    const passes = trim ? e => classOf(e).trim() === className : e => classOf(e) === className;
+    return first(e => passes(e) && also(e));
+  }
+  const passes = trim ? e => trimBlanks(classOf(e)) === className : e => classOf(e) === className;
+  return firstOf(byClass(className), e => passes(e) && also(e));
+}
+
+function idSearch() {
+  if (floor === 'walk') return first(e => e.id.trim() === id);
+  return firstOf(byIdPart(id), e => trimBlanks(textOf(e.id)) === id);
+}
+
 function answer(e, action) {
   if (!e) return {};
   const text = info(e);
@@ -62,14 +111,13 @@ const kinds = {
     count: document.getElementsByTagName('*').length,
     markupBytes: new TextEncoder().encode(document.documentElement.outerHTML).length,
   }),
-  click: () => answer(first(e => classOf(e).trim() === className), e => (e.click(), 'clicked')),
-  clickHave: () => answer(first(e => classOf(e).trim() === className && e.outerHTML.includes(have)),
+  click: () => answer(classSearch(true), e => (e.click(), 'clicked')),
+  clickHave: () => answer(classSearch(true, e => e.outerHTML.includes(have)),
                           e => (e.click(), 'clicked')),
-  select: () => answer(first(e => classOf(e).trim() === className),
-                       e => (e.selectedIndex = index, String(e.selectedIndex))),
-  readText: () => answer(first(e => e.id.trim() === id), e => e.innerText),
+  select: () => answer(classSearch(true), e => (e.selectedIndex = index, String(e.selectedIndex))),
+  readText: () => answer(idSearch(), e => e.innerText),
   point: () => answer(document.elementFromPoint(x, y), () => 'shown'),
-  level: () => answer(first(e => classOf(e) === className), e => levelOf(e.title)),
+  level: () => answer(classSearch(false), e => levelOf(e.title)),
 };
 
 return JSON.stringify(kinds[kind]());

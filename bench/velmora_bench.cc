@@ -3,13 +3,22 @@
 // Serves generated pages (bench/bench_page.h) from the project's own server on loopback, and
 // drives the real WebKit view through the real engine (ExecuteCommand, RunQueuedCommand,
 // InspectElementAt and ProposeCommandAt on CPageBridge). For every case and page size the same run
-// measures the floor (bench/floor_script.h): one call into the page that does the same search and
-// action in hand-written JavaScript. Prints one JSON object per line on stdout, then a summary
-// table on stderr, then the UI process's resident memory after 10 and after many commands.
+// measures both floors (bench/floor_script.h): one call into the page that does the same search
+// and action in hand-written JavaScript, with the page's built-in lookups (the least work) and
+// with a walk over every element. Then the queue's own cost per line: the real program runs a
+// script end to end. Prints one JSON object per line on stdout, then a summary table on stderr,
+// then the UI process's resident memory after 10 and after many commands.
 //
 //   scripts/xvfb.sh build/bench/velmora_bench [--sizes=1000,10000,100000] [--runs=30]
 //                                             [--warmup=5] [--memory-commands=1000]
-//                                             [--case=NAME]
+//                                             [--case=NAME] [--peer=FILE]
+//                                             [--queue-lines=100] [--queue-runs=3]
+//   scripts/xvfb.sh build/bench/velmora_bench --serve-pages [--sizes=...]
+//
+// --peer reads the WebDriver peer's medians (JSON lines of bench/webdriver/peer.js) and shows
+// them beside Velmora's. --serve-pages serves the pages for the peer instead: it prints the base
+// address on a line of its own and serves until its standard input ends. bench/run.sh does both.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -18,8 +27,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -29,6 +40,7 @@
 
 #include "bench/bench_page.h"
 #include "bench/floor_script.h"
+#include "bench/script_run.h"
 #include "bench/world_call.h"
 #include "browser/demo_server.h"
 #include "browser/explorer.h"
@@ -59,8 +71,20 @@ struct Options {
   int warmup = 5;
   int memorySize = 10000;
   int memoryCommands = 1000;
-  std::string only;  // measure only the case of this name
+  std::string only;      // measure only the case of this name
+  std::string peerFile;  // the WebDriver peer's medians, or empty
+  bool servePages = false;
+  int queueLines = 100;  // 0: no queue run
+  int queueRuns = 3;
+  int queueSize = 1000;  // the elements of the script run's start page
 };
+
+// The pacing of the queue between two lines.
+constexpr double kQueuePacingMs = 100;
+// A queued line that does nothing to the page: its search finds nothing.
+constexpr std::string_view kIdleLine = "click element that id = bench-none";
+// Only keep a broken script run from hanging.
+constexpr int kScriptTimeoutMs = 600000;
 
 // What the floor call is asked; see bench/floor_script.h.
 struct FloorQuery {
@@ -154,7 +178,8 @@ struct Result {
   std::string name;
   int size = 0;
   int conditions = 0;
-  Spread velmora, floor;
+  Spread velmora, floor, walk;
+  std::optional<Spread> webdriver;
   // The most of any one command: calls on the page, and bytes of its answers.
   int roundTrips = 0;
   int64_t answerBytes = 0;
@@ -231,17 +256,16 @@ class CBench {
   // Serves and loads the page of size elements; the size of its markup in bytes, or nullopt
   // unless it loaded with exactly that many elements.
   std::optional<int64_t> LoadPage(int size) {
-    const std::string path = "/bench-" + std::to_string(size) + ".html";
-    m_server.AddPage(path, "text/html; charset=utf-8", bench_page::Html(size));
+    ServePage(size);
     const int before = m_loadsFinished;
-    m_explorer.Navigate(m_server.BaseUrl() + path.substr(1));
+    m_explorer.Navigate(PageUrl(size));
     if (!WaitOnMainContext([&] { return m_loadsFinished > before && !m_explorer.Busy(); },
                            kLoadTimeoutMs) ||
         !CallInBridgeWorld(m_explorer.View(), kKeepFloorScript, g_variant_new("a{sv}", nullptr),
                            kFloorTimeoutMs)) {
       return std::nullopt;
     }
-    const std::optional<std::string> answer = CallFloor(Floor("count"));
+    const std::optional<std::string> answer = CallFloor(Floor("count"), kLookups);
     JsonValue counted;
     if (!answer || !ReadJson(*answer, &counted)) return std::nullopt;
     const JsonValue* count = counted.Find("count");
@@ -257,20 +281,50 @@ class CBench {
     result.name = c.name;
     result.size = size;
     result.conditions = c.conditions;
-    std::vector<double> velmora, floor;
+    std::vector<double> samples[3];
+    const std::function<double()> sides[3] = {[&] { return TimeVelmora(c, &result); },
+                                              [&] { return TimeFloor(c, kLookups); },
+                                              [&] { return TimeFloor(c, kWalk); }};
     for (int run = 0; run < options.warmup + options.runs; ++run) {
-      // Alternating the order keeps either side from always running on a freshly used page.
-      const bool velmoraFirst = run % 2 == 0;
-      const double first = velmoraFirst ? TimeVelmora(c, &result) : TimeFloor(c);
-      const double second = velmoraFirst ? TimeFloor(c) : TimeVelmora(c, &result);
-      if (run == options.warmup - 1 || (options.warmup == 0 && run == 0)) result.checked = Check(c);
+      // Turning the order keeps any side from always running on a freshly used page.
+      double times[3];
+      for (int i = 0; i < 3; ++i) {
+        const int side = (run + i) % 3;
+        times[side] = sides[side]();
+        if (side == 0) continue;
+        // Velmora's last run against the floor's answer, after the warm-up.
+        if (run == std::max(options.warmup - 1, 0)) {
+          const bool same = Check(c, side == 1 ? kLookups : kWalk);
+          result.checked = (side == 1 || result.checked) && same;
+        }
+      }
       if (run < options.warmup) continue;
-      velmora.push_back(velmoraFirst ? first : second);
-      floor.push_back(velmoraFirst ? second : first);
+      for (int side = 0; side < 3; ++side) samples[side].push_back(times[side]);
     }
-    result.velmora = SpreadOf(std::move(velmora));
-    result.floor = SpreadOf(std::move(floor));
+    result.velmora = SpreadOf(std::move(samples[0]));
+    result.floor = SpreadOf(std::move(samples[1]));
+    result.walk = SpreadOf(std::move(samples[2]));
     return result;
+  }
+
+  // The median of the same line's run through RunQueuedCommand, with the panes in memory: the
+  // line's own page work.
+  double QueuedLineMs(const std::string& line, int runs) {
+    std::vector<double> samples;
+    for (int run = 0; run < runs; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      RunQueuedCommand(m_context, m_tasks, line);
+      samples.push_back(MillisecondsSince(start));
+      Settle();
+    }
+    return SpreadOf(std::move(samples)).median;
+  }
+
+  std::string BaseUrl() const { return m_server.BaseUrl(); }
+  std::string PageUrl(int size) const { return m_server.BaseUrl() + PagePath(size).substr(1); }
+
+  void ServePage(int size) {
+    m_server.AddPage(PagePath(size), "text/html; charset=utf-8", bench_page::Html(size));
   }
 
   // Runs the cases' commands in turn, count commands in all.
@@ -280,6 +334,11 @@ class CBench {
   }
 
  private:
+  static constexpr std::string_view kLookups = "lookups";
+  static constexpr std::string_view kWalk = "walk";
+
+  static std::string PagePath(int size) { return "/bench-" + std::to_string(size) + ".html"; }
+
   // Runs the command once; its outcome (see Case::expected).
   std::string RunVelmora(const Case& c) {
     m_panes.info.clear();
@@ -318,31 +377,33 @@ class CBench {
     return elapsed;
   }
 
-  double TimeFloor(const Case& c) {
+  double TimeFloor(const Case& c, std::string_view floor) {
     const auto start = std::chrono::steady_clock::now();
-    m_floor = FloorAnswer();
+    FloorAnswer& last = m_floors[floor == kWalk];
+    last = FloorAnswer();
     JsonValue answer;
-    const std::optional<std::string> text = CallFloor(c.floor);
+    const std::optional<std::string> text = CallFloor(c.floor, floor);
     if (text && ReadJson(*text, &answer)) {
       const JsonValue* info = answer.Find("info");
       const JsonValue* effect = answer.Find("effect");
-      m_floor.found = info != nullptr && info->IsString();
-      if (m_floor.found) m_floor.info = info->text;
-      if (effect != nullptr && effect->IsString()) m_floor.effect = effect->text;
+      last.found = info != nullptr && info->IsString();
+      if (last.found) last.info = info->text;
+      if (effect != nullptr && effect->IsString()) last.effect = effect->text;
     }
     const double elapsed = MillisecondsSince(start);
     Settle();
     return elapsed;
   }
 
-  // Whether Velmora's last run showed the same element as the floor's and did its work.
-  bool Check(const Case& c) {
-    const std::string& expected = c.expected.empty() ? m_floor.effect : c.expected;
-    const std::string& pane = c.paneShowsEffect ? m_floor.effect : m_floor.info;
-    const bool same = m_floor.found && m_panes.info == pane && m_outcome == expected;
+  // Whether Velmora's last run showed the same element as the floor's last and did its work.
+  bool Check(const Case& c, std::string_view floor) {
+    const FloorAnswer& last = m_floors[floor == kWalk];
+    const std::string& expected = c.expected.empty() ? last.effect : c.expected;
+    const std::string& pane = c.paneShowsEffect ? last.effect : last.info;
+    const bool same = last.found && m_panes.info == pane && m_outcome == expected;
     if (!same) {
-      std::fprintf(stderr, "%s: Velmora and the floor disagree: outcome [%s], expected [%s]\n",
-                   c.name.c_str(), m_outcome.substr(0, 200).c_str(),
+      std::fprintf(stderr, "%s: Velmora and the %s floor disagree: outcome [%s], expected [%s]\n",
+                   c.name.c_str(), std::string(floor).c_str(), m_outcome.substr(0, 200).c_str(),
                    expected.substr(0, 200).c_str());
     }
     return same;
@@ -350,9 +411,10 @@ class CBench {
 
   // The query goes as one JSON text, the cheapest way found to hand a call its values (the
   // bridge does the same).
-  std::optional<std::string> CallFloor(const FloorQuery& query) {
+  std::optional<std::string> CallFloor(const FloorQuery& query, std::string_view floor) {
     CJsonObject json;
     json.AddText("kind", query.kind);
+    json.AddText("floor", floor);
     json.AddText("className", query.className);
     json.AddText("have", query.have);
     json.AddText("id", query.id);
@@ -385,37 +447,168 @@ class CBench {
   CTaskTable m_tasks;
   int m_loadsFinished = 0;
   std::string m_outcome;
-  FloorAnswer m_floor;
+  FloorAnswer m_floors[2];  // the last answers of the lookups and of the walk
 };
+
+// "null" for a side that was not measured.
+std::string MsOrNull(const std::optional<Spread>& spread, double Spread::*member) {
+  if (!spread) return "null";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", (*spread).*member);
+  return text;
+}
 
 void PrintJson(const Result& r, int runs) {
   std::printf(
       "{\"case\":%s,\"size\":%d,\"velmora_ms\":%.3f,\"velmora_p10_ms\":%.3f,"
       "\"velmora_p90_ms\":%.3f,\"floor_ms\":%.3f,\"floor_p10_ms\":%.3f,\"floor_p90_ms\":%.3f,"
-      "\"ratio\":%.2f,\"round_trips\":%d,\"conditions\":%d,\"answer_bytes\":%lld,"
+      "\"ratio\":%.2f,\"walk_ms\":%.3f,\"walk_p10_ms\":%.3f,\"walk_p90_ms\":%.3f,"
+      "\"walk_ratio\":%.2f,\"webdriver_ms\":%s,\"webdriver_p10_ms\":%s,\"webdriver_p90_ms\":%s,"
+      "\"round_trips\":%d,\"conditions\":%d,\"answer_bytes\":%lld,"
       "\"page_markup_bytes\":%lld,\"runs\":%d,\"checked\":%s}\n",
       JsonText(r.name).c_str(), r.size, r.velmora.median, r.velmora.p10, r.velmora.p90,
-      r.floor.median, r.floor.p10, r.floor.p90, r.velmora.median / r.floor.median, r.roundTrips,
-      r.conditions, static_cast<long long>(r.answerBytes),
-      static_cast<long long>(r.pageMarkupBytes), runs, r.checked ? "true" : "false");
+      r.floor.median, r.floor.p10, r.floor.p90, r.velmora.median / r.floor.median, r.walk.median,
+      r.walk.p10, r.walk.p90, r.velmora.median / r.walk.median,
+      MsOrNull(r.webdriver, &Spread::median).c_str(), MsOrNull(r.webdriver, &Spread::p10).c_str(),
+      MsOrNull(r.webdriver, &Spread::p90).c_str(), r.roundTrips, r.conditions,
+      static_cast<long long>(r.answerBytes), static_cast<long long>(r.pageMarkupBytes), runs,
+      r.checked ? "true" : "false");
   std::fflush(stdout);
+}
+
+// WebDriver's median and how many times Velmora's median fits in it, or a dash.
+std::string PeerColumns(const Result& r) {
+  if (!r.webdriver) return "- | -";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f) | %.1f", r.webdriver->median, r.webdriver->p10,
+                r.webdriver->p90, r.webdriver->median / r.velmora.median);
+  return text;
 }
 
 // The summary as a Markdown table.
 void PrintTable(const std::vector<Result>& results) {
   std::fprintf(stderr,
-               "\n| case | elements | Velmora ms median (p10-p90) | floor ms median (p10-p90) | "
-               "ratio | round trips (limit) | answer kB (page's markup kB) | same result |\n"
-               "|---|---:|---:|---:|---:|---:|---:|---|\n");
+               "\n| case | elements | Velmora ms median (p10-p90) | floor ms (lookups) | ratio | "
+               "walk floor ms | ratio | WebDriver ms median (p10-p90) | WebDriver / Velmora | "
+               "round trips (limit) | answer kB (page's markup kB) | same result |\n"
+               "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
   for (const Result& r : results) {
     std::fprintf(stderr,
-                 "| %s | %d | %.2f (%.2f-%.2f) | %.2f (%.2f-%.2f) | %.2f | %d (%d) | %.1f (%.0f) | "
-                 "%s |\n",
+                 "| %s | %d | %.2f (%.2f-%.2f) | %.2f (%.2f-%.2f) | %.2f | %.2f | %.2f | %s | "
+                 "%d (%d) | %.1f (%.0f) | %s |\n",
                  r.name.c_str(), r.size, r.velmora.median, r.velmora.p10, r.velmora.p90,
                  r.floor.median, r.floor.p10, r.floor.p90, r.velmora.median / r.floor.median,
+                 r.walk.median, r.velmora.median / r.walk.median, PeerColumns(r).c_str(),
                  r.roundTrips, r.conditions + 2, r.answerBytes / 1024.0, r.pageMarkupBytes / 1024.0,
                  r.checked ? "yes" : "NO");
   }
+}
+
+// The peer's medians by case and size, from its JSON lines; lines that do not read are skipped.
+std::map<std::pair<std::string, int>, Spread> ReadPeer(const std::string& path) {
+  std::map<std::pair<std::string, int>, Spread> peer;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    JsonValue value;
+    if (!ReadJson(line, &value)) continue;
+    const JsonValue* name = value.Find("case");
+    const JsonValue* size = value.Find("size");
+    const JsonValue* median = value.Find("webdriver_ms");
+    const JsonValue* p10 = value.Find("webdriver_p10_ms");
+    const JsonValue* p90 = value.Find("webdriver_p90_ms");
+    if (name == nullptr || size == nullptr || median == nullptr || p10 == nullptr ||
+        p90 == nullptr) {
+      continue;
+    }
+    peer[{name->text, static_cast<int>(size->number)}] = {median->number, p10->number, p90->number};
+  }
+  return peer;
+}
+
+// What a script run costs beyond its pacing, a line at a time.
+struct QueueResult {
+  int lines = 0;
+  int runs = 0;
+  Spread perLine;     // end to end, the pacing subtracted
+  double pageWorkMs;  // the line's own page work
+};
+
+// The real program runs a script of lines that do nothing to the page, with its own panes and
+// log file, on a page this process serves. A line's cost is taken from the time its log lines
+// arrive: from the first line's start to the last line's end the queue paced lines - 1 times.
+// (Timing whole runs against an empty script gives the same, but the program's start varies by
+// more than the quantity measured.)
+std::optional<QueueResult> MeasureQueue(CBench& bench, const Options& options) {
+  CTempDir dir;
+  // Run from a copy, so that the log, cookie and level files land in the temporary directory.
+  const std::string binary = dir.Dir() + "velmora";
+  std::error_code error;
+  std::filesystem::copy_file(VELMORA_BINARY, binary, error);
+  if (error) return std::nullopt;
+  std::string script;
+  for (int i = 0; i < options.queueLines; ++i) script.append(kIdleLine).append("\n");
+  std::ofstream(dir.Dir() + "idle.txt") << script;
+
+  QueueResult result;
+  result.lines = options.queueLines;
+  result.runs = options.queueRuns;
+  std::vector<double> perLine;
+  for (int run = 0; run < options.queueRuns; ++run) {
+    const auto arrivals = RunScript(binary, dir.Dir(), bench.PageUrl(options.queueSize),
+                                    dir.Dir() + "idle.txt", kScriptTimeoutMs);
+    if (!arrivals) return std::nullopt;
+    const auto first = std::find_if(arrivals->begin(), arrivals->end(),
+                                    [](const SLogArrival& a) { return a.message == kIdleLine; });
+    const auto lines = std::count_if(arrivals->begin(), arrivals->end(),
+                                     [](const SLogArrival& a) { return a.message == kIdleLine; });
+    if (first == arrivals->end() || lines != options.queueLines) return std::nullopt;
+    const double span = arrivals->back().ms - first->ms;
+    perLine.push_back((span - (options.queueLines - 1) * kQueuePacingMs) / options.queueLines);
+  }
+  result.perLine = SpreadOf(std::move(perLine));
+  result.pageWorkMs = bench.QueuedLineMs(std::string(kIdleLine), 30);
+  return result;
+}
+
+void PrintQueue(const QueueResult& q, int size) {
+  std::printf(
+      "{\"case\":\"queue-line\",\"size\":%d,\"lines\":%d,\"runs\":%d,\"per_line_ms\":%.3f,"
+      "\"per_line_min_ms\":%.3f,\"per_line_max_ms\":%.3f,\"page_work_ms\":%.3f,"
+      "\"queue_own_ms\":%.3f}\n",
+      size, q.lines, q.runs, q.perLine.median, q.perLine.p10, q.perLine.p90, q.pageWorkMs,
+      q.perLine.median - q.pageWorkMs);
+  std::fflush(stdout);
+}
+
+void PrintQueueTable(const QueueResult& q, int size) {
+  std::fprintf(stderr,
+               "\nThe queue, %d lines \"%s\" through --script on the %d-element page, %d runs:\n"
+               "| per line beyond the %.0f ms pacing, median (p10-p90) | the line's page work | "
+               "the queue's own cost |\n|---:|---:|---:|\n| %.2f (%.2f-%.2f) ms | %.2f ms | "
+               "%.2f ms |\n",
+               q.lines, std::string(kIdleLine).c_str(), size, q.runs, kQueuePacingMs,
+               q.perLine.median, q.perLine.p10, q.perLine.p90, q.pageWorkMs,
+               q.perLine.median - q.pageWorkMs);
+}
+
+gboolean OnInputEnded(gint, GIOCondition, gpointer done) {
+  char buffer[256];
+  if (read(0, buffer, sizeof buffer) > 0) return G_SOURCE_CONTINUE;
+  *static_cast<bool*>(done) = true;
+  return G_SOURCE_REMOVE;
+}
+
+// Serves the pages of the sizes until standard input ends; the base address goes first to
+// standard output, on a line of its own.
+int ServePages(CBench& bench, const Options& options) {
+  for (const int size : options.sizes) bench.ServePage(size);
+  std::printf("%s\n", bench.BaseUrl().c_str());
+  std::fflush(stdout);
+  bool done = false;
+  g_unix_fd_add(0, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), &OnInputEnded, &done);
+  while (!done) g_main_context_iteration(nullptr, TRUE);
+  return 0;
 }
 
 bool ParseSizes(const std::string& text, std::vector<int>* sizes) {
@@ -444,6 +637,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     if (name == "--warmup") valid = (options.warmup = number) >= 0;
     if (name == "--memory-commands") valid = (options.memoryCommands = number) >= 10;
     if (name == "--case") valid = !(options.only = value).empty();
+    if (name == "--peer") valid = !(options.peerFile = value).empty();
+    if (name == "--serve-pages") valid = (options.servePages = value.empty());
+    if (name == "--queue-lines") valid = (options.queueLines = number) >= 0 && number != 1;
+    if (name == "--queue-runs") valid = (options.queueRuns = number) > 0;
     if (!valid) return std::nullopt;
   }
   return options;
@@ -456,7 +653,8 @@ int main(int argc, char** argv) {
   if (!options) {
     std::fprintf(stderr,
                  "usage: velmora_bench [--sizes=1000,10000,100000] [--runs=30] [--warmup=5] "
-                 "[--memory-commands=1000] [--case=NAME]\n");
+                 "[--memory-commands=1000] [--case=NAME] [--peer=FILE] [--queue-lines=100] "
+                 "[--queue-runs=3] | --serve-pages [--sizes=...]\n");
     return 2;
   }
   gtk_init(nullptr, nullptr);
@@ -466,10 +664,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmora_bench: the server did not start\n");
     return 1;
   }
+  if (options->servePages) return ServePages(bench, *options);
   std::fprintf(stderr, "machine: %ld processors, %s; WebKitGTK %u.%u.%u\n",
                sysconf(_SC_NPROCESSORS_ONLN), CpuModel().c_str(), webkit_get_major_version(),
                webkit_get_minor_version(), webkit_get_micro_version());
 
+  const auto peer = ReadPeer(options->peerFile);
   std::vector<Result> results;
   for (const int size : options->sizes) {
     const std::optional<int64_t> markupBytes = bench.LoadPage(size);
@@ -481,6 +681,8 @@ int main(int argc, char** argv) {
       if (!options->only.empty() && c.name != options->only) continue;
       results.push_back(bench.Measure(c, size, *options));
       results.back().pageMarkupBytes = *markupBytes;
+      const auto found = peer.find({c.name, size});
+      if (found != peer.end()) results.back().webdriver = found->second;
       PrintJson(results.back(), options->runs);
     }
   }
@@ -495,7 +697,17 @@ int main(int argc, char** argv) {
       "\"vmrss_kb_after_all\":%ld,\"growth_kb\":%ld}\n",
       options->memorySize, options->memoryCommands, after10, afterMany, afterMany - after10);
 
+  std::optional<QueueResult> queue;
+  if (options->queueLines > 0) {
+    if (!bench.LoadPage(options->queueSize) || !(queue = MeasureQueue(bench, *options))) {
+      std::fprintf(stderr, "velmora_bench: the script run did not go as planned\n");
+      return 1;
+    }
+    PrintQueue(*queue, options->queueSize);
+  }
+
   PrintTable(results);
+  if (queue) PrintQueueTable(*queue, options->queueSize);
   std::fprintf(
       stderr,
       "\nVmRSS on the %d-element page: %ld kB after 10 commands, %ld kB after %d (%+ld kB)\n",

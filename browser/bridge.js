@@ -9,9 +9,12 @@
 //   name         a property name; value: a text; index: an option number; x, y: a point
 //   limit        how many elements a list's first read takes (all when negative)
 //   then         an action that readAll does after its read
+//   seen         property names and texts, one after the other: then is done only while the
+//                element's texts of those properties are still these
 //   press        1 when takeChange is asked at a press at x, y
 // It answers with a JSON text {"status": "ok" | "noDocument" | "gone" | "wrongKind" |
-// "failed", ...}. An answer that carries texts, one per element read, has them after that JSON
+// "noOption" | "changed" | "failed", ...}. Every property text is cut to its first
+// MAX_TEXT_BYTES bytes of UTF-8, at a character's start. An answer that carries texts, one per element read, has them after that JSON
 // text and a line break (JSON.stringify writes no raw line break), in one of two forms:
 //   - when the JSON text has "table": N and "width": W, the N distinct texts joined by NUL, a NUL,
 //     then for each element W characters: the digits, base 95 and most significant first, of its
@@ -81,8 +84,17 @@ function completeList(kept) {
   kept.walker = kept.next = null;
 }
 
+// A page's element may hold many megabytes of text; no reading of a property brings more than
+// this much of it.
+const MAX_TEXT_BYTES = 1024 * 1024;
+
+// The text of value (empty when it is none), cut to MAX_TEXT_BYTES; encodeInto writes whole
+// characters only, so the cut falls between two.
 function textOrEmpty(value) {
-  return typeof value === 'string' ? value : '';
+  if (typeof value !== 'string') return '';
+  if (value.length <= MAX_TEXT_BYTES / 3) return value;
+  const {read} = new TextEncoder().encodeInto(value, new Uint8Array(MAX_TEXT_BYTES));
+  return read < value.length ? value.slice(0, read) : value;
 }
 
 // The eight properties; the class of an element whose className is no text (SVG) is read from
@@ -182,13 +194,24 @@ const TEXT_INPUT_TYPES = new Set(['text', 'search', 'email', 'url', 'tel', 'numb
 function stateOf(element) {
   if (element instanceof HTMLSelectElement) return {kind: 'select', index: element.selectedIndex};
   if (element instanceof HTMLInputElement && TEXT_INPUT_TYPES.has(element.type)) {
-    return {kind: 'text', value: element.value};
+    return {kind: 'text', value: textOrEmpty(element.value)};
   }
   return {kind: ''};
 }
 
 function readEight(element) {
   return Object.keys(readers).map(n => readTexts([element], n, null)[0]);
+}
+
+// Whether texts, an element's eight as readEight gives them, still hold the texts of `seen`.
+// Those came back from the engine as UTF-8, where a lone surrogate half became U+FFFD.
+function stillAsSeen(texts) {
+  const names = Object.keys(readers);
+  for (let i = 0; i + 1 < seen.length; i += 2) {
+    const at = names.indexOf(seen[i]);
+    if (at !== -1 && texts[at].toWellFormed() !== seen[i + 1]) return false;
+  }
+  return true;
 }
 
 // The answer that places element in the list elements: the list's count and the element's
@@ -293,6 +316,7 @@ const actions = {
   click,
   select(element) {
     if (!(element instanceof HTMLSelectElement)) return 'wrongKind';
+    if (index < 0 || index >= element.options.length) return 'noOption';
     element.selectedIndex = index;
     return 'ok';
   },
@@ -371,15 +395,18 @@ const operations = {
     if (!elements) return {status: 'gone'};
     return answerWithTexts({status: 'ok'}, readTexts(elements, name, positionList()));
   },
-  // With `then` one of the actions, the element's eight properties are read before it is done:
-  // its outcome is the answer's "acted".
+  // With `then` one of the actions, the element's eight properties are read before it is done,
+  // and it is done only when they still hold the texts `seen`: its outcome is the answer's
+  // "acted".
   readAll() {
     if (!hasHtmlDocument()) return {status: 'noDocument'};
     const elements = listOfOperation();
     if (!elements) return {status: 'gone'};
     const texts = readEight(elements[position]);
     const header = {status: 'ok', box: boxOf(elements[position])};
-    if (Object.hasOwn(actions, then)) header.acted = act(actions[then]).status;
+    if (Object.hasOwn(actions, then)) {
+      header.acted = stillAsSeen(texts) ? act(actions[then]).status : 'changed';
+    }
     return answerWithTexts(header, texts);
   },
   click: () => act(actions.click),

@@ -1,14 +1,13 @@
 #include "browser/cookie_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <vector>
 
 #include "engine/test_support.h"
 
@@ -77,6 +76,61 @@ TEST_F(CookieFileTest, RestoreWithoutAFileSetsNothing) {
   EXPECT_EQ(store.sets, 0);
 }
 
+// A fifo would block the start in open(); it is no cookie file, and neither is a directory.
+TEST_F(CookieFileTest, RestoreIgnoresAFileThatIsNotRegular) {
+  {
+    CFifo fifo(dir + "cookie");
+    EXPECT_EQ(RestoreCookie(store, dir, kUrl), 0);
+  }
+  std::filesystem::create_directory(dir + "cookie");
+  RestoreCookie(store, dir, kUrl);
+  EXPECT_EQ(store.sets, 0);
+}
+
+// A line break in a pair would become a request header of its own; such pairs are left out both
+// ways, and the restore says how many it left out.
+TEST_F(CookieFileTest, PairsWithControlCharactersAreNeitherRestoredNorSaved) {
+  struct Case {
+    std::string text, kept;
+    int skipped;
+  };
+  const Case cases[] = {
+      {"a=1; b=2\r\nX-Evil: 1; c=3", "a=1; c=3", 1},
+      {"a=1\n", "", 1},
+      {"a=\x01; b=\x7f; c=\t", "", 3},
+      {"velmora_session=alice; lang=zh", "velmora_session=alice; lang=zh", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    WriteFile(c.text);
+    store.cookies.clear();
+    EXPECT_EQ(RestoreCookie(store, dir, kUrl), c.skipped);
+    EXPECT_EQ(store.cookies[kUrl], c.kept);
+  }
+
+  WriteFile("old=1");
+  store.cookies[kUrl] = "a=1; b=\r\n2";
+  SaveCookie(store, dir, kUrl);
+  EXPECT_EQ(ReadFile(), "a=1");
+  store.cookies[kUrl] = "b=\n";
+  SaveCookie(store, dir, kUrl);
+  EXPECT_EQ(ReadFile(), "a=1");
+}
+
+// A save cut short leaves its temporary file; the next start removes it and nothing else.
+TEST_F(CookieFileTest, LeftoverTemporaryFilesAreRemoved) {
+  for (const char* name : {"cookie.Ab12cD", "cookie.zzzzzz", "cookie.txt", "cookie.1234567",
+                           "cookies.Ab12cD", "cookie"})
+    std::ofstream(dir + name) << "x";
+  RemoveLeftoverCookieFiles(dir);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left,
+            (std::vector<std::string>{"cookie", "cookie.1234567", "cookie.txt", "cookies.Ab12cD"}));
+}
+
 TEST_F(CookieFileTest, RestoreReadsAFileWhateverItsMode) {
   WriteFile("old=1", 0644);
   RestoreCookie(store, dir, kUrl);
@@ -123,15 +177,10 @@ TEST_F(CookieFileTest, SaveIntoAnUnwritablePlaceLosesNothingAndDoesNotCrash) {
 TEST_F(CookieFileTest, AWriteThatFailsHalfWayKeepsTheOldFile) {
   WriteFile("old=1");
   store.cookies[kUrl] = std::string(4000, 'z');
-  // Files of this process may not grow past 1000 bytes: the write stops half-way, as on a full
-  // disk.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small{1000, old.rlim_max};
-  setrlimit(RLIMIT_FSIZE, &small);
-  SaveCookie(store, dir, kUrl);
-  setrlimit(RLIMIT_FSIZE, &old);
+  {
+    CFileSizeLimit limit(1000);
+    SaveCookie(store, dir, kUrl);
+  }
   EXPECT_EQ(ReadFile(), "old=1");
   EXPECT_EQ(FilesInDir(), 1u);
 }

@@ -106,12 +106,42 @@ TEST_F(EngineBrowserTest, APageStillLoadingIsBusy) {
   EXPECT_EQ(Read("id element that id = ready"), "ready");
 }
 
-// The stall button keeps the page's script running for 2 s, longer than the bridge waits.
+// A condition with a typo, or more conditions than are read, asks the page nothing: no click
+// reaches it, not even on the document's first element.
+TEST_F(EngineBrowserTest, ACommandThatCannotBeReadClicksNothing) {
+  Load("fixtures/engine_controls.html");
+  EvaluateInPage(m_explorer.View(),
+                 "window.clicks = 0; addEventListener('click', () => ++window.clicks, true)");
+  std::string eleven = "click element that id = counter";
+  for (int i = 0; i < 10; ++i) eleven += " AND tagName = BUTTON";
+  for (const std::string& line : std::vector<std::string>{
+           "click element that id ~ counter", "click element that id=counter",
+           "click element that id  = counter", "select 1 element that id == list", eleven}) {
+    EXPECT_EQ(Run(line), EXEC_NOT_FOUND) << line;
+    EXPECT_TRUE(Message().starts_with(line == eleven ? "Too many conditions" : "Bad condition: "))
+        << line;
+  }
+  EXPECT_EQ(EvaluateInPage(m_explorer.View(), "String(window.clicks)"), "0");
+  EXPECT_EQ(Read("title element that id = counter"), "0");
+}
+
+// A number that names no option leaves the list as it was.
+TEST_F(EngineBrowserTest, SelectOfAMissingOptionLeavesTheList) {
+  Load("fixtures/engine_controls.html");
+  EXPECT_EQ(Run("select 1 element that id = list"), EXEC_DONE);
+  EXPECT_EQ(Run("select 3 element that id = list"), EXEC_DONE);
+  EXPECT_EQ(Message(), "No such option");
+  EXPECT_EQ(Run("click element that id = report"), EXEC_DONE);
+  EXPECT_EQ(Read("title element that id = chosen"), "1");
+}
+
+// The stall button keeps the page's script running for 2 s, longer than the bridge waits: its
+// click was sent, and the next command finds the page busy.
 TEST_F(EngineBrowserTest, APageThatDoesNotYieldIsBusyUntilItIsFreeAgain) {
   Load("fixtures/engine_controls.html");
   m_page.SetTimeoutMs(500);
-  EXPECT_EQ(Run("click element that id = stall"), EXEC_BUSY);
-  EXPECT_EQ(Message(), "Explorer is busy");
+  EXPECT_EQ(Run("click element that id = stall"), EXEC_DONE);
+  EXPECT_EQ(Message(), "Action sent; the page did not answer in time");
   EXPECT_EQ(Run("title element that id = counter"), EXEC_BUSY);
   EXPECT_EQ(Message(), "Explorer is busy");
 

@@ -9,6 +9,8 @@ CExplorer::CExplorer() {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   g_signal_connect(m_view, "create", G_CALLBACK(OnCreate), this);
   g_signal_connect(m_view, "load-changed", G_CALLBACK(OnLoadChanged), this);
+  g_signal_connect(m_view, "load-failed", G_CALLBACK(OnLoadFailed), this);
+  g_signal_connect(m_view, "script-dialog", G_CALLBACK(OnScriptDialog), this);
   g_signal_connect(m_view, "notify::is-web-process-responsive", G_CALLBACK(OnResponsivenessChanged),
                    this);
   g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
@@ -30,7 +32,13 @@ WebKitCookieManager* CExplorer::CookieManager() const {
 void CExplorer::Navigate(const std::string& url) {
   // A page whose script never yields holds its web process; a new address gets a fresh one.
   if (!webkit_web_view_get_is_web_process_responsive(m_view)) EndHungWebProcess();
+  m_bWebProcessGone = false;
   webkit_web_view_load_uri(m_view, url.c_str());
+}
+
+void CExplorer::Reload() {
+  m_bWebProcessGone = false;
+  webkit_web_view_reload(m_view);
 }
 
 bool CExplorer::Busy() const { return webkit_web_view_is_loading(m_view); }
@@ -40,10 +48,46 @@ std::string CExplorer::CurrentUri() const {
   return uri ? uri : "";
 }
 
-GtkWidget* CExplorer::OnCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+namespace {
+
+bool IsFileUri(const char* uri) {
+  char* scheme = uri ? g_uri_parse_scheme(uri) : nullptr;
+  bool file = scheme != nullptr && g_ascii_strcasecmp(scheme, "file") == 0;
+  g_free(scheme);
+  return file;
+}
+
+// What the browser lets a page reach by navigating itself: local files only from a local file.
+bool PageMayOpen(const char* pageUri, const char* target) {
+  return !IsFileUri(target) || IsFileUri(pageUri);
+}
+
+// The answer a dialog gets while the page may not wait for the user, and its log text.
+std::string AnswerScriptDialog(WebKitScriptDialog* dialog) {
+  const std::string text = webkit_script_dialog_get_message(dialog);
+  switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+      return "Page alert answered OK: " + text;
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+      webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+      return "Page confirm answered Cancel: " + text;
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:
+      return "Page prompt answered Cancel: " + text;  // a prompt given no text is cancelled
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+      // Staying would hold back the navigation that the running line asked for.
+      webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+      return "Page leave dialog answered Leave: " + text;
+  }
+  return "Page dialog answered: " + text;
+}
+
+}  // namespace
+
+GtkWidget* CExplorer::OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self) {
   auto* explorer = static_cast<CExplorer*>(self);
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri = webkit_uri_request_get_uri(request);
+  if (!PageMayOpen(webkit_web_view_get_uri(view), uri)) return nullptr;
   if (explorer->onNewWindow3) explorer->onNewWindow3(uri ? uri : "");
   // No new view: the request loads into this one.
   if (uri != nullptr && *uri != '\0') webkit_web_view_load_request(explorer->m_view, request);
@@ -56,13 +100,32 @@ void CExplorer::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer se
   if (explorer->onLoadChanged) explorer->onLoadChanged(event);
 }
 
+gboolean CExplorer::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                 gpointer self) {
+  auto* explorer = static_cast<CExplorer*>(self);
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return FALSE;
+  if (explorer->onLoadFailed) explorer->onLoadFailed(uri ? uri : "", error->message);
+  return FALSE;  // the view shows its own error page
+}
+
+gboolean CExplorer::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
+  auto* explorer = static_cast<CExplorer*>(self);
+  if (!explorer->m_bAnswerScriptDialogs) return FALSE;
+  std::string message = AnswerScriptDialog(dialog);
+  if (explorer->onScriptDialogAnswered) explorer->onScriptDialogAnswered(message);
+  return TRUE;
+}
+
 void CExplorer::OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason,
                                        gpointer self) {
   // A crashed page comes back with the address the view showed; a hung process ended here
   // makes way for a new address.
   auto* explorer = static_cast<CExplorer*>(self);
   if (explorer->m_bEndingHungProcess) return;
-  if (explorer->m_nCrashReloads >= kMaxCrashReloads) return;
+  if (explorer->m_nCrashReloads >= kMaxCrashReloads) {
+    explorer->m_bWebProcessGone = true;
+    return;
+  }
   ++explorer->m_nCrashReloads;
   webkit_web_view_reload(view);
 }

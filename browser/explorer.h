@@ -21,19 +21,38 @@ class CExplorer {
 
   // Starts loading an address exactly as given.
   void Navigate(const std::string& url);
+  // Loads the current address again (in a new web process when the last one has ended).
+  void Reload();
+  // True when the web process has ended and no load is to start a new one: the view stays
+  // without a page until Navigate or Reload.
+  bool WebProcessGone() const { return m_bWebProcessGone; }
   // True while the view is loading.
   bool Busy() const;
   std::string CurrentUri() const;
 
-  // The address that a new window was asked for. The request itself is loaded into this view:
-  // no second window opens. Navigations are never cancelled (the view's default policy stays).
+  // The address that a new window was asked for. The request itself is loaded into this view
+  // (no second window opens) when the page could have gone there itself: a page that is not a
+  // local file cannot open one. Navigations are never cancelled (the view's default policy
+  // stays).
   std::function<void(const std::string& url)> onNewWindow3;
   // Every step of a load (started, committed, finished).
   std::function<void(WebKitLoadEvent event)> onLoadChanged;
+  // A load that failed (unreachable address, refused connection, TLS error), with the address
+  // and the reason; a load given up for another one is not a failure.
+  std::function<void(const std::string& url, const std::string& reason)> onLoadFailed;
+
+  // While set, the page's script dialogs are answered at once, so that none can hold the page:
+  // an alert with OK, a confirm and a prompt with cancel. Each answer is reported with the
+  // dialog's text. Otherwise the view shows them to the user as usual.
+  void SetAnswerScriptDialogs(bool answer) { m_bAnswerScriptDialogs = answer; }
+  std::function<void(const std::string& message)> onScriptDialogAnswered;
 
  private:
   static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri,
+                               GError* error, gpointer self);
+  static gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
   // Ends a web process that no longer answers, without the reload that follows a crash.
   void EndHungWebProcess();
   static void OnResponsivenessChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
@@ -45,6 +64,8 @@ class CExplorer {
   static constexpr int kMaxCrashReloads = 3;
   int m_nCrashReloads = 0;
   bool m_bEndingHungProcess = false;
+  bool m_bAnswerScriptDialogs = false;
+  bool m_bWebProcessGone = false;
 
   WebKitWebContext* m_context;
   WebKitWebView* m_view;

@@ -1,8 +1,10 @@
 # The view host: the browser wrapper, the cookie file and store, the inspector.
 add_library(velmora_cookie_file STATIC cookie_file.cc)
 target_include_directories(velmora_cookie_file PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(velmora_cookie_file PUBLIC velmora_log)
 
-add_library(velmora_host STATIC explorer.cc glib_timer.cc inspector.cc webkit_cookie_store.cc)
+add_library(velmora_host STATIC cookie_saver.cc explorer.cc glib_timer.cc inspector.cc
+  webkit_cookie_store.cc)
 target_include_directories(velmora_host PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(velmora_host PUBLIC velmora_cookie_file velmora_engine velmora_wait
   PkgConfig::GTKMM PkgConfig::WEBKIT)

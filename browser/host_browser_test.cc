@@ -1,6 +1,8 @@
 // The inspector and the cookie store on the real view.
-#include "browser/browser_test_support.h"
+#include "browser/cookie_file.h"
+#include "browser/cookie_saver.h"
 #include "browser/inspector.h"
+#include "browser/page_test_support.h"
 #include "browser/webkit_cookie_store.h"
 #include "engine/panes.h"
 
@@ -52,6 +54,50 @@ TEST_F(HostBrowserTest, RestoredCookiesGoWithTheFirstRequest) {
   EXPECT_TRUE(text == "velmora_session=tester; lang=zh" ||
               text == "lang=zh; velmora_session=tester")
       << text;
+}
+
+// The cookie file follows the store while the tool runs: a login set by the page is on disk
+// without any close.
+TEST_F(HostBrowserTest, ACookieThePageSetsIsSavedWithoutAClose) {
+  CTempDir dir;
+  CWebKitCookieStore store(m_explorer.CookieManager());
+  CCookieSaver saver(m_explorer.CookieManager(), [&] {
+    SaveCookie(store, dir.Dir(), m_server.BaseUrl());
+    return true;
+  });
+  Load("fixtures/hello.html");
+  EvaluateInPage(m_explorer.View(), "document.cookie = 'velmora_session=page; path=/'");
+  EXPECT_TRUE(WaitFor([&] {
+    return ReadWholeFile(dir.Dir() + "cookie") == "velmora_session=page";
+  })) << ReadWholeFile(dir.Dir() + "cookie");
+
+  // A save that cannot run now (a page operation holds the tool) comes again later.
+  int calls = 0;
+  CCookieSaver busy(m_explorer.CookieManager(), [&] { return ++calls > 1; });
+  EvaluateInPage(m_explorer.View(), "document.cookie = 'lang=zh; path=/'");
+  EXPECT_TRUE(WaitFor([&] { return calls == 2; }));
+}
+
+// A new window loads into the one view with the rights of the page that asked for it: a web
+// page cannot open a local file that way, where a local page can.
+TEST_F(HostBrowserTest, NewWindowsOpenLocalFilesOnlyFromLocalPages) {
+  const std::string local = std::string("file://") + VELMORA_FIXTURES_DIR + "/";
+  std::vector<std::string> asked;
+  m_explorer.onNewWindow3 = [&](const std::string& url) { asked.push_back(url); };
+  Load("fixtures/hello.html");
+  const std::string web = m_explorer.CurrentUri();
+  EvaluateInPage(m_explorer.View(), "window.open('" + local + "hello.html'), 1");
+  EXPECT_EQ(m_explorer.CurrentUri(), web);
+  EXPECT_FALSE(m_explorer.Busy());
+  EXPECT_TRUE(asked.empty());
+
+  const int before = m_loadsFinished;
+  m_explorer.Navigate(local + "hello.html");
+  ASSERT_TRUE(WaitFor([&] { return m_loadsFinished > before; }));
+  EvaluateInPage(m_explorer.View(), "window.open('" + local + "host_inspect.html'), 1");
+  EXPECT_TRUE(WaitFor([&] { return m_explorer.CurrentUri() == local + "host_inspect.html"; }))
+      << m_explorer.CurrentUri();
+  EXPECT_EQ(asked, std::vector<std::string>{local + "host_inspect.html"});
 }
 
 TEST_F(HostBrowserTest, TheStoreHasNoCookieBeforeALogin) {

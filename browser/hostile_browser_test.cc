@@ -29,10 +29,11 @@ TEST_F(HostileBrowserTest, APageOfAHundredThousandElements) {
 }
 
 // The text is hidden so that the page is not busy laying it out; the time-out is raised because
-// this is about size, not speed.
+// this is about size, not speed. A read brings the first megabyte of the markup, a pane shows
+// the first 4,096 characters.
 TEST_F(HostileBrowserTest, AnElementOfTwentyMegabytes) {
   const std::string inner =
-      "<div hidden=\"\">" + std::string(20 * 1024 * 1024, 'x') + "</div>开始升级";
+      "开始升级<div hidden=\"\">" + std::string(20 * 1024 * 1024, 'x') + "</div>";
   const std::string big = "<div id=\"big\" class=\"big\">" + inner + "</div>";
   m_server.AddPage("/hostile-big", "text/html",
                    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>" + big +
@@ -43,13 +44,13 @@ TEST_F(HostileBrowserTest, AnElementOfTwentyMegabytes) {
 
   EXPECT_EQ(Run("click element that className = big AND outerHTML have 开始升级"), EXEC_DONE);
   EXPECT_EQ(Message(), "Element clicked");
-  // Only the rendered text counts as the element's inner text.
+  // Only the rendered text counts as the element's inner text (the hidden block ends a line).
   EXPECT_TRUE(m_panes.info ==
-              FormatElementInfo({"big", "big", "", "DIV", "开始升级", "开始升级", inner, big}))
+              FormatElementInfo({"big", "big", "", "DIV", "开始升级\n", "开始升级\n", inner, big}))
       << m_panes.info.size() << " bytes";
   EXPECT_EQ(Run("outerHTML element that id = big"), EXEC_DONE);
-  EXPECT_TRUE(m_result == big) << m_result.size() << " bytes";
-  EXPECT_TRUE(m_panes.info == big);
+  EXPECT_TRUE(m_result == big.substr(0, 1024 * 1024)) << m_result.size() << " bytes";
+  EXPECT_TRUE(m_panes.info == PaneText(big));
 
   m_page.SetTimeoutMs(CPageBridge::kDefaultTimeoutMs);
   EXPECT_EQ(Run("click element that id = after"), EXEC_DONE);
@@ -69,11 +70,11 @@ TEST_F(HostileBrowserTest, APageThatReplacesTheGlobalsOfItsWorld) {
   EXPECT_EQ(m_panes.info.rfind("id[real]\r\n", 0), 0u) << m_panes.info;
 }
 
-// The real page, changed by its own script before a command's click, or between the two parts
-// of its search.
+// The real page, changed by its own script before a command's click, between the two parts of
+// its search, or before the call that reads the element found and acts on it.
 class CChangingPage : public IPage {
  public:
-  enum class When { kBeforeClick, kBeforeRest };
+  enum class When { kBeforeClick, kBeforeRest, kBeforeAct };
   CChangingPage(IPage& page, When when, std::function<void()> change)
       : m_page(page), m_when(when), m_change(std::move(change)) {}
 
@@ -93,6 +94,14 @@ class CChangingPage : public IPage {
   }
   PageStatus ReadAll(int position, ElementProperties* properties) override {
     return m_page.ReadAll(position, properties);
+  }
+  PageStatus ReadAllThenAct(int position, const PageAction& action, ElementProperties* properties,
+                            ActionStatus* outcome) override {
+    if (m_when == When::kBeforeClick) {
+      return IPage::ReadAllThenAct(position, action, properties, outcome);
+    }
+    if (m_when == When::kBeforeAct) m_change();
+    return m_page.ReadAllThenAct(position, action, properties, outcome);
   }
   ActionStatus Click(int position) override {
     if (m_when == When::kBeforeClick) m_change();
@@ -162,6 +171,39 @@ TEST_F(HostileBrowserTest, APageThatChangesBetweenThePartsOfASearch) {
   }
 }
 
+// The element found changes before the call that acts on it: the page acts only while the texts
+// that the search tested are still the element's.
+TEST_F(HostileBrowserTest, AnElementThatChangesBeforeTheClick) {
+  m_server.AddPage("/hostile-change", "text/html; charset=utf-8",
+                   "<!DOCTYPE html><body><button id=\"up\" class=\"send-btn5\" title=\"0\" "
+                   "onclick=\"this.title = Number(this.title) + 1\">开始升级</button></body>");
+  const struct {
+    const char* change;
+    ExecResult code;
+  } cases[] = {
+      {"up.className = 'send-btn5 done'", EXEC_NOT_FOUND},
+      {"up.textContent = '升级中'", EXEC_NOT_FOUND},
+      // Still meets the conditions, but its texts are not those that the search tested.
+      {"up.textContent = '开始升级!'", EXEC_NOT_FOUND},
+      {"document.title = 'changed'", EXEC_DONE},
+  };
+  const std::string line = "click element that className = send-btn5 AND outerHTML have 开始升级";
+  for (const auto& c : cases) {
+    Load("hostile-change");
+    CChangingPage changing(m_page, CChangingPage::When::kBeforeAct,
+                           [&] { EvaluateInPage(m_explorer.View(), c.change); });
+    CommandContext context{changing, m_panes, m_log};
+    m_panes.info = "before";
+    EXPECT_EQ(RunOn(context, line), c.code) << c.change;
+    const bool clicked = c.code == EXEC_DONE;
+    EXPECT_EQ(Message(), clicked ? "Element clicked" : "Element not found") << c.change;
+    if (!clicked) {
+      EXPECT_EQ(m_panes.info, "before") << c.change;
+    }
+    EXPECT_EQ(EvaluateInPage(m_explorer.View(), "up.title"), clicked ? "1" : "0") << c.change;
+  }
+}
+
 // The next page is answered late, so the view is still loading it when the next command runs.
 TEST_F(HostileBrowserTest, AClickThatStartsANavigation) {
   m_server.AddPage("/hostile-next", "text/html; charset=utf-8",
@@ -192,13 +234,12 @@ TEST_F(HostileBrowserTest, AClickThatStartsANavigation) {
 }
 
 // Until the view has loaded its page again, every command finds it busy; none finds nothing.
-// A click whose handler never returns: busy after the time-out, and a new address replaces the
-// hung page.
+// A click whose handler never returns: sent, then busy, and a new address replaces the hung page.
 TEST_F(HostileBrowserTest, APageThatRunsForeverAfterAClick) {
   Load("fixtures/hostile_forever.html");
   m_page.SetTimeoutMs(500);
-  EXPECT_EQ(Run("click element that id = forever"), EXEC_BUSY);
-  EXPECT_EQ(Message(), "Explorer is busy");
+  EXPECT_EQ(Run("click element that id = forever"), EXEC_DONE);
+  EXPECT_EQ(Message(), "Action sent; the page did not answer in time");
   EXPECT_EQ(Run("click element that id = forever"), EXEC_BUSY);
   m_page.SetTimeoutMs(CPageBridge::kDefaultTimeoutMs);
 
@@ -228,10 +269,33 @@ TEST_F(HostileBrowserTest, AWebProcessThatEnds) {
         return G_SOURCE_REMOVE;
       },
       m_explorer.View());
-  EXPECT_EQ(Run("click element that id = stall"), EXEC_BUSY);
-  EXPECT_EQ(Message(), "Explorer is busy");
+  EXPECT_EQ(Run("click element that id = stall"), EXEC_DONE);
+  EXPECT_EQ(Message(), "Action sent; the page did not answer in time");
   EXPECT_EQ(RunUntilNotBusy("click element that id = counter"), EXEC_DONE);
   EXPECT_EQ(Read("title element that id = counter"), "1");
+}
+
+// A page whose web process ends during each of its reloads is not reloaded after the third; the
+// view then stays without a page until a load starts a new process, which a command does.
+TEST_F(HostileBrowserTest, AViewWhoseReloadsAreUsedUpComesBackWithTheNextCommand) {
+  m_server.AddPage("/hostile-slow", "text/html; charset=utf-8",
+                   "<!DOCTYPE html><button id=\"b\" onclick=\"this.title = 'hit'\">b</button>",
+                   300);
+  Load("hostile-slow");
+  for (int end = 0; end < 4; ++end) {
+    ASSERT_FALSE(m_explorer.WebProcessGone());
+    webkit_web_view_terminate_web_process(m_explorer.View());
+    WaitOnMainContext([] { return false; }, 100);  // the reload is on its way, not finished
+  }
+  EXPECT_TRUE(m_explorer.WebProcessGone());
+  EXPECT_EQ(Run("click element that id = b"), EXEC_BUSY);
+  WaitOnMainContext([] { return false; }, 1000);
+  EXPECT_EQ(Run("click element that id = b"), EXEC_BUSY);  // no reload brings it back
+
+  m_explorer.Reload();
+  EXPECT_FALSE(m_explorer.WebProcessGone());
+  EXPECT_EQ(RunUntilNotBusy("click element that id = b"), EXEC_DONE);
+  EXPECT_EQ(Read("title element that id = b"), "hit");
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Appends utf8 (valid UTF-8) as a JSON string: quotes, backslashes and control characters
 // escaped, everything else as it is.
@@ -20,6 +22,16 @@ class CJsonObject {
     Member(key).append(std::to_string(number));
   }
   void AddNumber(std::string_view key, double number) { AppendJsonNumber(Member(key), number); }
+  // An array of texts, each valid UTF-8.
+  void AddTexts(std::string_view key, const std::vector<std::string>& utf8s) {
+    std::string& out = Member(key);
+    out += '[';
+    for (std::size_t i = 0; i < utf8s.size(); ++i) {
+      if (i > 0) out += ',';
+      AppendJsonString(out, utf8s[i]);
+    }
+    out += ']';
+  }
 
   std::string Text() const { return m_members.empty() ? "{}" : m_members + "}"; }
 

@@ -70,7 +70,8 @@ struct SParameter {
 constexpr SParameter kParameters[] = {
     {"operation", "''"}, {"operationId", "0"}, {"positions", "''"}, {"position", "0"},
     {"name", "''"},      {"value", "''"},      {"index", "0"},      {"x", "0"},
-    {"y", "0"},          {"then", "''"},       {"limit", "0"},      {"press", "0"},
+    {"y", "0"},          {"then", "''"},       {"limit", "0"},      {"seen", "[]"},
+    {"press", "0"},
 };
 
 // Takes the parameters out of the call's JSON text.
@@ -245,6 +246,8 @@ ElementProperties PropertiesOf(std::vector<std::string>& texts) {
 ActionStatus ActionStatusOf(std::string_view status) {
   if (status == "ok") return ActionStatus::kDone;
   if (status == "wrongKind") return ActionStatus::kWrongKind;
+  if (status == "noOption") return ActionStatus::kNoOption;
+  if (status == "changed") return ActionStatus::kChanged;
   return ActionStatus::kFailed;
 }
 
@@ -261,6 +264,16 @@ const char* ActionName(PageAction::Kind kind) {
       break;
   }
   return nullptr;
+}
+
+// Names and texts, one after the other, as the script takes them.
+std::vector<std::string> SeenPairs(const std::vector<SeenText>& seen) {
+  std::vector<std::string> pairs;
+  for (const SeenText& text : seen) {
+    pairs.push_back(text.name);
+    pairs.push_back(text.text);
+  }
+  return pairs;
 }
 
 std::string_view StatusOf(const JsonValue& answer) {
@@ -304,10 +317,12 @@ class CPageBridge::CArguments {
   }
 
   // Bytes that are not UTF-8 become U+FFFD.
-  void AddText(const char* key, const std::string& text) {
-    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    m_json.AddText(key, valid);
-    g_free(valid);
+  void AddText(const char* key, const std::string& text) { m_json.AddText(key, Valid(text)); }
+  void AddTexts(const char* key, const std::vector<std::string>& texts) {
+    std::vector<std::string> valid;
+    valid.reserve(texts.size());
+    for (const std::string& text : texts) valid.push_back(Valid(text));
+    m_json.AddTexts(key, valid);
   }
   void AddInteger(const char* key, int64_t number) { m_json.AddInteger(key, number); }
   void AddNumber(const char* key, double number) { m_json.AddNumber(key, number); }
@@ -321,6 +336,13 @@ class CPageBridge::CArguments {
   }
 
  private:
+  static std::string Valid(const std::string& text) {
+    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    std::string copy(valid);
+    g_free(valid);
+    return copy;
+  }
+
   CJsonObject m_json;
 };
 
@@ -669,11 +691,15 @@ PageStatus CPageBridge::ReadAllThenAct(int position, const PageAction& action,
   arguments.AddText("then", name);
   arguments.AddInteger("index", OptionNumber(action.index));
   arguments.AddText("value", action.value);
+  arguments.AddTexts("seen", SeenPairs(action.seen));
   m_bNavigationAsked = false;
   m_lastReadAll.reset();
   JsonValue header;
   std::vector<std::string> texts;
   const PageStatus status = ReadTexts(arguments, kPropertyFields.size(), &texts, &header);
+  // Busy here means that the call was made and not answered: the page may have done the action,
+  // so it counts as done, never as busy.
+  if (status == PageStatus::kBusy) *outcome = ActionStatus::kUnanswered;
   if (status != PageStatus::kOk) return status;
   *properties = PropertiesOf(texts);
   KeepBox(header);
@@ -689,7 +715,7 @@ ActionStatus CPageBridge::Act(CArguments& arguments) {
   m_lastReadAll.reset();
   JsonValue answer;
   const Outcome outcome = Call(arguments, &answer);
-  if (outcome == Outcome::kBusy) return ActionStatus::kBusy;
+  if (outcome == Outcome::kBusy) return ActionStatus::kUnanswered;
   if (outcome == Outcome::kFailed) return ActionStatus::kFailed;
   AwaitAskedNavigation();
   return ActionStatusOf(StatusOf(answer));

@@ -134,9 +134,21 @@ TEST_F(PageBridgeTest, ReadsAllElementsOfALargePageInOneRoundTrip) {
 
 // The text is hidden so that the page is not busy laying it out; the time-out is raised because
 // this is about size, not speed.
-TEST_F(PageBridgeTest, ReadsTwentyMegabytesOfMarkup) {
-  const std::string text(20 * 1024 * 1024, 'x');
-  m_server.AddPage("/big", "text/html",
+// The first size bytes of text, cut back to the start of a character.
+std::string CutAtCharacter(const std::string& text, size_t size) {
+  if (text.size() <= size) return text;
+  while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) --size;
+  return text.substr(0, size);
+}
+
+// A read brings the first megabyte of a property, cut between two characters (here the cut
+// falls inside a three-byte character of both texts).
+TEST_F(PageBridgeTest, AReadOfTwentyMegabytesOfMarkupBringsTheFirstMegabyte) {
+  constexpr size_t kMegabyte = 1024 * 1024;
+  const std::string open = "<div id=\"big\" hidden=\"\">";
+  std::string text(kMegabyte - open.size() - 1, 'x');
+  while (text.size() < 20 * kMegabyte) text += "开";
+  m_server.AddPage("/big", "text/html; charset=utf-8",
                    "<!DOCTYPE html><html><head></head><body><div id=\"big\" hidden>" + text +
                        "</div></body></html>");
   Load("big");
@@ -147,12 +159,16 @@ TEST_F(PageBridgeTest, ReadsTwentyMegabytesOfMarkup) {
   std::vector<std::string> markup;
   ASSERT_EQ(m_page.ReadProperty("outerHTML", {3}, &markup), PageStatus::kOk);
   ASSERT_EQ(markup.size(), 1u);
-  EXPECT_TRUE(markup[0] == "<div id=\"big\" hidden=\"\">" + text + "</div>");
+  EXPECT_EQ(markup[0].size(), kMegabyte - 1);
+  EXPECT_TRUE(markup[0] == CutAtCharacter(open + text, kMegabyte));
   ElementProperties all;
   ASSERT_EQ(m_page.ReadAll(3, &all), PageStatus::kOk);
   EXPECT_EQ(all.id, "big");
-  EXPECT_TRUE(all.innerHTML == text);
-  EXPECT_EQ(all.outerHTML.size(), markup[0].size());
+  EXPECT_TRUE(all.innerHTML == CutAtCharacter(text, kMegabyte));
+  EXPECT_TRUE(all.outerHTML == markup[0]);
+  // The outerHTML read, then the eight texts, of which a hidden element's inner and outer text
+  // are its whole text content.
+  EXPECT_LT(m_page.AnswerBytes(), int64_t{5 * kMegabyte} + 1024);
 }
 
 TEST_F(PageBridgeTest, ClickReachesThePage) {
@@ -169,14 +185,24 @@ TEST_F(PageBridgeTest, ClickReachesThePage) {
   EXPECT_EQ(m_page.Click(-1), ActionStatus::kFailed);
 }
 
+// A number that names no option leaves the list as it was.
 TEST_F(PageBridgeTest, SelectsAnOptionOfADropDownListOnly) {
   Load("fixtures/bridge_controls.html");
   const struct {
     long index;
+    ActionStatus status;
     const char* selected;
-  } cases[] = {{2, "2"}, {0, "0"}, {99, "-1"}, {1, "1"}, {-5, "-1"}, {4294967298L, "-1"}};
+  } cases[] = {
+      {2, ActionStatus::kDone, "2"},
+      {0, ActionStatus::kDone, "0"},
+      {99, ActionStatus::kNoOption, "0"},
+      {1, ActionStatus::kDone, "1"},
+      {-5, ActionStatus::kNoOption, "1"},
+      {-1, ActionStatus::kNoOption, "1"},
+      {4294967298L, ActionStatus::kNoOption, "1"},
+  };
   for (const auto& c : cases) {
-    EXPECT_EQ(m_page.SelectIndex(PositionOfId("list"), c.index), ActionStatus::kDone) << c.index;
+    EXPECT_EQ(m_page.SelectIndex(PositionOfId("list"), c.index), c.status) << c.index;
     EXPECT_EQ(EvaluateInPage("String(document.getElementById('list').selectedIndex)"), c.selected)
         << c.index;
   }
@@ -279,8 +305,9 @@ TEST_F(PageBridgeTest, IsBusyFromTheEndOfItsWebProcessUntilALoadHasFinished) {
   EXPECT_EQ(count, 6);
 }
 
-// The stall button's handler keeps the page's script busy for 3 s.
-TEST_F(PageBridgeTest, APageThatDoesNotAnswerCountsAsBusyAndRecovers) {
+// The stall button's handler keeps the page's script busy for 3 s: the click was sent, its answer
+// does not come in time.
+TEST_F(PageBridgeTest, AClickThatIsNotAnsweredInTimeCountsAsSentAndThePageRecovers) {
   Load("fixtures/bridge_controls.html");
   const int stall = PositionOfId("stall");
   ASSERT_GE(stall, 0);
@@ -294,7 +321,7 @@ TEST_F(PageBridgeTest, APageThatDoesNotAnswerCountsAsBusyAndRecovers) {
         return G_SOURCE_CONTINUE;
       },
       &ticks);
-  EXPECT_EQ(m_page.Click(stall), ActionStatus::kBusy);
+  EXPECT_EQ(m_page.Click(stall), ActionStatus::kUnanswered);
   g_source_remove(ticker);
   EXPECT_GT(ticks, 0) << "the main loop did not run while the call waited";
 

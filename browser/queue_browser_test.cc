@@ -14,10 +14,17 @@ namespace {
 class QueueBrowserTest : public CommandBrowserTest {
  protected:
   QueueBrowserTest() : m_timer([this] { m_queue->OnTimer(0); }) {
-    m_queue = std::make_unique<CQueueRunner>(
-        m_timer, [this](const std::string& text) { m_log.WriteLog(text); },
-        [this](std::string line) { return RunQueuedCommand(m_context, m_tasks, std::move(line)); });
+    m_queue = MakeRunner(m_timer);
     m_tasks.AddBuiltInTasks();
+  }
+
+  // A runner over the queued executor, whose ended lines go to m_ended.
+  std::unique_ptr<CQueueRunner> MakeRunner(ITimer& timer) {
+    return std::make_unique<CQueueRunner>(
+        timer, m_clock, [this](const std::string& text) { m_log.WriteLog(text); },
+        [this](std::string line) { return RunQueuedCommand(m_context, m_tasks, std::move(line)); },
+        [this](const std::string& line) { return FindQueuedElement(m_context, line); },
+        [this](LineOutcome outcome) { m_ended.push_back(outcome); });
   }
 
   // Logs in as the demo game's login form would, and opens the start page.
@@ -30,10 +37,11 @@ class QueueBrowserTest : public CommandBrowserTest {
   void RunQueue(const std::string& lines) {
     m_queue->Append(lines);
     m_timer.Set(300);
-    ASSERT_TRUE(WaitFor([this] { return m_queue->m_strQueue.empty(); }));
+    ASSERT_TRUE(WaitFor([this] { return m_queue->Idle(); }));
   }
 
   CTaskTable m_tasks;
+  std::vector<LineOutcome> m_ended;
   CGlibTimer m_timer;
   std::unique_ptr<CQueueRunner> m_queue;
 };
@@ -73,6 +81,81 @@ TEST_F(QueueBrowserTest, ALineIsRetriedWhileThePageLoadsAndRunsOnceAfter) {
   EXPECT_EQ(oks, 2u) << log;
 }
 
+// A page's alert, confirm or prompt would hold the page, and with it the queue, until someone
+// answers. While the queue works they are answered and logged; otherwise the user sees them.
+TEST_F(QueueBrowserTest, PageDialogsAreAnsweredWhileTheQueueWorks) {
+  m_server.AddPage("/dialogs.html", "text/html; charset=utf-8",
+                   "<button id=\"ask\" onclick=\"alert('Hello 1'); this.title = confirm('Sure?') "
+                   "+ ' ' + prompt('Name?', 'x')\">ask</button>",
+                   0);
+  m_explorer.onScriptDialogAnswered = [this](const std::string& message) {
+    m_log.WriteLog(message);
+  };
+  Load("dialogs.html");
+  m_explorer.SetAnswerScriptDialogs(true);
+  RunQueue("click element that id = ask\nclick element that id = ask\n");
+  EXPECT_EQ(EvaluateInPage(m_explorer.View(), "document.getElementById('ask').title"),
+            "false null");
+  std::string log = m_panes.log;
+  for (const char* answer :
+       {"\tPage alert answered OK: Hello 1\r\n", "\tPage confirm answered Cancel: Sure?\r\n",
+        "\tPage prompt answered Cancel: Name?\r\n"})
+    EXPECT_NE(log.find(answer), std::string::npos) << answer << " in " << log;
+  EXPECT_EQ(log.find("Explorer is busy"), std::string::npos) << log;
+
+  // Outside the queue the dialog goes on to the view, which would show it to the user.
+  m_explorer.SetAnswerScriptDialogs(false);
+  std::string shown;
+  auto show = +[](WebKitWebView*, WebKitScriptDialog* dialog, gpointer shown) -> gboolean {
+    *static_cast<std::string*>(shown) = webkit_script_dialog_get_message(dialog);
+    return TRUE;
+  };
+  g_signal_connect(m_explorer.View(), "script-dialog", G_CALLBACK(show), &shown);
+  m_panes.log.clear();
+  EvaluateInPage(m_explorer.View(), "alert('typed'), 1");
+  EXPECT_EQ(shown, "typed");
+  EXPECT_EQ(m_panes.log, "");
+  g_signal_handlers_disconnect_by_data(m_explorer.View(), &shown);
+}
+
+// A click whose handler runs past the time-out: the click was sent, and the line is done. Run
+// again once the page answers, it would upgrade twice.
+TEST_F(QueueBrowserTest, AClickThatOutlastsTheTimeOutIsSentOnce) {
+  m_server.AddPage("/slow.html", "text/html; charset=utf-8",
+                   "<button id=\"slow\" title=\"0\" onclick=\"this.title = Number(this.title) + 1;"
+                   " const end = Date.now() + 1500; while (Date.now() < end) {}\">slow</button>");
+  Load("slow.html");
+  m_page.SetTimeoutMs(500);
+  RunQueue("click element that id = slow\n");
+  m_page.SetTimeoutMs(CPageBridge::kDefaultTimeoutMs);
+  const std::string log = m_panes.log;
+  ExecResult read = EXEC_BUSY;
+  ASSERT_TRUE(PollUntil([&] { return (read = Run("title element that id = slow")) != EXEC_BUSY; }));
+  EXPECT_EQ(m_result, "1");
+  EXPECT_NE(log.find("Action sent; the page did not answer in time"), std::string::npos) << log;
+  EXPECT_EQ(m_ended, std::vector<LineOutcome>{LineOutcome::kDone});
+}
+
+// "wait until" holds the queue, without blocking the main loop, until the page's own script has
+// added the element two seconds after the load; the line behind it then finds the element.
+TEST_F(QueueBrowserTest, WaitUntilHoldsTheQueueUntilThePageAddsTheElement) {
+  m_server.AddPage("/later.html", "text/html; charset=utf-8",
+                   "<p>soon</p><script>setTimeout(() => {"
+                   "  const a = document.createElement('a');"
+                   "  a.id = 'later'; a.title = 'late 4'; document.body.append(a);"
+                   "}, 2000);</script>",
+                   0);
+  Load("later.html");
+  RunQueue("wait until that id = later\nupdate level 2 that id = later\n");
+
+  EXPECT_EQ(m_ended, (std::vector<LineOutcome>{LineOutcome::kDone, LineOutcome::kDone}));
+  EXPECT_EQ(m_tasks.m_tasks[2].levelText, "4");
+  const std::string log = m_panes.log;
+  EXPECT_EQ(log.find("Element not found"), std::string::npos) << log;
+  // Logged once, not at every poll.
+  EXPECT_EQ(log.find("wait until"), log.rfind("wait until")) << log;
+}
+
 // A timer that does nothing: the test ticks the runner itself, as fast as the page answers.
 class CManualTimer : public ITimer {
  public:
@@ -90,9 +173,8 @@ TEST_F(QueueBrowserTest, AThousandLinesRunToTheEndEachLoggedOnceInOrder) {
   OpenGame();
   Load("faction");
   CManualTimer timer;
-  CQueueRunner runner(
-      timer, [this](const std::string& text) { m_log.WriteLog(text); },
-      [this](std::string line) { return RunQueuedCommand(m_context, m_tasks, std::move(line)); });
+  std::unique_ptr<CQueueRunner> queue = MakeRunner(timer);
+  CQueueRunner& runner = *queue;
   std::string expected;
   auto queueLines = [&](int count) {
     for (int i = 0; i < count; ++i) {

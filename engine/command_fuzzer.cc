@@ -1,6 +1,7 @@
 // Fuzzes the command engine: each input is one command line, parsed, searched and run by both
-// executors on a small in-memory page, with the outcome of every step checked. A broken
-// expectation stops the fuzzer like a crash, with the input saved.
+// executors on a small in-memory page, with the outcome of every step checked, and the words
+// offered for it as a partial line. A broken expectation stops the fuzzer like a crash, with the
+// input saved.
 //
 // Every line also runs on a busy page and with one round trip to the page failing (busy, element
 // list gone or no document), so the error paths are fuzzed as well as the main one.
@@ -14,8 +15,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "engine/command_completion.h"
+#include "engine/command_steps.h"
 #include "engine/execute_command.h"
 #include "engine/executor_fixture.h"
 #include "engine/find_element.h"
@@ -45,8 +49,8 @@ constexpr std::string_view kLevelBefore = "level before";
 constexpr int kBuiltInTaskCount = 32;
 
 // A page of the kinds of elements that commands meet: Chinese texts, texts with blanks around
-// them, a drop-down list and an input field, a text area (no input field), a list that refuses,
-// and a text with a line break and brackets.
+// them, a drop-down list of four options and an input field, a text area (no input field), a list
+// that refuses, and a text with a line break and brackets.
 CMemoryPage MakePristinePage() {
   CMemoryPage page;
   page.Add({{"tagName", "HTML"}, {"innerHTML", "<body><div class=\"zl\"> 势力任务 </div></body>"}});
@@ -61,7 +65,8 @@ CMemoryPage MakePristinePage() {
             {"innerText", "开始升级"},
             {"outerHTML", "<a class=\"send-btn5\">开始升级</a>"}});
   page.Add({{"className", "send-btn5"}, {"tagName", "A"}, {"innerText", "取消"}});
-  page.Add({{"id", "level"}, {"className", "list"}, {"tagName", "SELECT"}}, ElementKind::kSelect);
+  page.Add({{"id", "level"}, {"className", "list"}, {"tagName", "SELECT"}}, ElementKind::kSelect)
+      .optionCount = 4;
   page.Add({{"id", "name"}, {"className", "field"}, {"tagName", "INPUT"}}, ElementKind::kInput);
   page.Add({{"className", "notes"}, {"tagName", "TEXTAREA"}, {"innerText", "a [b]\r\nc AND d"}});
   page.Add({{"className", "stubborn"}, {"tagName", "SELECT"}}, ElementKind::kSelect)
@@ -104,7 +109,7 @@ CFuzzWorld& World() {
 
 // What one executor call left behind.
 struct RunRecord {
-  int result;  // the ExecResult, or the bool of the queued executor
+  int result;  // the ExecResult, or whether the queued executor ended the line
   std::string resultText;
   CMemoryPage page;
   std::string info;
@@ -144,7 +149,7 @@ RunRecord RunInteractive(const CMemoryPage& page, const std::string& line, bool 
 
 RunRecord RunQueued(const CMemoryPage& page, const std::string& line) {
   return RunOn(page, [&](CommandContext& ctx, CTaskTable& tasks, std::string&) {
-    return static_cast<int>(RunQueuedCommand(ctx, tasks, line));
+    return static_cast<int>(RunQueuedCommand(ctx, tasks, line) != LineOutcome::kBusy);
   });
 }
 
@@ -154,8 +159,12 @@ struct Outcome {
   int result;
 };
 
+constexpr std::string_view kSent = "Action sent; the page did not answer in time";
+
 constexpr Outcome kInteractiveOutcomes[] = {
     {"Explorer is busy", EXEC_BUSY},
+    {"No such option", EXEC_DONE},
+    {kSent, EXEC_DONE},
     {"Element not found", EXEC_NOT_FOUND},
     {"Element clicked", EXEC_DONE},
     {"Element selected", EXEC_DONE},
@@ -168,31 +177,36 @@ constexpr Outcome kInteractiveOutcomes[] = {
 };
 
 constexpr Outcome kQueuedOutcomes[] = {
-    {"Explorer is busy", false}, {"Element not found", true}, {"Ok", true},
-    {"Not a Selector", true},    {"No motion", true},         {"", true},
+    {"Explorer is busy", false},
+    {"Element not found", true},
+    {"Ok", true},
+    {"Not a Selector", true},
+    {"Not a Input elment", true},
+    {"No dest value", true},
+    {"No motion", true},
+    {"", true},
+    {"No such option", true},
+    {kSent, true},
 };
 
-// The number of "\r\n" in text.
+// The number of line breaks in text: "\r\n", or a "\n" alone (a command line may hold one).
 int CountBreaks(std::string_view text) {
-  int breaks = 0;
-  for (auto found = text.find("\r\n"); found != std::string_view::npos;
-       found = text.find("\r\n", found + 2))
-    ++breaks;
-  return breaks;
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
 // The log pane holds the new lines on top of the old text, cut to 100 lines: whole while it has
-// fewer than 100 line breaks, otherwise just before its 100th.
+// fewer than 100 line breaks, otherwise just before its 100th, never between "\r" and "\n".
 void CheckLogPane(const std::string& pane, const std::string& line, std::string_view message) {
   std::string full;
-  if (!message.empty()) full = Stamped(message) + "\r\n";
-  full += Stamped(line) + "\r\n" + kLogPaneBefore;
+  if (!message.empty()) full = std::string(PaneText(Stamped(message))) + "\r\n";
+  full += std::string(PaneText(Stamped(line))) + "\r\n" + kLogPaneBefore;
   Require(full.starts_with(pane));
   if (pane.size() == full.size()) {
     Require(CountBreaks(full) < CActivityLog::kMaxPaneLines);
   } else {
     Require(CountBreaks(pane) == CActivityLog::kMaxPaneLines - 1);
-    Require(std::string_view(full).substr(pane.size()).starts_with("\r\n"));
+    const std::string_view cut = std::string_view(full).substr(pane.size());
+    Require(cut.starts_with("\r\n") || (cut.starts_with("\n") && !pane.ends_with('\r')));
   }
 }
 
@@ -236,7 +250,7 @@ void CheckParsed(const std::string& line, const ParsedCommand& parsed) {
   for (int i = 0; i < kMaxConditions; ++i) {
     const Condition& c = parsed.conditions[i];
     if (i >= parsed.conditionCount) {
-      Require(c.property.empty() && c.op.empty() && c.value.empty());
+      Require(c.property.empty() && c.op.empty() && c.value.empty() && c.text.empty());
       continue;
     }
     Require(c.property.find(' ') == std::string::npos && c.op.find(' ') == std::string::npos);
@@ -278,6 +292,35 @@ std::vector<int> ActedOn(const CMemoryPage& page) {
   return positions;
 }
 
+// The message of a line that cannot be read, found the plain way: a line with " that " whose
+// conditions hold an operator that is none of the four, or more conditions than are read. Empty
+// for a line that can be read.
+std::string Refusal(const std::string& line, const ParsedCommand& parsed) {
+  if (ReferenceFind(line, " that ", 0) == -1) return {};
+  for (int i = 0; i < parsed.conditionCount; ++i) {
+    const std::string& op = parsed.conditions[i].op;
+    if (op != "=" && op != "!=" && op != "have" && op != "no")
+      return "Bad condition: " + parsed.conditions[i].text;
+  }
+  return parsed.conditionsCut ? "Too many conditions: at most 10" : "";
+}
+
+// A line that cannot be read logs its refusal, asks the page nothing and changes nothing, on a
+// busy page too; interactive runs end as not found, queued ones are done.
+void CheckRefused(const std::string& line, const std::string& refusal) {
+  for (const bool busy : {false, true}) {
+    CMemoryPage page = kPristinePage;
+    page.busy = busy;
+    const RunRecord runs[] = {RunInteractive(page, line, true), RunQueued(page, line)};
+    for (const RunRecord& run : runs) {
+      Require(run.logFile == Stamped(line) + "\n" + Stamped(refusal) + "\n");
+      Require(run.page.calls == 0 && run.info == kInfoBefore && ActedOn(run.page).empty());
+      CheckLogPane(run.logPane, line, refusal);
+    }
+    Require(runs[0].result == EXEC_NOT_FOUND && runs[1].result == 1);
+  }
+}
+
 bool SameEffects(const CMemoryPage& a, const CMemoryPage& b) {
   for (std::size_t i = 0; i < a.elements.size(); ++i) {
     const MemoryElement& x = a.elements[i];
@@ -308,7 +351,8 @@ constexpr std::array<PageStatus, 3> kFailures = {PageStatus::kBusy, PageStatus::
 
 // The same line once more with one round trip of its normal run failing, which one and how
 // chosen by the line itself (so a saved input replays the same run): a busy answer ends the
-// command as busy wherever it comes, any other failure never does.
+// command as busy wherever it comes, unless it is the answer to an action, which was sent and is
+// done; any other failure never ends it as busy. run gives the result and the message.
 template <typename Run>
 void CheckFailingRoundTrip(const std::string& line, int roundTrips, int busyResult, Run run) {
   if (roundTrips == 0) return;
@@ -316,8 +360,10 @@ void CheckFailingRoundTrip(const std::string& line, int roundTrips, int busyResu
   CMemoryPage page = kPristinePage;
   page.failingCall = static_cast<int>(choice % roundTrips);
   page.failingStatus = kFailures[choice / roundTrips % kFailures.size()];
-  const int result = run(page);
-  Require((result == busyResult) == (page.failingStatus == PageStatus::kBusy));
+  const auto [result, message] = run(page);
+  const bool busy = page.failingStatus == PageStatus::kBusy;
+  if (message == kSent) Require(busy && result != busyResult);
+  Require((result == busyResult) == (busy && message != kSent));
 }
 
 void CheckInteractive(const std::string& line, const ParsedCommand& parsed) {
@@ -345,8 +391,7 @@ void CheckInteractive(const std::string& line, const ParsedCommand& parsed) {
 
   CheckFailingRoundTrip(line, logged.page.calls, EXEC_BUSY, [&](const CMemoryPage& page) {
     const RunRecord run = RunInteractive(page, line, true);
-    CheckLogged(run, line, kInteractiveOutcomes);
-    return run.result;
+    return std::pair(run.result, CheckLogged(run, line, kInteractiveOutcomes));
   });
 }
 
@@ -376,8 +421,12 @@ void CheckQueued(const std::string& line, const ParsedCommand& parsed) {
   Require((message == "Element not found") == !expected);
   Require(rows.size() <= 1);
   if (!rows.empty()) Require(message == "Ok" && StartsWith(parsed.action, "update level"));
-  // "Ok" of a click or a selection acts on the element; that of a level update on a row.
-  CheckEffects(run, expected, message == "Ok" && rows.empty(), nullptr);
+  // "Ok" of a click, a selection or a set acts on the element; that of a level update on a row.
+  // A property read shows the property, untrimmed, in the information pane.
+  const PropertyField* read = PropertyActionOf(parsed.action);
+  std::string readText;
+  if (expected && read) readText = kPristinePage.elements[*expected].properties.*read->member;
+  CheckEffects(run, expected, message == "Ok" && rows.empty(), read ? &readText : nullptr);
 
   CMemoryPage busyPage = kPristinePage;
   busyPage.busy = true;
@@ -387,18 +436,31 @@ void CheckQueued(const std::string& line, const ParsedCommand& parsed) {
 
   CheckFailingRoundTrip(line, run.page.calls, false, [&](const CMemoryPage& page) {
     const RunRecord failing = RunQueued(page, line);
-    CheckLogged(failing, line, kQueuedOutcomes);
+    const std::string_view message = CheckLogged(failing, line, kQueuedOutcomes);
     TakeChangedRows(tasks);
-    return failing.result;
+    return std::pair(failing.result, message);
   });
 }
 
 }  // namespace
 
+// Taking an offered word only adds to what was typed.
+void CheckOffers(const std::string& line) {
+  for (const CompletionOffer& offer : CompletionOffers(line)) {
+    Require(offer.line.size() > line.size() && offer.line.starts_with(line));
+    Require(!offer.word.empty() && offer.line.find(offer.word) != std::string::npos);
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string line(reinterpret_cast<const char*>(data), size);
   const ParsedCommand parsed = ParseCommand(line);
   CheckParsed(line, parsed);
+  CheckOffers(line);
+  if (const std::string refusal = Refusal(line, parsed); !refusal.empty()) {
+    CheckRefused(line, refusal);
+    return 0;
+  }
   CheckInteractive(line, parsed);
   CheckQueued(line, parsed);
   return 0;

@@ -16,6 +16,22 @@ int SelectIndexOf(const std::string& action) {
   return ScanInt(std::string_view(action).substr(kSelectWord.size())).value_or(0);
 }
 
+// Why the conditions of command cannot be read, or the empty text when they can. A line without
+// " that " has none of its own to read.
+std::string UnreadableConditions(const ParsedCommand& command) {
+  if (!command.hasThat) return {};
+  // A condition without its blanks makes the parser start over at the line's beginning, where
+  // it reads its slots until they are used up: the bad condition is the one to report.
+  for (int i = 0; i < command.conditionCount; ++i) {
+    const Condition& condition = command.conditions[i];
+    if (!IsOperator(condition.op)) return "Bad condition: " + condition.text;
+  }
+  if (command.conditionsCut) {
+    return "Too many conditions: at most " + std::to_string(kMaxConditions);
+  }
+  return {};
+}
+
 // The value of a "set " action: the text after " =", trimmed; then one "[" at its start and one
 // "]" at its end are removed, so brackets can keep blanks or make the value empty.
 std::string DestValueOf(const std::string& action, int mark) {
@@ -29,7 +45,7 @@ std::string DestValueOf(const std::string& action, int mark) {
 PageAction SetActionOf(const std::string& action) {
   const int mark = FindText(action, kDestMark, 0);
   if (mark == -1) return {};
-  return {PageAction::Kind::kSetValue, 0, DestValueOf(action, mark)};
+  return {PageAction::Kind::kSetValue, 0, DestValueOf(action, mark), {}};
 }
 
 }  // namespace
@@ -38,22 +54,25 @@ StepResult SearchAndAct(IPage& page, IPanes& panes, const std::string& line, boo
                         const PlanAction& plan, const ElementAction& act) {
   CPageOperation operation(page);
   const ParsedCommand command = ParseCommand(line);
+  std::string unreadable = UnreadableConditions(command);
+  if (!unreadable.empty()) return {StepOutcome::kUnreadable, std::move(unreadable)};
   const SearchOutcome found = FindElement(page, panes, command, trimProperty, plan(command));
   switch (found.result) {
     case SearchResult::kBusy:
-      return {StepOutcome::kBusy, kMsgBusy};
+      return {StepOutcome::kBusy, std::string(kMsgBusy)};
     case SearchResult::kNotFound:
-      return {StepOutcome::kNotFound, kMsgNotFound};
+      return {StepOutcome::kNotFound, std::string(kMsgNotFound)};
     case SearchResult::kFound:
       break;
   }
   return act(command, found.position, found.acted);
 }
 
-PageAction ElementPageAction(const std::string& action) {
-  if (StartsWith(action, kClickWord)) return {PageAction::Kind::kClick, 0, {}};
+// In the order in which the executors tell the actions apart.
+PageAction PageActionOf(const std::string& action) {
+  if (StartsWith(action, kClickWord)) return {PageAction::Kind::kClick, 0, {}, {}};
   if (StartsWith(action, kSelectWord)) {
-    return {PageAction::Kind::kSelectIndex, SelectIndexOf(action), {}};
+    return {PageAction::Kind::kSelectIndex, SelectIndexOf(action), {}, {}};
   }
   if (StartsWith(action, kSetWord)) return SetActionOf(action);
   return {};
@@ -63,13 +82,17 @@ StepResult ActionStep(ActionStatus status, std::string_view doneMessage,
                       std::string_view wrongKindMessage) {
   switch (status) {
     case ActionStatus::kDone:
-      return {StepOutcome::kDone, doneMessage};
+      return {StepOutcome::kDone, std::string(doneMessage)};
     case ActionStatus::kFailed:
-      return {StepOutcome::kDone, {}};
+      return {StepOutcome::kNotDone, {}};
     case ActionStatus::kWrongKind:
-      return {StepOutcome::kNotFound, wrongKindMessage};
-    case ActionStatus::kBusy:
-      return {StepOutcome::kBusy, kMsgBusy};
+      return {StepOutcome::kNotFound, std::string(wrongKindMessage)};
+    case ActionStatus::kNoOption:
+      return {StepOutcome::kNotDone, std::string(kMsgNoSuchOption)};
+    case ActionStatus::kChanged:
+      return {StepOutcome::kNotFound, std::string(kMsgNotFound)};
+    case ActionStatus::kUnanswered:
+      return {StepOutcome::kDone, std::string(kMsgUnanswered)};
   }
   return {StepOutcome::kDone, {}};
 }
@@ -77,13 +100,16 @@ StepResult ActionStep(ActionStatus status, std::string_view doneMessage,
 // A page that is gone (navigated away) or holds no document after the search no longer has the
 // element: that ends like a search that found nothing, rather than as a read of empty text.
 StepResult FailedReadStep(PageStatus status) {
-  if (status == PageStatus::kBusy) return {StepOutcome::kBusy, kMsgBusy};
-  return {StepOutcome::kNotFound, kMsgNotFound};
+  if (status == PageStatus::kBusy) return {StepOutcome::kBusy, std::string(kMsgBusy)};
+  return {StepOutcome::kNotFound, std::string(kMsgNotFound)};
 }
 
 StepResult ClickStep(ActionStatus acted, std::string_view doneMessage) {
-  // Any element can be clicked; a page that answers otherwise has refused the click.
-  if (acted == ActionStatus::kWrongKind) acted = ActionStatus::kFailed;
+  // Any element can be clicked and has no options; a page that answers otherwise has refused
+  // the click.
+  if (acted == ActionStatus::kWrongKind || acted == ActionStatus::kNoOption) {
+    acted = ActionStatus::kFailed;
+  }
   return ActionStep(acted, doneMessage, {});
 }
 
@@ -93,7 +119,24 @@ StepResult SelectStep(ActionStatus acted, std::string_view doneMessage) {
 
 StepResult SetStep(const std::string& action, ActionStatus acted, std::string_view doneMessage) {
   if (SetActionOf(action).kind == PageAction::Kind::kNone) {
-    return {StepOutcome::kDone, "No dest value"};
+    return {StepOutcome::kNotDone, "No dest value"};
   }
   return ActionStep(acted, doneMessage, "Not a Input elment");
 }
+
+const PropertyField* PropertyActionOf(const std::string& action) {
+  for (const PropertyField& field : kPropertyFields) {
+    if (StartsWith(action, field.name)) return &field;
+  }
+  return nullptr;
+}
+
+StepResult ReadPropertyStep(IPage& page, IPanes& panes, int position, const PropertyField& field,
+                            std::string& result) {
+  PageStatus status = ReadElementProperty(page, position, std::string(field.name), &result);
+  if (status != PageStatus::kOk) return FailedReadStep(status);
+  panes.SetInfoText(std::string(PaneText(result)));
+  return {StepOutcome::kDone, {}};
+}
+
+StepResult NoMotionStep() { return {StepOutcome::kNotDone, std::string(kMsgNoMotion)}; }

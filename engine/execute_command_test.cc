@@ -95,13 +95,28 @@ TEST_F(ExecuteCommandTest, SelectReadsTheOptionNumber) {
     long index;
   };
   const Case cases[] = {
-      {"select 2", 2}, {"select  7", 7},  {"select element", 0},
-      {"select x", 0}, {"select -1", -1}, {"select 99999999999", INT_MAX},
+      {"select 2", 2}, {"select  7", 7}, {"select element", 0},
+      {"select x", 0}, {"select +3", 3}, {"select 99999999999", INT_MAX},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Execute(c.action + " that className = list"), EXEC_DONE) << c.action;
     EXPECT_EQ(page.elements[1].selectedIndex, c.index) << c.action;
   }
+}
+
+// A number that names none of the list's options leaves the list as it was and says so.
+TEST_F(ExecuteCommandTest, SelectOfAMissingOptionLeavesTheList) {
+  page.elements[1].optionCount = 3;
+  EXPECT_EQ(Execute("select 1 that className = list"), EXEC_DONE);
+  for (const std::string action : {"select 3", "select -1", "select 99999999999"}) {
+    const std::string line = action + " that className = list";
+    EXPECT_EQ(Execute(line), EXEC_DONE) << action;
+    EXPECT_EQ(page.elements[1].selectedIndex, 1) << action;
+    EXPECT_EQ(Logged().back(), "No such option") << action;
+  }
+  EXPECT_EQ(Execute("select 2 that className = list"), EXEC_DONE);
+  EXPECT_EQ(page.elements[1].selectedIndex, 2);
+  EXPECT_EQ(Logged().back(), "Element selected");
 }
 
 TEST_F(ExecuteCommandTest, SelectWithElementOrdinalReadsNoOptionNumber) {
@@ -110,6 +125,44 @@ TEST_F(ExecuteCommandTest, SelectWithElementOrdinalReadsNoOptionNumber) {
   EXPECT_EQ(Execute("select element2 that className = list"), EXEC_DONE);
   EXPECT_EQ(page.elements.back().selectedIndex, 0);
   EXPECT_FALSE(page.elements[1].selectedIndex.has_value());
+}
+
+// A condition whose operator is no operator word, or a command with more conditions than are
+// read, does nothing to the page, busy or not: one message says why, before any search.
+TEST(ExecuteCommandUnreadableTest, ACommandThatCannotBeReadAsksThePageNothing) {
+  std::string eleven = "click element that className = zl";
+  for (int i = 0; i < 9; ++i) eleven += " AND tagName = DIV";
+  eleven += " AND innerText no 势力任务";
+  const struct {
+    std::string line;
+    std::string message;
+  } cases[] = {
+      {"click element that id ~ x", "Bad condition: id ~ x"},
+      {"click element that id=x", "Bad condition: id=x"},
+      {"click element that id  = x", "Bad condition: id  = x"},
+      {"click element that  id = x", "Bad condition:  id = x"},
+      {"click element that className = zl AND tagName == DIV", "Bad condition: tagName == DIV"},
+      {"click element that className = zl AND tagName HAVE DIV", "Bad condition: tagName HAVE DIV"},
+      {eleven, "Too many conditions: at most 10"},
+  };
+  for (const auto& c : cases) {
+    for (const bool busy : {false, true}) {
+      SCOPED_TRACE(c.line + (busy ? " (busy)" : ""));
+      CStandardPage world;
+      world.page.busy = busy;
+      world.panes.info = "before";
+      EXPECT_EQ(world.Execute(c.line), EXEC_NOT_FOUND);
+      EXPECT_EQ(world.Logged(), (Messages{c.line, c.message}));
+      EXPECT_EQ(world.page.calls, 0);
+      EXPECT_EQ(world.panes.info, "before");
+      EXPECT_EQ(world.page.elements[0].clicks, 0);
+    }
+  }
+  // Ten conditions are read whole.
+  CStandardPage world;
+  const std::string ten = eleven.substr(0, eleven.rfind(" AND "));
+  EXPECT_EQ(world.Execute(ten), EXEC_DONE);
+  EXPECT_EQ(world.Logged().back(), "Element clicked");
 }
 
 TEST_F(ExecuteCommandTest, SetTakesTheValueLiterally) {
@@ -145,6 +198,13 @@ TEST_F(ExecuteCommandTest, PropertyActionReadsIntoResultAndPaneUntrimmed) {
             (Messages{"innerText that className = zl", "classNameOf that tagName = SELECT"}));
 }
 
+TEST_F(ExecuteCommandTest, APropertyReadIsWholeInTheResultAndCutInThePane) {
+  page.Add({{"className", "long"}, {"innerHTML", std::string(5000, 'h')}});
+  EXPECT_EQ(Execute("innerHTML that className = long"), EXEC_DONE);
+  EXPECT_EQ(result, std::string(5000, 'h'));
+  EXPECT_EQ(panes.info, std::string(4096, 'h'));
+}
+
 TEST_F(ExecuteCommandTest, BusyPageIsNotSearched) {
   page.busy = true;
   panes.info = "before";
@@ -161,17 +221,20 @@ TEST_F(ExecuteCommandTest, NotFoundKeepsThePane) {
   EXPECT_EQ(panes.info, "before");
 }
 
-TEST(ExecuteCommandTimeOutTest, AnActionOrReadWithoutAnswerIsBusy) {
+// An action whose call was made is reported as sent, never as busy: the page may have done it
+// (the in-memory page does). A read without an answer is busy.
+TEST(ExecuteCommandTimeOutTest, AnActionWithoutAnswerIsSentAReadIsBusy) {
   struct Case {
     std::string line;
     PageStatus status;  // of the round trip after the search (begin, read, read all)
     ExecResult expected;
     std::string message;
   };
+  const std::string sent = "Action sent; the page did not answer in time";
   const Case cases[] = {
-      {"click element that className = zl", PageStatus::kBusy, EXEC_BUSY, "Explorer is busy"},
-      {"select 1 that className = list", PageStatus::kBusy, EXEC_BUSY, "Explorer is busy"},
-      {"set element = x that className = field", PageStatus::kBusy, EXEC_BUSY, "Explorer is busy"},
+      {"click element that className = zl", PageStatus::kBusy, EXEC_DONE, sent},
+      {"select 1 that className = list", PageStatus::kBusy, EXEC_DONE, sent},
+      {"set element = x that className = field", PageStatus::kBusy, EXEC_DONE, sent},
       {"innerText that className = zl", PageStatus::kBusy, EXEC_BUSY, "Explorer is busy"},
       {"innerText that className = zl", PageStatus::kGone, EXEC_NOT_FOUND, "Element not found"},
   };
@@ -183,6 +246,7 @@ TEST(ExecuteCommandTimeOutTest, AnActionOrReadWithoutAnswerIsBusy) {
     EXPECT_EQ(world.Execute(c.line), c.expected);
     EXPECT_EQ(world.Logged(), (Messages{c.line, c.message}));
     EXPECT_EQ(world.result, "");
+    EXPECT_EQ(world.page.actionCalls, c.expected == EXEC_DONE ? 1 : 0);
     EXPECT_EQ(world.page.endCalls, 1);
   }
 }

@@ -60,19 +60,68 @@ PageStatus ReadProperties(IPage& page, const std::string& name, const std::vecto
   return PageStatus::kOk;
 }
 
+// The elements still in question, each with the texts of the conditions tested so far as they
+// were read (untrimmed): texts[i][k] is the text of condition i for positions[k].
+struct Candidates {
+  std::vector<int> positions;
+  std::vector<std::vector<std::string>> texts;
+};
+
+// Keeps the candidates that meet condition; texts holds their property texts, in order, and
+// joins the candidates' texts for the elements kept.
+void KeepPassing(const Condition& condition, bool trimProperty, std::vector<std::string>&& texts,
+                 Candidates* candidates) {
+  const Test test = TestOf(condition.op);
+  std::vector<bool> keep(texts.size());
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    const std::string& text = texts[k];
+    keep[k] = trimProperty && HasOuterBlank(text) ? Holds(test, TrimBlanks(text), condition.value)
+                                                  : Holds(test, text, condition.value);
+  }
+  candidates->texts.push_back(std::move(texts));
+  auto filter = [&keep](auto& items) {
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < keep.size(); ++k) {
+      if (!keep[k]) continue;
+      if (kept != k) items[kept] = std::move(items[k]);
+      ++kept;
+    }
+    items.resize(kept);
+  };
+  filter(candidates->positions);
+  for (std::vector<std::string>& read : candidates->texts) filter(read);
+}
+
+// Keeps the candidates that meet condition, reading its property for all of them in one call.
+PageStatus KeepMatching(IPage& page, const Condition& condition, bool trimProperty,
+                        Candidates* candidates) {
+  std::vector<std::string> texts;
+  PageStatus status = ReadProperties(page, condition.property, candidates->positions, &texts);
+  if (status != PageStatus::kOk) return status;
+  KeepPassing(condition, trimProperty, std::move(texts), candidates);
+  return PageStatus::kOk;
+}
+
 // How many elements a search with one condition tests before it reads the rest of the page: when
 // its element is among them, as it often is near the top of a page, the rest is never read.
 constexpr int kHeadElements = 512;
 // A search that has to test every element before it knows its element.
 constexpr size_t kAllElements = SIZE_MAX;
 
-// Keeps the elements from `from` on whose texts meet condition, appending them to candidates.
+// Keeps the elements from `from` on whose texts meet the first condition, appending them and
+// their texts to candidates.
 void AppendPassing(const Condition& condition, bool trimProperty, int from,
-                   std::vector<std::string>& texts, std::vector<int>* candidates) {
-  std::vector<int> read(texts.size());
-  std::iota(read.begin(), read.end(), from);
-  KeepPassing(condition, trimProperty, texts, &read);
-  candidates->insert(candidates->end(), read.begin(), read.end());
+                   std::vector<std::string>&& texts, Candidates* candidates) {
+  Candidates read;
+  read.positions.resize(texts.size());
+  std::iota(read.positions.begin(), read.positions.end(), from);
+  KeepPassing(condition, trimProperty, std::move(texts), &read);
+  if (candidates->texts.empty()) candidates->texts.emplace_back();
+  std::vector<std::string>& kept = candidates->texts.front();
+  candidates->positions.insert(candidates->positions.end(), read.positions.begin(),
+                               read.positions.end());
+  kept.insert(kept.end(), std::make_move_iterator(read.texts.front().begin()),
+              std::make_move_iterator(read.texts.front().end()));
 }
 
 // Begins the operation with all its elements as candidates, and keeps those that meet first
@@ -80,17 +129,17 @@ void AppendPassing(const Condition& condition, bool trimProperty, int from,
 // can stop once `enough` elements have passed, that call reads only the head of the list, and the
 // rest is read when the head holds fewer.
 PageStatus BeginMatching(IPage& page, const Condition* first, bool trimProperty, size_t enough,
-                         std::vector<int>* candidates) {
-  candidates->clear();
+                         Candidates* candidates) {
+  *candidates = Candidates();
   if (first == nullptr || FindPropertyField(first->property) == nullptr) {
     int count = 0;
     const PageStatus status = page.BeginOperation(&count);
     if (status != PageStatus::kOk) return status;
-    candidates->resize(std::max(count, 0));
-    std::iota(candidates->begin(), candidates->end(), 0);
+    candidates->positions.resize(std::max(count, 0));
+    std::iota(candidates->positions.begin(), candidates->positions.end(), 0);
     if (first != nullptr) {  // a name that is none of the eight reads as empty for all
-      std::vector<std::string> texts(candidates->size());
-      KeepPassing(*first, trimProperty, texts, candidates);
+      KeepPassing(*first, trimProperty, std::vector<std::string>(candidates->positions.size()),
+                  candidates);
     }
     return PageStatus::kOk;
   }
@@ -100,36 +149,42 @@ PageStatus BeginMatching(IPage& page, const Condition* first, bool trimProperty,
       first->property, enough != kAllElements ? kHeadElements : -1, &texts, &more);
   if (status != PageStatus::kOk) return status;
   const int headSize = static_cast<int>(texts.size());
-  AppendPassing(*first, trimProperty, 0, texts, candidates);
-  if (!more || candidates->size() >= enough) return PageStatus::kOk;
+  AppendPassing(*first, trimProperty, 0, std::move(texts), candidates);
+  if (!more || candidates->positions.size() >= enough) return PageStatus::kOk;
   status = page.ReadRest(first->property, headSize, &texts);
   if (status != PageStatus::kOk) return status;
-  AppendPassing(*first, trimProperty, headSize, texts, candidates);
+  AppendPassing(*first, trimProperty, headSize, std::move(texts), candidates);
   return PageStatus::kOk;
+}
+
+// The texts that the search read for the candidate at index, one per condition that names one of
+// the eight properties.
+std::vector<SeenText> SeenTexts(const ParsedCommand& command, int conditionCount,
+                                Candidates& candidates, std::size_t index) {
+  std::vector<SeenText> seen;
+  for (int i = 0; i < conditionCount; ++i) {
+    const std::string& name = command.conditions[i].property;
+    if (FindPropertyField(name) == nullptr) continue;
+    seen.push_back({name, std::move(candidates.texts[i][index])});
+  }
+  return seen;
 }
 
 }  // namespace
 
-void KeepPassing(const Condition& condition, bool trimProperty, std::vector<std::string>& texts,
+void KeepPassing(const Condition& condition, bool trimProperty, std::vector<std::string> texts,
                  std::vector<int>* candidates) {
-  const Test test = TestOf(condition.op);
-  std::vector<int> kept;
-  for (std::size_t k = 0; k < candidates->size(); ++k) {
-    std::string& text = texts[k];
-    if (trimProperty && HasOuterBlank(text)) text = TrimBlanks(std::move(text));
-    if (Holds(test, text, condition.value)) kept.push_back((*candidates)[k]);
-  }
-  *candidates = std::move(kept);
+  Candidates kept{std::move(*candidates), {}};
+  KeepPassing(condition, trimProperty, std::move(texts), &kept);
+  *candidates = std::move(kept.positions);
 }
 
-// Keeps the candidates that meet condition, reading its property for all of them in one call.
 PageStatus KeepMatching(IPage& page, const Condition& condition, bool trimProperty,
                         std::vector<int>* candidates) {
-  std::vector<std::string> texts;
-  PageStatus status = ReadProperties(page, condition.property, *candidates, &texts);
-  if (status != PageStatus::kOk) return status;
-  KeepPassing(condition, trimProperty, texts, candidates);
-  return PageStatus::kOk;
+  Candidates kept{std::move(*candidates), {}};
+  const PageStatus status = KeepMatching(page, condition, trimProperty, &kept);
+  *candidates = std::move(kept.positions);
+  return status;
 }
 
 // Each condition is tested on all elements that passed the ones before it, with one property
@@ -144,21 +199,28 @@ SearchOutcome FindElement(IPage& page, IPanes& panes, const ParsedCommand& comma
   const auto chosen = static_cast<size_t>(std::max(command.ordinal, 0));
   // With one condition, the chosen element is known once that many elements have passed it.
   const size_t enough = conditionCount == 1 ? chosen + 1 : kAllElements;
-  std::vector<int> candidates;
+  Candidates candidates;
   PageStatus status = BeginMatching(page, conditionCount > 0 ? &command.conditions[0] : nullptr,
                                     trimProperty, enough, &candidates);
   if (status != PageStatus::kOk) return FailedSearch(status);
-  for (int i = 1; i < conditionCount && !candidates.empty(); ++i) {
+  for (int i = 1; i < conditionCount && !candidates.positions.empty(); ++i) {
     status = KeepMatching(page, command.conditions[i], trimProperty, &candidates);
     if (status != PageStatus::kOk) return FailedSearch(status);
   }
 
-  if (chosen >= candidates.size()) return {SearchResult::kNotFound};
-  const int position = candidates[chosen];
+  if (chosen >= candidates.positions.size()) return {SearchResult::kNotFound};
+  const int position = candidates.positions[chosen];
+  PageAction action = then;
+  if (action.kind != PageAction::Kind::kNone) {
+    action.seen = SeenTexts(command, conditionCount, candidates, chosen);
+  }
   ElementProperties properties;
   ActionStatus acted = ActionStatus::kDone;
-  status = page.ReadAllThenAct(position, then, &properties, &acted);
+  status = page.ReadAllThenAct(position, action, &properties, &acted);
+  // An action that was sent counts as done, answered or not: it is never sent again.
+  if (acted == ActionStatus::kUnanswered) return {SearchResult::kFound, position, acted};
   if (status != PageStatus::kOk) return FailedSearch(status);
+  if (acted == ActionStatus::kChanged) return {SearchResult::kNotFound};
   panes.SetInfoText(FormatElementInfo(properties));
   return {SearchResult::kFound, position, acted};
 }
@@ -181,10 +243,12 @@ bool TestCondition(const std::string& text, const std::string& op, const std::st
   return Holds(TestOf(op), text, value);
 }
 
+bool IsOperator(const std::string& op) { return TestOf(op) != Test::kAlways; }
+
 std::string FormatElementInfo(const ElementProperties& p) {
   std::string info;
   for (const PropertyField& field : kPropertyFields) {
-    info.append(field.name).append("[").append(p.*field.member).append("]\r\n");
+    info.append(field.name).append("[").append(PaneText(p.*field.member)).append("]\r\n");
   }
   return info;
 }

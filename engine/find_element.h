@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,33 +7,6 @@
 #include "engine/page.h"
 #include "engine/panes.h"
 #include "engine/parse_command.h"
-
-// One of the eight element properties that commands can test, read and show.
-struct PropertyField {
-  std::string_view name;
-  std::string ElementProperties::*member;
-};
-
-// In the order of the element information text (and of the property-reading actions).
-inline constexpr std::array<PropertyField, 8> kPropertyFields = {{
-    {"id", &ElementProperties::id},
-    {"className", &ElementProperties::className},
-    {"title", &ElementProperties::title},
-    {"tagName", &ElementProperties::tagName},
-    {"innerText", &ElementProperties::innerText},
-    {"outerText", &ElementProperties::outerText},
-    {"innerHTML", &ElementProperties::innerHTML},
-    {"outerHTML", &ElementProperties::outerHTML},
-}};
-
-// The field named exactly name, or nullptr when name is none of the eight. Defined here so that
-// code outside the engine library (the page bridge) can use it without linking that library.
-constexpr const PropertyField* FindPropertyField(std::string_view name) {
-  for (const PropertyField& field : kPropertyFields) {
-    if (field.name == name) return &field;
-  }
-  return nullptr;
-}
 
 enum class SearchResult { kBusy, kNotFound, kFound };
 
@@ -47,15 +19,18 @@ struct SearchOutcome {
 // Finds the element that command names: the (ordinal+1)-th element, in document order, that
 // meets all its conditions (a negative ordinal counts as 0). The property texts are trimmed of
 // blanks before the tests when trimProperty is true. On success the information pane shows the
-// element's information text, and does then to the element in the same call as it reads it.
+// element's information text, and does then to the element in the same call as it reads it,
+// while the element's texts of the conditions are still those that the search tested (not found
+// otherwise). An action that was sent but not answered ends as found with kUnanswered, and the
+// pane keeps its text.
 // Begins a page operation and leaves it open: the caller ends it (CPageOperation), whatever the
 // outcome.
 SearchOutcome FindElement(IPage& page, IPanes& panes, const ParsedCommand& command,
                           bool trimProperty, const PageAction& then = {});
 
 // Keeps the candidates that meet condition as the search tests it: texts holds their property
-// texts, one per candidate in order, and is trimmed in place when trimProperty is true.
-void KeepPassing(const Condition& condition, bool trimProperty, std::vector<std::string>& texts,
+// texts, one per candidate in order.
+void KeepPassing(const Condition& condition, bool trimProperty, std::vector<std::string> texts,
                  std::vector<int>* candidates);
 
 // Keeps the candidates that meet condition, reading its property for all of them in one call.
@@ -74,5 +49,9 @@ PageStatus ReadElementProperty(IPage& page, int position, const std::string& nam
 // "no" value does not occur; any other operator always holds.
 bool TestCondition(const std::string& text, const std::string& op, const std::string& value);
 
-// The eight lines "id[...]\r\n" to "outerHTML[...]\r\n", the texts put in as they are.
+// Whether op is one of the operator words "=", "!=", "have", "no".
+bool IsOperator(const std::string& op);
+
+// The eight lines "id[...]\r\n" to "outerHTML[...]\r\n", the texts put in as they are, each
+// cut to what a pane shows (PaneText).
 std::string FormatElementInfo(const ElementProperties& p);

@@ -45,6 +45,18 @@ TEST(FormatElementInfoTest, EightLinesInOrderWithoutEscaping) {
   EXPECT_TRUE(FormatElementInfo({}).starts_with("id[]\r\nclassName[]\r\ntitle[]\r\n"));
 }
 
+// A pane shows the first 4,096 characters of each property; a cut never splits a character.
+TEST(FormatElementInfoTest, EachPropertyIsCutToWhatAPaneShows) {
+  std::string chinese;
+  for (int i = 0; i < 5000; ++i) chinese += "开";
+  const std::string ascii(4097, 'x');
+  ElementProperties p{"i", "c", "t", "DIV", chinese, ascii, std::string(4096, 'y'), ""};
+  const std::string info = FormatElementInfo(p);
+  EXPECT_NE(info.find("innerText[" + chinese.substr(0, 4096 * 3) + "]\r\n"), std::string::npos);
+  EXPECT_NE(info.find("outerText[" + ascii.substr(0, 4096) + "]\r\n"), std::string::npos);
+  EXPECT_NE(info.find("innerHTML[" + std::string(4096, 'y') + "]\r\n"), std::string::npos);
+}
+
 class FindElementTest : public ::testing::Test {
  protected:
   SearchOutcome Find(const std::string& line, bool trim = true) {

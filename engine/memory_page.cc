@@ -81,29 +81,42 @@ template <typename Action>
 ActionStatus CMemoryPage::RunAction(int position, std::optional<ElementKind> needed,
                                     Action action) {
   ++actionCalls;
-  PageStatus status = Answer();
-  if (status != PageStatus::kOk) {
-    return status == PageStatus::kBusy ? ActionStatus::kBusy : ActionStatus::kFailed;
-  }
+  const PageStatus status = Answer();
+  if (status != PageStatus::kOk && status != PageStatus::kBusy) return ActionStatus::kFailed;
   MemoryElement* element = At(position);
-  if (element == nullptr) return ActionStatus::kFailed;
-  if (needed && element->kind != *needed) return ActionStatus::kWrongKind;
-  if (element->refusesActions) return ActionStatus::kFailed;
-  action(*element);
-  return ActionStatus::kDone;
+  ActionStatus outcome = ActionStatus::kDone;
+  if (element == nullptr) {
+    outcome = ActionStatus::kFailed;
+  } else if (needed && element->kind != *needed) {
+    outcome = ActionStatus::kWrongKind;
+  } else if (element->refusesActions) {
+    outcome = ActionStatus::kFailed;
+  } else {
+    outcome = action(*element);
+  }
+  return status == PageStatus::kBusy ? ActionStatus::kUnanswered : outcome;
 }
 
 ActionStatus CMemoryPage::Click(int position) {
-  return RunAction(position, std::nullopt, [](MemoryElement& e) { ++e.clicks; });
+  return RunAction(position, std::nullopt, [](MemoryElement& e) {
+    ++e.clicks;
+    return ActionStatus::kDone;
+  });
 }
 
 ActionStatus CMemoryPage::SelectIndex(int position, long index) {
-  return RunAction(position, ElementKind::kSelect,
-                   [index](MemoryElement& e) { e.selectedIndex = index; });
+  return RunAction(position, ElementKind::kSelect, [index](MemoryElement& e) {
+    if (index < 0 || index >= e.optionCount) return ActionStatus::kNoOption;
+    e.selectedIndex = index;
+    return ActionStatus::kDone;
+  });
 }
 
 ActionStatus CMemoryPage::SetValue(int position, const std::string& value) {
-  return RunAction(position, ElementKind::kInput, [&value](MemoryElement& e) { e.value = value; });
+  return RunAction(position, ElementKind::kInput, [&value](MemoryElement& e) {
+    e.value = value;
+    return ActionStatus::kDone;
+  });
 }
 
 PageStatus CMemoryPage::ElementAtPoint(int, int, bool* found) {

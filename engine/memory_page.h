@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <deque>
 #include <initializer_list>
 #include <optional>
@@ -18,6 +19,7 @@ struct MemoryElement {
   ElementProperties properties;
   ElementKind kind = ElementKind::kOther;
   bool refusesActions = false;  // click, select and set answer kFailed
+  long optionCount = LONG_MAX;  // of a drop-down list: its options are 0 to optionCount - 1
 
   int clicks = 0;
   std::optional<long> selectedIndex;
@@ -70,8 +72,9 @@ class CMemoryPage : public IPage {
   std::deque<UserChange> userChanges;
   std::optional<UserChange> typing;  // a focused text input's value that it has not reported
 
-  // The round trip with this number (0 for the first) answers failingStatus instead; an action
-  // then answers kBusy for kBusy and kFailed otherwise.
+  // The round trip with this number (0 for the first) answers failingStatus instead. An action
+  // answers kFailed then, or, for kBusy, is done but answers kUnanswered, as a page does whose
+  // answer comes too late.
   int failingCall = -1;
   PageStatus failingStatus = PageStatus::kBusy;
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // How a call on the page ended.
@@ -17,9 +19,17 @@ enum class PageStatus {
 // How an action on an element ended.
 enum class ActionStatus {
   kDone,
-  kFailed,     // the page refused it
-  kWrongKind,  // the element is not a drop-down list / not an input field
-  kBusy,       // the page did not answer in time
+  kFailed,      // the page refused it
+  kWrongKind,   // the element is not a drop-down list / not an input field
+  kNoOption,    // the drop-down list has no option of that number; it is left as it was
+  kChanged,     // the element's texts are no longer those the search saw; nothing was done
+  kUnanswered,  // the action was sent but the page did not answer in time: it may have been done
+};
+
+// A property text of an element as a search read it.
+struct SeenText {
+  std::string name;  // one of the eight property names
+  std::string text;
 };
 
 // What a command does to the element it finds, as a value, so that the page can do it in the
@@ -29,6 +39,9 @@ struct PageAction {
   Kind kind = Kind::kNone;
   long index = 0;     // of kSelectIndex
   std::string value;  // of kSetValue
+  // The texts that the search read for the element: the action is done only while the element's
+  // texts are still the same (kChanged otherwise).
+  std::vector<SeenText> seen;
 };
 
 // The eight properties of an element that commands can test, as the page gives them.
@@ -56,6 +69,41 @@ struct ElementState {
 struct ViewPoint {
   int x = 0, y = 0;
 };
+
+// One of the eight element properties that commands can test, read and show.
+struct PropertyField {
+  std::string_view name;
+  std::string ElementProperties::*member;
+};
+
+// In the order of the element information text (and of the property-reading actions).
+inline constexpr std::array<PropertyField, 8> kPropertyFields = {{
+    {"id", &ElementProperties::id},
+    {"className", &ElementProperties::className},
+    {"title", &ElementProperties::title},
+    {"tagName", &ElementProperties::tagName},
+    {"innerText", &ElementProperties::innerText},
+    {"outerText", &ElementProperties::outerText},
+    {"innerHTML", &ElementProperties::innerHTML},
+    {"outerHTML", &ElementProperties::outerHTML},
+}};
+
+// The field named exactly name, or nullptr when name is none of the eight. Defined here so that
+// code outside the engine library (the page bridge) can use it without linking that library.
+constexpr const PropertyField* FindPropertyField(std::string_view name) {
+  for (const PropertyField& field : kPropertyFields) {
+    if (field.name == name) return &field;
+  }
+  return nullptr;
+}
+
+// Whether the element's texts are still those that a search saw.
+inline bool StillAsSeen(const ElementProperties& properties, const std::vector<SeenText>& seen) {
+  return std::all_of(seen.begin(), seen.end(), [&](const SeenText& s) {
+    const PropertyField* field = FindPropertyField(s.name);
+    return field == nullptr || properties.*field->member == s.text;
+  });
+}
 
 // The loaded page, as the engine sees it. One operation (a search and its action, or one
 // inspection) works on one element list taken by BeginOperation or ElementAtPoint; elements are
@@ -102,12 +150,16 @@ class IPage {
   // Reads all eight properties of one element.
   virtual PageStatus ReadAll(int position, ElementProperties* properties) = 0;
 
-  // ReadAll, then, when that read the element, action on it: *outcome receives its status (kDone
-  // for kNone). One call where the page allows it.
+  // ReadAll, then, when that read the element and its texts are still those that action saw,
+  // action on it: *outcome receives its status (kDone for kNone, kChanged for texts that
+  // changed). One call where the page allows it. Once the call that carries the action has been
+  // made, *outcome is set whatever the status (kUnanswered when no answer came in time).
   virtual PageStatus ReadAllThenAct(int position, const PageAction& action,
                                     ElementProperties* properties, ActionStatus* outcome) {
     const PageStatus status = ReadAll(position, properties);
-    if (status == PageStatus::kOk) *outcome = Act(position, action);
+    if (status != PageStatus::kOk) return status;
+    *outcome =
+        StillAsSeen(*properties, action.seen) ? Act(position, action) : ActionStatus::kChanged;
     return status;
   }
 

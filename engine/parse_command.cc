@@ -17,6 +17,9 @@ std::string Piece(const std::string& line, int from, int to) {
 // makes the search for the next piece start over at 0 (-1 + 1); the caller's bound of
 // kMaxConditions slots ends the loop all the same.
 int ReadCondition(const std::string& line, int s, Condition* condition) {
+  const int written = FindText(line, kAnd, s);
+  condition->text = line.substr(s, written == -1 ? std::string::npos : written - s);
+  condition->text.erase(condition->text.find_last_not_of(' ') + 1);
   int e = FindText(line, " ", s);
   if (e > s) condition->property = Piece(line, s, e);
   s = e + 1;
@@ -42,13 +45,15 @@ ParsedCommand ParseCommand(const std::string& line) {
   ParsedCommand parsed;
   const int length = static_cast<int>(line.size());
   const int p = FindText(line, kThat, 0);
-  if (p != -1) parsed.action = Piece(line, 0, p);
+  parsed.hasThat = p != -1;
+  if (parsed.hasThat) parsed.action = Piece(line, 0, p);
   // Without " that " p is -1, and the conditions are read from byte 5 on.
   int s = p + static_cast<int>(kThat.size());
   while (s < length && parsed.conditionCount < kMaxConditions) {
     s = ReadCondition(line, s, &parsed.conditions[parsed.conditionCount]);
     ++parsed.conditionCount;
   }
+  parsed.conditionsCut = s < length;
   parsed.ordinal = ReadOrdinal(parsed.action);
   return parsed;
 }

@@ -74,6 +74,12 @@ std::string LongestPiece(const std::string& text) {
   return longest;
 }
 
+// The condition as a command line writes it.
+Condition WrittenCondition(const std::string& property, const std::string& op, std::string value) {
+  std::string text = property + " " + op + " " + value;
+  return Condition{property, op, std::move(value), std::move(text)};
+}
+
 // The condition that tests property against the element's text of it, as the search sees it;
 // nullopt for an empty text. A value is trimmed by the parser, so a text with blanks around it
 // equals its value only for the trimmed search; the untrimmed one tests it with "have".
@@ -82,11 +88,11 @@ std::optional<Condition> ConditionOn(const std::string& property, const std::str
   std::string value = TrimBlanks(text);
   if (value.empty()) return std::nullopt;
   if (FitsInValue(value) && (trimmedSearch || value == text)) {
-    return Condition{property, "=", std::move(value)};
+    return WrittenCondition(property, "=", std::move(value));
   }
   std::string piece = LongestPiece(value);
   if (piece.empty()) return std::nullopt;
-  return Condition{property, "have", std::move(piece)};
+  return WrittenCondition(property, "have", std::move(piece));
 }
 
 std::string TextOf(const ElementProperties& properties, const std::string& name) {
@@ -154,9 +160,8 @@ std::optional<std::string> WrittenLine(const ElementState& state, int ordinal,
   for (const std::string& action : ActionsFor(state, ordinal, rules)) {
     std::string line = action + " that ";
     for (size_t i = 0; i < conditions.size(); ++i) {
-      const Condition& c = conditions[i];
       if (i > 0) line.append(" ").append(kJoiner);
-      line.append(c.property).append(" ").append(c.op).append(" ").append(c.value);
+      line.append(conditions[i].text);
     }
     if (ParsesAs(line, action, ordinal, conditions)) return line;
   }
@@ -185,7 +190,7 @@ class CMatcher {
     matches->resize(m_position + 1);
     std::iota(matches->begin(), matches->end(), 0);
     std::vector<std::string> texts(column->begin(), column->begin() + m_position + 1);
-    KeepPassing(conditions.front(), m_bTrimmed, texts, matches);
+    KeepPassing(conditions.front(), m_bTrimmed, std::move(texts), matches);
     for (size_t i = 1; i < conditions.size() && !matches->empty(); ++i) {
       status = KeepMatching(m_page, conditions[i], m_bTrimmed, matches);
       if (status != PageStatus::kOk) return status;

@@ -26,35 +26,68 @@ StepResult UpdateLevelStep(IPage& page, CTaskTable& tasks, const std::string& ac
                            int position) {
   const std::optional<int> row = ScanInt(std::string_view(action).substr(kUpdateLevelWord.size()));
   const int rowCount = std::min(tasks.m_nTaskCount, kMaxTasks);
-  if (!row || *row < 0 || *row >= rowCount) return {StepOutcome::kDone, {}};
+  if (!row || *row < 0 || *row >= rowCount) return {StepOutcome::kNotDone, {}};
   std::string title;
   PageStatus status = ReadElementProperty(page, position, "title", &title);
   if (status != PageStatus::kOk) return FailedReadStep(status);
   tasks.m_tasks[*row].levelText = LevelTextOf(title);
-  return {StepOutcome::kDone, kOk};
+  return {StepOutcome::kDone, std::string(kOk)};
 }
 
-StepResult ActOnElement(IPage& page, CTaskTable& tasks, const std::string& action, int position,
-                        ActionStatus acted) {
+StepResult ActOnElement(CommandContext& ctx, CTaskTable& tasks, const std::string& action,
+                        int position, ActionStatus acted) {
   if (StartsWith(action, kClickWord)) return ClickStep(acted, kOk);
   if (StartsWith(action, kSelectWord)) return SelectStep(acted, kOk);
   if (StartsWith(action, kSetWord)) return SetStep(action, acted, kOk);
   if (StartsWith(action, kUpdateLevelWord)) {
-    return UpdateLevelStep(page, tasks, action, position);
+    return UpdateLevelStep(ctx.page, tasks, action, position);
   }
-  return {StepOutcome::kDone, kMsgNoMotion};
+  if (const PropertyField* field = PropertyActionOf(action)) {
+    std::string ignored;
+    return ReadPropertyStep(ctx.page, ctx.panes, position, *field, ignored);
+  }
+  return NoMotionStep();
+}
+
+LineOutcome ToLineOutcome(StepOutcome outcome) {
+  switch (outcome) {
+    case StepOutcome::kBusy:
+      return LineOutcome::kBusy;
+    case StepOutcome::kNotFound:
+    case StepOutcome::kUnreadable:
+      return LineOutcome::kNotFound;
+    case StepOutcome::kDone:
+      return LineOutcome::kDone;
+    case StepOutcome::kNotDone:
+      break;
+  }
+  return LineOutcome::kOther;
 }
 
 }  // namespace
 
-bool RunQueuedCommand(CommandContext& ctx, CTaskTable& tasks, std::string line) {
+LineOutcome RunQueuedCommand(CommandContext& ctx, CTaskTable& tasks, std::string line) {
   ctx.log.WriteLog(line);
   const StepResult step = SearchAndAct(
       ctx.page, ctx.panes, line, /*trimProperty=*/false,
-      [](const ParsedCommand& command) { return ElementPageAction(command.action); },
+      [](const ParsedCommand& command) { return PageActionOf(command.action); },
       [&](const ParsedCommand& command, int position, ActionStatus acted) {
-        return ActOnElement(ctx.page, tasks, command.action, position, acted);
+        return ActOnElement(ctx, tasks, command.action, position, acted);
       });
-  if (!step.message.empty()) ctx.log.WriteLog(std::string(step.message));
-  return step.outcome != StepOutcome::kBusy;
+  if (!step.message.empty()) ctx.log.WriteLog(step.message);
+  return ToLineOutcome(step.outcome);
+}
+
+LineOutcome FindQueuedElement(CommandContext& ctx, const std::string& line) {
+  const StepResult step = SearchAndAct(
+      ctx.page, ctx.panes, line, /*trimProperty=*/false,
+      [](const ParsedCommand&) { return PageAction{}; },
+      [](const ParsedCommand&, int, ActionStatus) {
+        return StepResult{StepOutcome::kDone, {}};
+      });
+  if (step.outcome == StepOutcome::kUnreadable) {
+    ctx.log.WriteLog(step.message);
+    return LineOutcome::kOther;
+  }
+  return ToLineOutcome(step.outcome);
 }

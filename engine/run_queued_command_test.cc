@@ -23,50 +23,64 @@ class CQueueWorld : public CExecutorWorld {
     page.Add({{"className", "gate"}, {"title", "城门"}});
     page.Add({{"className", "three"}, {"title", "a b  c"}});
     page.Add({{"className", "stubborn"}}, ElementKind::kSelect).refusesActions = true;
-    page.Add({{"className", "field"}, {"tagName", "INPUT"}}, ElementKind::kInput);
+    page.Add({{"className", "name"}, {"tagName", "INPUT"}, {"innerText", " 张三 "}},
+             ElementKind::kInput);
+    page.Add({{"className", "short"}}, ElementKind::kSelect).optionCount = 2;
     tasks->m_nTaskCount = 32;
     for (int row = 0; row < 32; ++row) tasks->m_tasks[row].levelText = "old";
   }
 
-  bool RunLine(const std::string& line) { return RunQueuedCommand(ctx, *tasks, line); }
+  LineOutcome Outcome(const std::string& line) { return RunQueuedCommand(ctx, *tasks, line); }
+  // Whether the line left the queue.
+  bool RunLine(const std::string& line) { return Outcome(line) != LineOutcome::kBusy; }
 
   std::unique_ptr<CTaskTable> tasks = std::make_unique<CTaskTable>();
 };
 
 TEST(RunQueuedCommandOutcomeTest, EachVerbLogsTheLineAndItsOutcome) {
+  constexpr LineOutcome kDone = LineOutcome::kDone;
+  constexpr LineOutcome kNotFound = LineOutcome::kNotFound;
+  constexpr LineOutcome kOther = LineOutcome::kOther;
   struct Case {
     std::string line;
-    bool done;
+    LineOutcome outcome;
     Messages messages;  // after the line
   };
   const std::string longLine(100 * 1024, 'q');
   const Case cases[] = {
-      {"click element that className = zy", true, {"Ok"}},
-      {"click element that className = stubborn", true, {}},
-      {"click element that className = nothing", true, {"Element not found"}},
-      {"select 1 that tagName = SELECT", true, {"Ok"}},
-      {"select 1 that className = zy", true, {"Not a Selector"}},
-      {"select 1 that className = stubborn", true, {}},
-      {"select that tagName = SELECT", true, {"No motion"}},
-      {"update level 3 that title have 聚义厅", true, {"Ok"}},
-      {"update level 32 that title have 聚义厅", true, {}},
-      {"update level -1 that title have 聚义厅", true, {}},
-      {"update level that title have 聚义厅", true, {}},
-      {"set element = [ x ] that className = field", true, {"Ok"}},
-      {"set element = x that className = zy", true, {"Not a Input elment"}},
-      {"set element x that className = field", true, {"No dest value"}},
-      {"innerText that className = zy", true, {"No motion"}},
-      {"click element", true, {"No motion"}},
-      {"", true, {"No motion"}},
-      {"   ", true, {"No motion"}},
-      {longLine, true, {"No motion"}},
-      {"click element that title = " + longLine, true, {"Element not found"}},
-      {"click element that innerHTML = </script>\"'\\${x}", true, {"Element not found"}},
+      {"click element that className = zy", kDone, {"Ok"}},
+      {"click element that className = stubborn", kOther, {}},
+      {"click element that className = nothing", kNotFound, {"Element not found"}},
+      {"select 1 that tagName = SELECT", kDone, {"Ok"}},
+      {"select 1 that className = zy", kNotFound, {"Not a Selector"}},
+      {"select 1 that className = stubborn", kOther, {}},
+      {"select that tagName = SELECT", kOther, {"No motion"}},
+      {"select 2 that className = short", kOther, {"No such option"}},
+      {"click element that className ~ zy", kNotFound, {"Bad condition: className ~ zy"}},
+      {"update level 3 that title have 聚义厅 AND title=x", kNotFound, {"Bad condition: title=x"}},
+      {"update level 3 that title have 聚义厅", kDone, {"Ok"}},
+      {"update level 32 that title have 聚义厅", kOther, {}},
+      {"update level -1 that title have 聚义厅", kOther, {}},
+      {"update level that title have 聚义厅", kOther, {}},
+      {"set element = x that className = name", kDone, {"Ok"}},
+      {"set element = x that className = zy", kNotFound, {"Not a Input elment"}},
+      {"set element that className = name", kOther, {"No dest value"}},
+      {"set element = x that className = nothing", kNotFound, {"Element not found"}},
+      {"set element = x that className ~ name", kNotFound, {"Bad condition: className ~ name"}},
+      {"innerText that className = zy", kDone, {}},
+      {"outerHTML that className = nothing", kNotFound, {"Element not found"}},
+      {"title that id != x AND className=name", kNotFound, {"Bad condition: className=name"}},
+      {"click element", kOther, {"No motion"}},
+      {"", kOther, {"No motion"}},
+      {"   ", kOther, {"No motion"}},
+      {longLine, kOther, {"No motion"}},
+      {"click element that title = " + longLine, kNotFound, {"Element not found"}},
+      {"click element that innerHTML = </script>\"'\\${x}", kNotFound, {"Element not found"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("line '" + c.line.substr(0, 80) + "'");
     CQueueWorld world;
-    EXPECT_EQ(world.RunLine(c.line), c.done);
+    EXPECT_EQ(world.Outcome(c.line), c.outcome);
     Messages expected{c.line};
     expected.insert(expected.end(), c.messages.begin(), c.messages.end());
     EXPECT_EQ(world.Logged(), expected);
@@ -150,6 +164,7 @@ TEST_F(RunQueuedCommandTest, BusyPageIsRetriedAndLoggedEachTime) {
   EXPECT_EQ(page.endCalls, 2);
 }
 
+// A line whose action was sent is done, answered or not: run again, it would do it twice.
 TEST_F(RunQueuedCommandTest, RoundTripWithoutAnswerAfterTheSearch) {
   struct Case {
     std::string line;
@@ -157,9 +172,11 @@ TEST_F(RunQueuedCommandTest, RoundTripWithoutAnswerAfterTheSearch) {
     bool done;
     std::string message;
   };
+  const std::string sent = "Action sent; the page did not answer in time";
   const Case cases[] = {
-      {"click element that className = zy", PageStatus::kBusy, false, "Explorer is busy"},
-      {"select 1 that tagName = SELECT", PageStatus::kBusy, false, "Explorer is busy"},
+      {"click element that className = zy", PageStatus::kBusy, true, sent},
+      {"select 1 that tagName = SELECT", PageStatus::kBusy, true, sent},
+      {"set element = x that className = name", PageStatus::kBusy, true, sent},
       {"update level 3 that title have 聚义厅", PageStatus::kBusy, false, "Explorer is busy"},
       {"update level 3 that title have 聚义厅", PageStatus::kGone, true, "Element not found"},
   };
@@ -175,6 +192,31 @@ TEST_F(RunQueuedCommandTest, RoundTripWithoutAnswerAfterTheSearch) {
   }
 }
 
+// Every line of the built-in scripts reaches the search: a page without elements finds nothing
+// for each.
+TEST(RunQueuedCommandBuiltInTest, EveryBuiltInLineIsReadable) {
+  CTaskTable tasks;
+  tasks.AddBuiltInTasks();
+  ASSERT_EQ(tasks.m_nTaskCount, 32);
+  int lines = 0;
+  for (int row = 0; row < tasks.m_nTaskCount; ++row) {
+    for (const std::string& script :
+         {tasks.m_tasks[row].upgradeScript, tasks.m_tasks[row].checkScript}) {
+      for (size_t start = 0, end; (end = script.find('\n', start)) != std::string::npos;
+           start = end + 1) {
+        const std::string line = script.substr(start, end - start);
+        if (line.starts_with("wait")) continue;
+        SCOPED_TRACE(line);
+        CExecutorWorld world;
+        EXPECT_EQ(RunQueuedCommand(world.ctx, tasks, line), LineOutcome::kNotFound);
+        EXPECT_EQ(world.Logged(), (Messages{line, "Element not found"}));
+        ++lines;
+      }
+    }
+  }
+  EXPECT_GT(lines, 64);
+}
+
 TEST_F(RunQueuedCommandTest, RoundTripsAreConditionsPlusAConstant) {
   for (int i = 0; i < 300; ++i) page.Add({{"className", "resources resources_1"}});
   EXPECT_TRUE(RunLine("update level 3 that className = resources resources_1 AND title no x"));
@@ -186,6 +228,118 @@ TEST_F(RunQueuedCommandTest, LineWithoutThatShowsTheFirstElement) {
   EXPECT_TRUE(RunLine("click element"));
   EXPECT_EQ(panes.info, FormatElementInfo(page.elements[0].properties));
   EXPECT_EQ(page.elements[0].clicks, 0);
+}
+
+// The set and property-reading verbs of the command line work in the queue too, with the
+// queue's untrimmed search and its "Ok".
+TEST_F(RunQueuedCommandTest, SetAndPropertyReadsAsOnTheCommandLine) {
+  MemoryElement& name = page.elements[6];
+  EXPECT_EQ(Outcome("set element = [  李 四 ] that className = name"), LineOutcome::kDone);
+  EXPECT_EQ(page.elements[6].value, "  李 四 ");
+  EXPECT_EQ(Outcome("set element = [] that tagName = INPUT"), LineOutcome::kDone);
+  EXPECT_EQ(name.value, "");
+  EXPECT_EQ(Logged().back(), "Ok");
+
+  EXPECT_EQ(Outcome("innerText that className = name"), LineOutcome::kDone);
+  EXPECT_EQ(panes.info, " 张三 ");
+  EXPECT_EQ(Logged().back(), "innerText that className = name");
+
+  // Untrimmed: the blanks around 张三 are part of the text compared.
+  EXPECT_EQ(Outcome("set element = x that innerText = 张三"), LineOutcome::kNotFound);
+  std::string result;
+  EXPECT_EQ(ExecuteCommand(ctx, "set element = x that innerText = 张三", result, true), EXEC_DONE);
+  EXPECT_EQ(name.value, "x");
+
+  page.busy = true;
+  panes.info = "before";
+  EXPECT_EQ(Outcome("set element = y that className = name"), LineOutcome::kBusy);
+  EXPECT_EQ(Outcome("title that className = name"), LineOutcome::kBusy);
+  EXPECT_EQ(name.value, "x");
+  EXPECT_EQ(panes.info, "before");
+  const Messages logged = Logged();
+  EXPECT_EQ(Messages(logged.end() - 4, logged.end()),
+            (Messages{"set element = y that className = name", "Explorer is busy",
+                      "title that className = name", "Explorer is busy"}));
+}
+
+TEST_F(RunQueuedCommandTest, FindQueuedElementSearchesWithoutActingOrLogging) {
+  EXPECT_EQ(FindQueuedElement(ctx, "wait until that className = zy"), LineOutcome::kDone);
+  EXPECT_EQ(panes.info, FormatElementInfo(page.elements[0].properties));
+  EXPECT_EQ(FindQueuedElement(ctx, "wait until that innerText = 张三"), LineOutcome::kNotFound);
+  EXPECT_EQ(FindQueuedElement(ctx, "wait until that className = name AND innerText = 张三 "),
+            LineOutcome::kNotFound);
+  page.busy = true;
+  EXPECT_EQ(FindQueuedElement(ctx, "wait until that className = zy"), LineOutcome::kBusy);
+  EXPECT_TRUE(Logged().empty());
+  for (const MemoryElement& element : page.elements) {
+    EXPECT_EQ(element.clicks, 0);
+    EXPECT_FALSE(element.value || element.selectedIndex);
+  }
+}
+
+// The game as the built-in tasks see it: the three view links, the 18 fields, the 13 buildings,
+// the faction task and the upgrade panel's two buttons.
+class CGameWorld : public CExecutorWorld {
+ public:
+  CGameWorld() {
+    for (const char* link : {"zy", "cg", "zl"}) page.Add({{"className", link}, {"tagName", "A"}});
+    for (int field = 0; field < 18; ++field) {
+      page.Add({{"className", "resources resources_" + std::to_string(field)},
+                {"title", "田" + std::to_string(field) + " " + std::to_string(field + 1)}});
+    }
+    for (const char* building : {"官邸", "粮仓", "仓库", "兵舍", "暗仓", "中军帐", "兵器司", "校场",
+                                 "招贤馆", "集市", "冶铁监", "城墙", "聚义厅"})
+      page.Add({{"title", std::string(building) + " 7"}});
+    page.Add({{"innerText", "势力任务"}});
+    page.Add({{"className", "send-btn5"}, {"outerHTML", "<a class=\"send-btn5\">取消</a>"}});
+    page.Add({{"className", "send-btn5"}, {"outerHTML", "<a class=\"send-btn5\">开始升级</a>"}});
+    tasks->AddBuiltInTasks();
+  }
+
+  // Runs every line of script; each must end done with "Ok".
+  void RunScript(const std::string& script) {
+    std::string::size_type start = 0;
+    for (auto end = script.find('\n'); end != std::string::npos; end = script.find('\n', start)) {
+      const std::string line = script.substr(start, end - start);
+      EXPECT_EQ(RunQueuedCommand(ctx, *tasks, line), LineOutcome::kDone) << line;
+      const Messages logged = Logged();
+      EXPECT_EQ(Messages(logged.end() - 2, logged.end()), (Messages{line, "Ok"}));
+      start = end + 1;
+    }
+  }
+
+  std::unique_ptr<CTaskTable> tasks = std::make_unique<CTaskTable>();
+};
+
+TEST(RunQueuedCommandBuiltInTest, EveryRowUpgradesAndChecksItsOwnItem) {
+  for (int row = 0; row < 32; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    CGameWorld world;
+    const TaskEntry& task = world.tasks->m_tasks[row];
+    world.RunScript(task.upgradeScript);
+    // The item of the row's second line, and the start button, were clicked once each.
+    std::vector<int> clicked;
+    for (int i = 3; i < static_cast<int>(world.page.elements.size()); ++i) {
+      if (world.page.elements[i].clicks > 0) clicked.push_back(i);
+    }
+    ASSERT_EQ(clicked.size(), 2u);
+    EXPECT_EQ(clicked.back(), static_cast<int>(world.page.elements.size()) - 1);
+    const ElementProperties& item = world.page.elements[clicked.front()].properties;
+
+    world.RunScript(task.checkScript);
+    if (row == 31) {
+      EXPECT_EQ(task.checkScript, "");
+      EXPECT_EQ(item.innerText, "势力任务");
+      continue;
+    }
+    // The level is the title's text after its blank.
+    EXPECT_EQ(task.levelText, item.title.substr(item.title.find(' ') + 1));
+    for (int other = 0; other < kMaxTasks; ++other) {
+      if (other != row) {
+        EXPECT_EQ(world.tasks->m_tasks[other].levelText, "") << other;
+      }
+    }
+  }
 }
 
 }  // namespace

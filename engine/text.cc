@@ -13,6 +13,23 @@ bool IsScanfSpace(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Length of the valid UTF-8 character at text[i], or 0 when none starts there.
+size_t Utf8CharLength(std::string_view text, size_t i) {
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char lead = byte(i);
+  if (lead < 0x80) return 1;
+  size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || i + length > text.size()) return 0;
+  for (size_t k = 1; k < length; ++k)
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  unsigned char second = byte(i + 1);
+  if (lead == 0xE0 && second < 0xA0) return 0;  // overlong
+  if (lead == 0xED && second > 0x9F) return 0;  // surrogate
+  if (lead == 0xF0 && second < 0x90) return 0;  // overlong
+  if (lead == 0xF4 && second > 0x8F) return 0;  // beyond U+10FFFF
+  return length;
+}
+
 }  // namespace
 
 int FindText(const std::string& s, std::string_view pattern, int from) {
@@ -48,4 +65,15 @@ std::optional<int> ScanInt(std::string_view text) {
     if (value < limit) value = limit;
   }
   return static_cast<int>(negative ? value : -value);
+}
+
+int FirstInvalidUtf8Line(std::string_view text) {
+  int line = 1;
+  for (size_t i = 0; i < text.size();) {
+    size_t length = Utf8CharLength(text, i);
+    if (length == 0) return line;
+    if (text[i] == '\n') ++line;
+    i += length;
+  }
+  return 0;
 }

@@ -20,3 +20,7 @@ bool StartsWith(std::string_view text, std::string_view prefix);
 // an optional sign, then digits. A value beyond the range of int is clamped to that range.
 // nullopt when no digit follows.
 std::optional<int> ScanInt(std::string_view text);
+
+// The 1-based number of the first line (lines end at "\n") that holds bytes that are not
+// well-formed UTF-8, or 0 when all of text is UTF-8.
+int FirstInvalidUtf8Line(std::string_view text);

@@ -17,13 +17,27 @@ std::string FormatTime(const std::optional<std::tm>& time, const char* pattern) 
   return std::string(buffer, length);
 }
 
-// Cuts text just before its kMaxPaneLines-th "\r\n". The first search starts at byte 2, each
-// later one just past the previous break. "\r\n" is ASCII, so a byte search never lands inside a
+// The first line break at or after from, with its length: the log's own "\r\n", or the "\n" that
+// the pane inserts for Enter. npos when there is none.
+std::string::size_type FindLineBreak(const std::string& text, std::string::size_type from,
+                                     std::string::size_type* length) {
+  for (auto lf = text.find('\n', from); lf != std::string::npos; lf = text.find('\n', lf + 1)) {
+    const bool crlf = lf > 0 && text[lf - 1] == '\r';
+    if (crlf && lf - 1 < from) continue;  // its "\r" lies before the search began
+    *length = crlf ? 2 : 1;
+    return crlf ? lf - 1 : lf;
+  }
+  return std::string::npos;
+}
+
+// Cuts text just before its maxLines-th line break. The first search starts at byte 2, each later
+// one just past the previous break. Both breaks are ASCII, so a byte search never lands inside a
 // UTF-8 character.
 std::string LimitLines(std::string text, int maxLines) {
   int breaks = 0;
-  for (auto found = text.find("\r\n", 2); found != std::string::npos;
-       found = text.find("\r\n", found + 2)) {
+  std::string::size_type length = 0;
+  for (auto found = FindLineBreak(text, 2, &length); found != std::string::npos;
+       found = FindLineBreak(text, found + length, &length)) {
     if (++breaks == maxLines) {
       text.erase(found);
       break;
@@ -44,15 +58,19 @@ void CActivityLog::WriteLog(std::string text) {
   const std::string line = FormatTime(now, "%H:%M:%S") + "\t" + text;
   AppendToFile(fileName, line);
   PutOnTopOfPane(line);
+  if (m_echo != nullptr) *m_echo << line << '\n' << std::flush;
 }
 
+// The record goes to the end of the file on a descriptor opened for appending, so nothing already
+// in the file is rewritten. The log holds typed values: a new file is its owner's alone.
 void CActivityLog::AppendToFile(const std::string& fileName, const std::string& line) {
-  int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return;
   AppendWholeRecord(fd, line + "\n");
   ::close(fd);
 }
 
 void CActivityLog::PutOnTopOfPane(const std::string& line) {
-  m_panes.SetLogText(LimitLines(line + "\r\n" + m_panes.LogText(), kMaxPaneLines));
+  std::string text(PaneText(line));
+  m_panes.SetLogText(LimitLines(text + "\r\n" + m_panes.LogText(), kMaxPaneLines));
 }

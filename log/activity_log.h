@@ -1,12 +1,14 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include "engine/panes.h"
 #include "log/clock.h"
 
 // The activity log: every call puts one timestamped line on top of the log pane and appends it
-// to the day's log file in moduleDir ("log" + date + ".log"). Failures are silent.
+// to the day's log file in moduleDir ("log" + date + ".log"). The file keeps the whole line, the
+// pane its first kMaxPaneChars characters. Failures are silent.
 class CActivityLog {
  public:
   static constexpr int kMaxPaneLines = 100;
@@ -17,6 +19,9 @@ class CActivityLog {
 
   void WriteLog(std::string text);
 
+  // Also writes each line, ended by "\n", to out as it is made (nullptr: nowhere else).
+  void EchoTo(std::ostream* out) { m_echo = out; }
+
  private:
   void AppendToFile(const std::string& fileName, const std::string& line);
   void PutOnTopOfPane(const std::string& line);
@@ -24,4 +29,5 @@ class CActivityLog {
   IClock& m_clock;
   IPanes& m_panes;
   std::string m_strModuleDir;
+  std::ostream* m_echo = nullptr;
 };

@@ -2,9 +2,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,16 @@ TEST_F(ActivityLogTest, EmptyMessageLeavesTimeAndTab) {
   EXPECT_EQ(ReadWholeFile(FileOf("20080305")), "12:34:56\t\n");
 }
 
+// The file keeps a long record whole; the pane shows its first 4,096 characters.
+TEST_F(ActivityLogTest, PaneShowsTheStartOfALongMessage) {
+  std::string message;
+  for (int i = 0; i < 5000; ++i) message += "势";
+  log.WriteLog(message);
+  EXPECT_EQ(ReadWholeFile(FileOf("20080305")), "12:34:56\t" + message + "\n");
+  // The time stamp and the tab are 9 of the characters.
+  EXPECT_EQ(panes.log, "12:34:56\t" + message.substr(0, (4096 - 9) * 3) + "\r\n");
+}
+
 TEST_F(ActivityLogTest, PaneKeepsHundredLinesNewestOnTop) {
   for (int i = 1; i <= 100; ++i) log.WriteLog("m" + std::to_string(i));
   std::vector<std::string> lines = PaneLines();
@@ -89,6 +101,17 @@ TEST_F(ActivityLogTest, UserTextStaysBelowAndCountsTowardTheLimit) {
   EXPECT_EQ(lines.back(), "u98");
 }
 
+// Enter in the pane inserts "\n" alone; such lines count like the log's own.
+TEST_F(ActivityLogTest, LinesTypedIntoThePaneCountTowardTheLimit) {
+  std::string typed;
+  for (int i = 0; i < 120; ++i) typed += "u" + std::to_string(i) + "\n";
+  panes.log = "12:00:00\tearlier\r\n" + typed;
+  log.WriteLog("Ok");
+  std::string kept;
+  for (int i = 0; i < 98; ++i) kept += (i ? "\n" : "") + ("u" + std::to_string(i));
+  EXPECT_EQ(panes.log, "12:34:56\tOk\r\n12:00:00\tearlier\r\n" + kept);
+}
+
 TEST_F(ActivityLogTest, MidnightStartsTheNextDaysFile) {
   clock.now = LocalTime(2008, 3, 5, 23, 59, 59);
   log.WriteLog("late");
@@ -116,11 +139,54 @@ TEST_F(ActivityLogTest, UnwritableDirectoryStillUpdatesPane) {
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
+TEST_F(ActivityLogTest, NewFileIsReadableByItsOwnerOnly) {
+  const mode_t old = umask(022);
+  log.WriteLog("set element = secret that id = password");
+  umask(old);
+  struct stat st {};
+  ASSERT_EQ(stat(FileOf("20080305").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A record that does not fit (a full disk, here a size limit on the files of this process) leaves
+// nothing of itself behind: the next record starts on a line of its own.
+TEST_F(ActivityLogTest, ARecordThatDoesNotFitLeavesNoPiece) {
+  log.WriteLog("first");
+  const std::string before = ReadWholeFile(FileOf("20080305"));
+  {
+    CFileSizeLimit limit(before.size() + 10);
+    log.WriteLog("a message far longer than the ten bytes left");
+  }
+  EXPECT_EQ(ReadWholeFile(FileOf("20080305")), before);
+
+  log.WriteLog("third");
+  EXPECT_EQ(ReadWholeFile(FileOf("20080305")), before + "12:34:56\tthird\n");
+}
+
 TEST_F(ActivityLogTest, NoTimeGivesEmptyPieces) {
   clock.now.reset();
   log.WriteLog("Ok");
   EXPECT_EQ(panes.log, "\tOk\r\n");
   EXPECT_EQ(ReadWholeFile(dir.Dir() + "log.log"), "\tOk\n");
+}
+
+// Echoed lines are the file's records, in the order made, also when the file cannot be written.
+TEST_F(ActivityLogTest, EchoGetsEachLineAsItIsMade) {
+  std::ostringstream echo;
+  log.EchoTo(&echo);
+  log.WriteLog("click element that id = a");
+  log.WriteLog("Ok");
+  EXPECT_EQ(echo.str(), "12:34:56\tclick element that id = a\n12:34:56\tOk\n");
+  EXPECT_EQ(echo.str(), ReadWholeFile(FileOf("20080305")));
+
+  CActivityLog unwritable{clock, panes, dir.Dir() + "missing/"};
+  unwritable.EchoTo(&echo);
+  unwritable.WriteLog("still echoed");
+  EXPECT_TRUE(echo.str().ends_with("12:34:56\tstill echoed\n"));
+
+  log.EchoTo(nullptr);
+  log.WriteLog("not echoed");
+  EXPECT_FALSE(echo.str().ends_with("not echoed\n"));
 }
 
 }  // namespace

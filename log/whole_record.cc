@@ -1,19 +1,22 @@
 #include "log/whole_record.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 bool AppendWholeRecord(int fd, const std::string& record) {
-  const off_t end = ::lseek(fd, 0, SEEK_END);
-  ssize_t written = -1;
-  do {
-    written = ::write(fd, record.data(), record.size());
-  } while (written < 0 && errno == EINTR);
-  if (written == static_cast<ssize_t>(record.size())) return true;
-  if (written > 0 && end >= 0) {
-    while (::ftruncate(fd, end) < 0 && errno == EINTR) {
+  struct stat before {};
+  if (::fstat(fd, &before) != 0) return false;
+  std::string::size_type done = 0;
+  while (done < record.size()) {
+    const ssize_t n = ::write(fd, record.data() + done, record.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (done > 0) (void)::ftruncate(fd, before.st_size);
+      return false;
     }
+    done += static_cast<std::string::size_type>(n);
   }
-  return false;
+  return true;
 }

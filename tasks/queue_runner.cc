@@ -1,29 +1,163 @@
 #include "tasks/queue_runner.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <string_view>
 #include <utility>
 
-CQueueRunner::CQueueRunner(ITimer& timer, std::function<void(const std::string&)> writeLog,
-                           std::function<bool(std::string)> runQueuedCommand)
+namespace {
+
+// A clock reading in seconds, or nullopt when there is none.
+std::optional<std::time_t> SecondsOf(std::optional<std::tm> local) {
+  if (!local) return std::nullopt;
+  const std::time_t seconds = std::mktime(&*local);
+  if (seconds == static_cast<std::time_t>(-1)) return std::nullopt;
+  return seconds;
+}
+
+constexpr std::string_view kWaitWord = "wait";
+constexpr std::string_view kWaitUntilWord = "wait until";
+constexpr std::string_view kThatWord = "that ";
+
+constexpr std::string_view kMsgBadSeconds = "Bad wait: seconds must be 1 to 3600";
+constexpr std::string_view kMsgUntilWithoutConditions = "Bad wait: wait until needs conditions";
+
+std::string_view TrimmedBlanks(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') + 1 - first);
+}
+
+// What a line that begins with "wait" asks for.
+struct WaitForm {
+  enum class Kind { kPause, kUntil, kBad } kind;
+  int seconds = 0;           // of a pause
+  std::string_view message;  // of a bad line
+};
+
+// "wait until that CONDITIONS"; without a condition after "that " it is refused.
+WaitForm WaitUntilForm(std::string_view line) {
+  const std::string_view rest = TrimmedBlanks(line.substr(kWaitUntilWord.size()));
+  if (!rest.starts_with(kThatWord) || TrimmedBlanks(rest.substr(kThatWord.size())).empty())
+    return {WaitForm::Kind::kBad, 0, kMsgUntilWithoutConditions};
+  return {WaitForm::Kind::kUntil, 0, {}};
+}
+
+// "wait N" pauses N whole seconds (1 to kMaxWaitSeconds); "wait" alone, or followed by anything
+// that is no number, pauses one second.
+WaitForm ParseWaitLine(std::string_view line) {
+  if (line.starts_with(kWaitUntilWord)) return WaitUntilForm(line);
+  const std::string_view rest = TrimmedBlanks(line.substr(kWaitWord.size()));
+  const bool number = !rest.empty() && (std::isdigit(static_cast<unsigned char>(rest[0])) ||
+                                        rest[0] == '-' || rest[0] == '+');
+  if (!number) return {WaitForm::Kind::kPause, 1, {}};
+  const std::string_view digits = rest[0] == '+' ? rest.substr(1) : rest;
+  int seconds = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), seconds);
+  if (error != std::errc() || end != digits.data() + digits.size() || seconds < 1 ||
+      seconds > CQueueRunner::kMaxWaitSeconds)
+    return {WaitForm::Kind::kBad, 0, kMsgBadSeconds};
+  return {WaitForm::Kind::kPause, seconds, {}};
+}
+
+}  // namespace
+
+CQueueRunner::CQueueRunner(ITimer& timer, IClock& clock,
+                           std::function<void(const std::string&)> writeLog,
+                           std::function<LineOutcome(std::string)> runQueuedCommand,
+                           std::function<LineOutcome(const std::string&)> findElement,
+                           std::function<void(LineOutcome)> lineEnded)
     : m_timer(timer),
+      m_clock(clock),
       m_writeLog(std::move(writeLog)),
-      m_runQueuedCommand(std::move(runQueuedCommand)) {}
+      m_runQueuedCommand(std::move(runQueuedCommand)),
+      m_findElement(std::move(findElement)),
+      m_lineEnded(std::move(lineEnded)) {}
 
 void CQueueRunner::OnTimer(int id) {
-  if (id != kQueueTimerId || m_strQueue.empty()) return;
+  if (id != kQueueTimerId || m_bPaused) return;
+  // A pause of several seconds: the ticks, kWaitPeriodMs apart, count it down.
+  if (m_waitTicksLeft > 0 && --m_waitTicksLeft > 0) return;
+  if (m_strQueue.empty()) return;
 
   const std::string::size_type lineLength = HeadLineLength();
   std::string line = m_strQueue.substr(0, lineLength);
   // Stopped while the line runs, so that no tick arrives before it is done.
   m_timer.Kill();
-  if (line.starts_with("wait")) {
-    m_writeLog("wait");
-    RemoveHeadLine(lineLength);
-    m_timer.Set(kWaitPeriodMs);
-    return;
+  if (m_pollsLeft > 0) return PollWaitUntil(line, lineLength);
+  if (line.starts_with(kWaitWord)) return TakeWaitLine(line, lineLength);
+  m_bRunning = true;
+  m_runningLength = lineLength;
+  const LineOutcome outcome = m_runQueuedCommand(std::move(line));
+  m_bRunning = false;
+  if (outcome != LineOutcome::kBusy) {
+    EndHeadLine(lineLength, outcome);
+  } else if (BusyTooLong()) {
+    m_writeLog("Explorer is busy for " + std::to_string(kMaxBusySeconds) + " s: line dropped");
+    EndHeadLine(lineLength, LineOutcome::kOther);
   }
-  if (m_runQueuedCommand(std::move(line))) RemoveHeadLine(lineLength);
   m_timer.Set(kRetryPeriodMs);
+}
+
+void CQueueRunner::TakeWaitLine(const std::string& line, std::string::size_type lineLength) {
+  const WaitForm form = ParseWaitLine(line);
+  switch (form.kind) {
+    case WaitForm::Kind::kPause:
+      m_writeLog(form.seconds == 1 ? std::string(kWaitWord) : line);
+      EndHeadLine(lineLength, LineOutcome::kDone);
+      m_waitTicksLeft = form.seconds;
+      m_timer.Set(kWaitPeriodMs);
+      return;
+    case WaitForm::Kind::kUntil:
+      m_writeLog(line);
+      m_pollsLeft = kWaitUntilPolls;
+      return PollWaitUntil(line, lineLength);
+    case WaitForm::Kind::kBad:
+      m_writeLog(line);
+      m_writeLog(std::string(form.message));
+      EndHeadLine(lineLength, LineOutcome::kOther);
+      m_timer.Set(kRetryPeriodMs);
+      return;
+  }
+}
+
+// One poll of a "wait until" line: found ends it with "Ok"; the last poll without a match ends
+// it as not found. A busy page counts as a poll that found nothing. Conditions that cannot be
+// read never match: the line ends at once, as not found.
+void CQueueRunner::PollWaitUntil(const std::string& line, std::string::size_type lineLength) {
+  m_bRunning = true;
+  m_runningLength = lineLength;
+  const LineOutcome found = m_findElement(line);
+  m_bRunning = false;
+  if (found == LineOutcome::kDone) {
+    m_pollsLeft = 0;
+    m_writeLog("Ok");
+    EndHeadLine(lineLength, LineOutcome::kDone);
+  } else if (found == LineOutcome::kOther) {
+    m_pollsLeft = 0;
+    EndHeadLine(lineLength, LineOutcome::kNotFound);
+  } else if (--m_pollsLeft > 0) {
+    m_timer.Set(kPollPeriodMs);
+    return;
+  } else {
+    m_pollsLeft = 0;
+    m_writeLog("Element not found");
+    EndHeadLine(lineLength, LineOutcome::kNotFound);
+  }
+  m_timer.Set(kRetryPeriodMs);
+}
+
+// Notes a busy answer to the head line; true once the answers have come for kMaxBusySeconds. A
+// clock that went back starts the count again.
+bool CQueueRunner::BusyTooLong() {
+  const std::optional<std::time_t> now = SecondsOf(m_clock.LocalNow());
+  if (!now) return false;
+  if (!m_busySince || *now < *m_busySince) {
+    m_busySince = now;
+    return false;
+  }
+  return *now - *m_busySince >= kMaxBusySeconds;
 }
 
 void CQueueRunner::Append(const std::string& text) {
@@ -37,6 +171,18 @@ int CQueueRunner::PendingLines() const {
   return static_cast<int>(ended) + (openLastLine ? 1 : 0);
 }
 
+bool CQueueRunner::Idle() const { return m_strQueue.empty() && m_waitTicksLeft == 0; }
+
+int CQueueRunner::Clear() {
+  const int before = PendingLines();
+  m_waitTicksLeft = 0;
+  m_pollsLeft = 0;
+  if (!m_bRunning) m_busySince.reset();
+  // The line in the executor stays until it ends, so that its removal takes no other line.
+  m_strQueue.erase(m_bRunning ? std::min(m_runningLength + 1, m_strQueue.size()) : 0);
+  return before - PendingLines();
+}
+
 // The head line runs up to the first "\n"; a "\n" at the very start does not end a line, so a
 // queue that begins with one is taken whole.
 std::string::size_type CQueueRunner::HeadLineLength() const {
@@ -47,5 +193,11 @@ std::string::size_type CQueueRunner::HeadLineLength() const {
 // Removes the head line and the "\n" after it: the queue keeps its last (length - lineLength - 1)
 // bytes, measured now, since the queue may have changed while the line ran.
 void CQueueRunner::RemoveHeadLine(std::string::size_type lineLength) {
+  m_busySince.reset();
   m_strQueue.erase(0, std::min(lineLength + 1, m_strQueue.size()));
+}
+
+void CQueueRunner::EndHeadLine(std::string::size_type lineLength, LineOutcome outcome) {
+  RemoveHeadLine(lineLength);
+  m_lineEnded(outcome);
 }

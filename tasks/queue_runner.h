@@ -1,23 +1,40 @@
 #pragma once
 
+#include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "log/clock.h"
+#include "tasks/line_outcome.h"
 #include "tasks/timer.h"
 
-// Works off the pending-command queue, one line per tick of timer 0. A line that begins with
-// "wait" pauses the queue for a second; any other line goes to the queued executor and leaves
-// the queue only once the executor reports it done, otherwise it is tried again 100 ms later.
+// Works off the pending-command queue, one line per tick of timer 0. A "wait" line pauses the
+// queue ("wait N" for N seconds), "wait until that CONDITIONS" polls the page until an element
+// matches; any other line goes to the queued executor and leaves the queue only once the
+// executor reports it ended, otherwise it is tried again 100 ms later; a line that has found the
+// page busy for kMaxBusySeconds in a row (by the clock) is dropped, so that a hung page cannot
+// hold the queue for good. The queue can be paused (no line is taken; the line that runs
+// finishes) and cleared.
 class CQueueRunner {
  public:
   static constexpr int kQueueTimerId = 0;
   static constexpr int kWaitPeriodMs = 1000;
   static constexpr int kRetryPeriodMs = 100;
+  static constexpr int kMaxBusySeconds = 120;
+  static constexpr int kPollPeriodMs = 500;
+  // "wait until": a poll at once, then every kPollPeriodMs for 10 s.
+  static constexpr int kWaitUntilPolls = 21;
+  static constexpr int kMaxWaitSeconds = 3600;
 
-  // writeLog receives the runner's own log line ("wait"); runQueuedCommand receives one line
-  // and returns true when it is done, false when it should be tried again later.
-  CQueueRunner(ITimer& timer, std::function<void(const std::string&)> writeLog,
-               std::function<bool(std::string)> runQueuedCommand);
+  // clock times the busy answers; writeLog receives the runner's own log lines; runQueuedCommand
+  // runs one line and tells how it ended (kBusy: try again later); findElement searches the
+  // element of a line's conditions without acting on it (kOther: the conditions cannot be read,
+  // and it has logged why); lineEnded hears of every line that leaves the queue, once.
+  CQueueRunner(ITimer& timer, IClock& clock, std::function<void(const std::string&)> writeLog,
+               std::function<LineOutcome(std::string)> runQueuedCommand,
+               std::function<LineOutcome(const std::string&)> findElement,
+               std::function<void(LineOutcome)> lineEnded);
 
   // Handles one tick of the timer with this identifier; other identifiers are ignored.
   void OnTimer(int id);
@@ -28,14 +45,44 @@ class CQueueRunner {
 
   // Lines left in the queue; a last line without "\n" counts.
   int PendingLines() const;
+  // No line left and no wait running.
+  bool Idle() const;
+
+  // While paused, ticks take no line and a running wait stands still; nothing is dropped. The
+  // time paused does not count as busy.
+  void Pause(bool paused) {
+    m_bPaused = paused;
+    m_busySince.reset();
+  }
+  bool Paused() const { return m_bPaused; }
+
+  // Drops the pending lines and ends a running wait; a line that is in the executor at this
+  // moment finishes. Returns the number of lines dropped.
+  int Clear();
 
   std::string m_strQueue;
 
  private:
   std::string::size_type HeadLineLength() const;
   void RemoveHeadLine(std::string::size_type lineLength);
+  bool BusyTooLong();
+  void EndHeadLine(std::string::size_type lineLength, LineOutcome outcome);
+  void TakeWaitLine(const std::string& line, std::string::size_type lineLength);
+  void PollWaitUntil(const std::string& line, std::string::size_type lineLength);
 
   ITimer& m_timer;
+  IClock& m_clock;
+  // When the head line first found the page busy, since it last did not.
+  std::optional<std::time_t> m_busySince;
   std::function<void(const std::string&)> m_writeLog;
-  std::function<bool(std::string)> m_runQueuedCommand;
+  std::function<LineOutcome(std::string)> m_runQueuedCommand;
+  std::function<LineOutcome(const std::string&)> m_findElement;
+  std::function<void(LineOutcome)> m_lineEnded;
+
+  bool m_bPaused = false;
+  int m_waitTicksLeft = 0;  // ticks of kWaitPeriodMs until the queue goes on
+  int m_pollsLeft = 0;      // of the "wait until" line at the head
+  // The head line is in the executor or the search; its length then.
+  bool m_bRunning = false;
+  std::string::size_type m_runningLength = 0;
 };

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,32 +19,71 @@ class RecordingTimer : public ITimer {
   Lines events;
 };
 
-// A runner whose executor answers from a script (true once the script is used up) and records
-// every line it is given.
+// A runner whose executor and search answer from scripts (done once a script is used up) and
+// record every line they are given; the lines that end are recorded with their outcome.
 class QueueRunnerTest : public testing::Test {
  protected:
   void StartWith(const char* queue) {
     timer.events.clear();
     log.clear();
     handedOver.clear();
+    ended.clear();
     runner.m_strQueue = queue;
   }
 
-  bool RunQueued(std::string line) {
+  static LineOutcome Answer(std::deque<LineOutcome>& from) {
+    if (from.empty()) return LineOutcome::kDone;
+    const LineOutcome outcome = from.front();
+    from.pop_front();
+    return outcome;
+  }
+
+  LineOutcome RunQueued(std::string line) {
     handedOver.push_back(std::move(line));
-    if (answers.empty()) return true;
-    const bool done = answers.front();
-    answers.pop_front();
-    return done;
+    return Answer(answers);
+  }
+
+  // Sets the clock to the given second of a fixed minute.
+  void At(int second) {
+    std::tm now{};
+    now.tm_year = 108;
+    now.tm_mon = 2;
+    now.tm_mday = 5;
+    now.tm_hour = 9;
+    now.tm_sec = second;
+    now.tm_isdst = -1;
+    clock.now = now;
+  }
+
+  LineOutcome Find(const std::string& line) {
+    searched.push_back(line);
+    return Answer(found);
   }
 
   RecordingTimer timer;
   Lines log;
   Lines handedOver;
-  std::deque<bool> answers;
-  CQueueRunner runner{timer, [this](const std::string& text) { log.push_back(text); },
-                      [this](std::string line) { return RunQueued(std::move(line)); }};
+  Lines searched;
+  std::vector<LineOutcome> ended;
+  std::deque<LineOutcome> answers;
+  std::deque<LineOutcome> found;
+  std::function<void()> whileRunning;  // called inside the executor, when set
+  CFixedClock clock;
+  CQueueRunner runner{timer,
+                      clock,
+                      [this](const std::string& text) { log.push_back(text); },
+                      [this](std::string line) {
+                        if (whileRunning) whileRunning();
+                        return RunQueued(std::move(line));
+                      },
+                      [this](const std::string& line) { return Find(line); },
+                      [this](LineOutcome outcome) { ended.push_back(outcome); }};
 };
+
+constexpr LineOutcome kBusy = LineOutcome::kBusy;
+constexpr LineOutcome kDone = LineOutcome::kDone;
+constexpr LineOutcome kNotFound = LineOutcome::kNotFound;
+constexpr LineOutcome kOther = LineOutcome::kOther;
 
 TEST_F(QueueRunnerTest, EmptyQueueTouchesNeitherTimerNorLog) {
   runner.OnTimer(0);
@@ -68,8 +109,11 @@ TEST_F(QueueRunnerTest, WaitLinePausesForASecond) {
     const char* queue;
     const char* rest;
   };
-  const Case cases[] = {
-      {"wait\n", ""}, {"wait", ""}, {"wait 5\nclick\n", "click\n"}, {"waiting\n", ""}};
+  const Case cases[] = {{"wait\n", ""},
+                        {"wait", ""},
+                        {"wait x\nclick\n", "click\n"},
+                        {"waiting\n", ""},
+                        {"wait 1\n", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.queue);
     StartWith(c.queue);
@@ -136,7 +180,7 @@ TEST_F(QueueRunnerTest, EmptyLineJoinsTheRestOfTheQueue) {
 }
 
 TEST_F(QueueRunnerTest, BusyLineIsRetriedUntilDone) {
-  answers = {false, false, false, true};
+  answers = {kBusy, kBusy, kBusy, kNotFound};
   runner.m_strQueue = "click a\nclick b\n";
 
   for (int tick = 0; tick < 3; ++tick) {
@@ -147,8 +191,56 @@ TEST_F(QueueRunnerTest, BusyLineIsRetriedUntilDone) {
 
   EXPECT_EQ(handedOver, Lines(4, "click a"));
   EXPECT_EQ(runner.m_strQueue, "click b\n");
+  EXPECT_EQ(ended, std::vector<LineOutcome>{kNotFound});
   EXPECT_EQ(timer.events.size(), 8u);
   EXPECT_EQ(timer.events.back(), "set 100");
+}
+
+// The clock, not the number of tries, decides: a line that found the page busy for two minutes
+// in a row is dropped with a message, and the next line starts its own count.
+// A line dropped for being busy has not done its action: it ends as other.
+TEST_F(QueueRunnerTest, ALineBusyForTwoMinutesInARowIsDropped) {
+  StartWith("click a\nclick b\n");
+  answers = {kBusy, kBusy, kBusy, kBusy, kBusy, kDone};
+  const struct {
+    int second;
+    const char* queue;
+  } ticks[] = {
+      {0, "click a\nclick b\n"}, {119, "click a\nclick b\n"}, {120, "click b\n"},
+      {200, "click b\n"},        {319, "click b\n"},          {320, ""},
+  };
+  for (const auto& tick : ticks) {
+    SCOPED_TRACE(tick.second);
+    At(tick.second);
+    runner.OnTimer(0);
+    EXPECT_EQ(runner.m_strQueue, tick.queue);
+  }
+  EXPECT_EQ(log, Lines{"Explorer is busy for 120 s: line dropped"});
+  EXPECT_EQ(ended, (std::vector<LineOutcome>{kOther, kDone}));
+  EXPECT_EQ(timer.events.back(), "set 100");
+}
+
+// Time paused is no time busy, and a cleared queue's next line starts its own count.
+TEST_F(QueueRunnerTest, APauseOrAClearStartsTheBusyCountAgain) {
+  StartWith("click a\n");
+  answers.assign(4, kBusy);
+  At(0);
+  runner.OnTimer(0);
+  runner.Pause(true);
+  runner.Pause(false);
+  At(119);
+  runner.OnTimer(0);
+  At(120);
+  runner.OnTimer(0);
+  EXPECT_EQ(runner.m_strQueue, "click a\n");
+
+  EXPECT_EQ(runner.Clear(), 1);
+  runner.Append("click b\n");
+  At(240);
+  runner.OnTimer(0);
+  EXPECT_EQ(runner.m_strQueue, "click b\n");
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(ended.empty());
 }
 
 TEST_F(QueueRunnerTest, AppendKeepsLinesApart) {
@@ -170,6 +262,180 @@ TEST_F(QueueRunnerTest, PendingLinesCountsAnOpenLastLine) {
     runner.m_strQueue = c.queue;
     EXPECT_EQ(runner.PendingLines(), c.lines);
   }
+}
+
+TEST_F(QueueRunnerTest, WaitForSecondsLetsThatManyTicksPass) {
+  StartWith("wait 3\nclick\n");
+
+  runner.OnTimer(0);
+  EXPECT_EQ(log, Lines{"wait 3"});
+  EXPECT_EQ(timer.events, (Lines{"kill", "set 1000"}));
+  EXPECT_EQ(ended, std::vector<LineOutcome>{kDone});
+  for (int tick = 0; tick < 2; ++tick) {
+    runner.OnTimer(0);
+    EXPECT_FALSE(runner.Idle());
+  }
+  EXPECT_TRUE(handedOver.empty());
+  EXPECT_EQ(timer.events.size(), 2u);
+  runner.OnTimer(0);
+  EXPECT_EQ(handedOver, Lines{"click"});
+
+  // A wait at the end of the queue still runs its time out.
+  StartWith("wait 2\n");
+  runner.OnTimer(0);
+  runner.OnTimer(0);
+  EXPECT_FALSE(runner.Idle());
+  runner.OnTimer(0);
+  EXPECT_TRUE(runner.Idle());
+}
+
+TEST_F(QueueRunnerTest, BadWaitIsDroppedWithAMessage) {
+  const std::string seconds = "Bad wait: seconds must be 1 to 3600";
+  const std::string until = "Bad wait: wait until needs conditions";
+  struct Case {
+    const char* line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"wait 0", seconds},
+      {"wait -1", seconds},
+      {"wait 99999", seconds},
+      {"wait 3601", seconds},
+      {"wait 1.5", seconds},
+      {"wait 2x", seconds},
+      {"wait 99999999999999999999", seconds},
+      {"wait until", until},
+      {"wait until that", until},
+      {"wait until that   ", until},
+      {"wait until id = a", until},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    StartWith((std::string(c.line) + "\nclick\n").c_str());
+
+    runner.OnTimer(0);
+
+    EXPECT_EQ(log, (Lines{c.line, c.message}));
+    EXPECT_EQ(runner.m_strQueue, "click\n");
+    EXPECT_EQ(ended, std::vector<LineOutcome>{kOther});
+    EXPECT_EQ(timer.events, (Lines{"kill", "set 100"}));
+    EXPECT_TRUE(handedOver.empty());
+    EXPECT_TRUE(searched.empty());
+  }
+  StartWith("wait 3600\n");
+  runner.OnTimer(0);
+  EXPECT_EQ(log, Lines{"wait 3600"});
+}
+
+TEST_F(QueueRunnerTest, WaitUntilPollsUntilAnElementMatches) {
+  const char* line = "wait until that id = late AND title have 2";
+  StartWith((std::string(line) + "\nclick\n").c_str());
+  found = {kNotFound, kBusy, kDone};
+
+  for (int tick = 0; tick < 3; ++tick) runner.OnTimer(0);
+
+  EXPECT_EQ(searched, Lines(3, line));
+  EXPECT_EQ(log, (Lines{line, "Ok"}));
+  EXPECT_EQ(timer.events, (Lines{"kill", "set 500", "kill", "set 500", "kill", "set 100"}));
+  EXPECT_EQ(ended, std::vector<LineOutcome>{kDone});
+  EXPECT_EQ(runner.m_strQueue, "click\n");
+  EXPECT_TRUE(handedOver.empty());
+}
+
+// The search tells of conditions that cannot be read (and logs why): no poll follows.
+TEST_F(QueueRunnerTest, WaitUntilWithUnreadableConditionsEndsAtOnceAsNotFound) {
+  StartWith("wait until that id ~ x\nclick\n");
+  found = {kOther};
+
+  runner.OnTimer(0);
+
+  EXPECT_EQ(searched, Lines{"wait until that id ~ x"});
+  EXPECT_EQ(log, Lines{"wait until that id ~ x"});
+  EXPECT_EQ(ended, std::vector<LineOutcome>{kNotFound});
+  EXPECT_EQ(runner.m_strQueue, "click\n");
+  EXPECT_EQ(timer.events.back(), "set 100");
+}
+
+TEST_F(QueueRunnerTest, WaitUntilEndsAsNotFoundAfterTenSeconds) {
+  StartWith("wait until that id = never\n");
+  found.assign(100, kNotFound);
+
+  int waitedMs = 0;
+  while (ended.empty() && searched.size() < 100) {
+    runner.OnTimer(0);
+    if (timer.events.back() == "set 500") waitedMs += 500;
+  }
+
+  EXPECT_EQ(searched.size(), 21u);
+  EXPECT_EQ(waitedMs, 10000);
+  EXPECT_EQ(log, (Lines{"wait until that id = never", "Element not found"}));
+  EXPECT_EQ(ended, std::vector<LineOutcome>{kNotFound});
+  EXPECT_TRUE(runner.Idle());
+}
+
+TEST_F(QueueRunnerTest, PauseTakesNoLineAndHoldsAWait) {
+  StartWith("click a\nwait 2\nclick b\n");
+  runner.Pause(true);
+  runner.OnTimer(0);
+  EXPECT_TRUE(handedOver.empty());
+  EXPECT_TRUE(timer.events.empty());
+  EXPECT_EQ(runner.PendingLines(), 3);
+
+  runner.Pause(false);
+  runner.OnTimer(0);  // click a
+  runner.OnTimer(0);  // wait 2
+  runner.Pause(true);
+  for (int tick = 0; tick < 5; ++tick) runner.OnTimer(0);
+  EXPECT_EQ(handedOver, Lines{"click a"});
+  runner.Pause(false);
+  runner.OnTimer(0);
+  EXPECT_EQ(handedOver, Lines{"click a"});
+  runner.OnTimer(0);
+  EXPECT_EQ(handedOver, (Lines{"click a", "click b"}));
+
+  // Paused while a line runs: that line ends, the next one waits.
+  StartWith("click c\nclick d\n");
+  whileRunning = [this] { runner.Pause(true); };
+  runner.OnTimer(0);
+  whileRunning = nullptr;
+  runner.OnTimer(0);
+  EXPECT_EQ(handedOver, Lines{"click c"});
+  EXPECT_EQ(runner.m_strQueue, "click d\n");
+  runner.Pause(false);
+}
+
+TEST_F(QueueRunnerTest, ClearDropsThePendingLinesAndAWait) {
+  StartWith("a\nb\nlast");
+  EXPECT_EQ(runner.Clear(), 3);
+  EXPECT_TRUE(runner.Idle());
+
+  StartWith("wait 100\nb\n");
+  runner.OnTimer(0);
+  EXPECT_EQ(runner.Clear(), 1);
+  EXPECT_TRUE(runner.Idle());
+
+  StartWith("wait until that id = never\nb\n");
+  found.assign(5, kNotFound);
+  runner.OnTimer(0);
+  EXPECT_EQ(runner.Clear(), 2);
+  runner.Append("c\n");
+  runner.OnTimer(0);
+  EXPECT_EQ(searched.size(), 1u);
+  EXPECT_EQ(handedOver, Lines{"c"});
+  found.clear();
+
+  // Cleared from inside the running line: that line ends and takes no other with it.
+  StartWith("x\ny\nz\n");
+  int dropped = -1;
+  whileRunning = [&] {
+    dropped = runner.Clear();
+    runner.Append("new\n");
+  };
+  runner.OnTimer(0);
+  whileRunning = nullptr;
+  EXPECT_EQ(dropped, 2);
+  EXPECT_EQ(runner.m_strQueue, "new\n");
+  EXPECT_EQ(ended, std::vector<LineOutcome>{kDone});
 }
 
 }  // namespace

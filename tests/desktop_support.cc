@@ -236,11 +236,11 @@ CAppDir::CAppDir() {
   fs::copy_file(VELMORA_BINARY, Binary(), error);
 }
 
-std::vector<std::string> CAppDir::LogLines() const {
+std::vector<std::string> LogLinesIn(const fs::path& dir) {
   static const std::regex kDailyLog("log[0-9]{8}\\.log");
   std::vector<fs::path> files;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(Path(), error))
+  for (const auto& entry : fs::directory_iterator(dir, error))
     if (std::regex_match(entry.path().filename().string(), kDailyLog))
       files.push_back(entry.path());
   std::sort(files.begin(), files.end());
@@ -428,7 +428,7 @@ bool CVelmora::GiveFocus(const std::string& window) {
   });
 }
 
-bool CVelmora::WaitForWindow() {
+bool CVelmora::WaitForWindow(int clientWidth, int clientHeight) {
   m_window = WaitForWindowTitled("Velmora");
   if (m_window.empty()) return false;
 
@@ -438,10 +438,9 @@ bool CVelmora::WaitForWindow() {
   if (!outer) return false;
   m_windowOrigin = {outer->left, outer->top};
   m_frame = x.OpaqueRegion(window).value_or(Rect{0, 0, outer->Width(), outer->Height()});
-  // At start the client area has its template size and sits at the bottom left of the frame,
-  // below the header bar.
-  m_clientOrigin = {m_frame.left, m_frame.bottom - kClientHeight};
-  m_chrome = {outer->Width() - kClientWidth, outer->Height() - kClientHeight};
+  // The client area sits at the bottom left of the frame, below the header bar.
+  m_clientOrigin = {m_frame.left, m_frame.bottom - clientHeight};
+  m_chrome = {outer->Width() - clientWidth, outer->Height() - clientHeight};
   return GiveFocus(m_window);
 }
 
@@ -569,6 +568,33 @@ uint32_t CVelmora::PixelAt(Point p) {
 bool CVelmora::WaitForColourBounds(uint32_t rgb, const std::optional<Rect>& rect, int width,
                                    int height) {
   return WaitUntil([&] { return ColourBounds(rgb, width, height) == rect; });
+}
+
+bool RunCommandWhenThePageTakesIt(CVelmora& velmora, const fs::path& logDir,
+                                  const std::string& command) {
+  return WaitUntil([&] {
+    const size_t before = LogLinesIn(logDir).size();
+    velmora.ReplaceText(kCommandEdit, command);
+    velmora.Key("Return");
+    // The command's own line, then its outcome.
+    std::vector<std::string> lines;
+    return WaitUntil([&] { return (lines = LogLinesIn(logDir)).size() >= before + 2; }) &&
+           !lines.back().ends_with("\tExplorer is busy");
+  });
+}
+
+bool LogInWithCommands(CVelmora& velmora, const fs::path& logDir, const CTestServer& game,
+                       const std::string& player) {
+  for (const std::string& command : {"set element = " + player + " that id = username",
+                                     std::string("click element that id = login-button")})
+    if (!RunCommandWhenThePageTakesIt(velmora, logDir, command)) return false;
+  const std::string session = "velmora_session=" + player;
+  return WaitUntil([&] {
+    const std::vector<Request> requests = game.Requests();
+    return std::any_of(requests.begin(), requests.end(), [&](const Request& r) {
+      return r.path == "/" && r.cookie.find(session) != std::string::npos;
+    });
+  });
 }
 
 // --- the fixture -----------------------------------------------------------------------------

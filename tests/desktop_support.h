@@ -108,6 +108,8 @@ ToolResult RunTool(const std::vector<std::string>& argv, Millis limit = Millis{1
 // The lines of a text file, or none when it cannot be read.
 std::vector<std::string> ReadLines(const std::filesystem::path& file);
 std::string ReadFile(const std::filesystem::path& file);
+// The lines of all daily log files in dir, oldest file first.
+std::vector<std::string> LogLinesIn(const std::filesystem::path& dir);
 
 // One line of the activity log, "HH:MM:SS<tab>message": the time as seconds since midnight.
 struct LogLine {
@@ -149,8 +151,7 @@ class CAppDir {
   const std::filesystem::path& Path() const { return m_dir.Path(); }
   std::filesystem::path Binary() const { return Path() / "velmora"; }
   std::filesystem::path CookieFile() const { return Path() / "cookie"; }
-  // The lines of all daily log files, oldest file first.
-  std::vector<std::string> LogLines() const;
+  std::vector<std::string> LogLines() const { return LogLinesIn(Path()); }
 
  private:
   CTempDir m_dir;
@@ -163,9 +164,11 @@ class CVelmora {
   // Shows the screen and velmora's error output when the test has failed; stops velmora.
   ~CVelmora();
 
-  // Finds the window, learns where its client area lies and gives it the keyboard focus.
-  // False when no window showed up.
-  bool WaitForWindow();
+  // Finds the window, learns where its client area of the given size lies and gives it the
+  // keyboard focus. False when no window showed up.
+  bool WaitForWindow(int clientWidth = kClientWidth, int clientHeight = kClientHeight);
+  // Gives the keyboard focus back to the main window.
+  bool Focus() { return GiveFocus(m_window); }
   // Waits for a visible window of velmora titled exactly title (another than the main window)
   // and gives it the keyboard focus; keys then go there. False when none showed up.
   bool FocusWindowTitled(const std::string& title);
@@ -225,6 +228,18 @@ class CVelmora {
   Point m_chrome;        // how much larger the X window is than the client area
   int m_clipboardRound = 0;
 };
+
+// Types command into the command line and runs it with Enter, again for as long as its outcome in
+// the log files of logDir is "Explorer is busy" (the page still loading, which a loaded machine
+// makes likely). True once it has run.
+bool RunCommandWhenThePageTakesIt(CVelmora& velmora, const std::filesystem::path& logDir,
+                                  const std::string& command);
+
+// Logs in on the demo game's login page, which velmora shows, the way a user of the tool would:
+// with commands, each run when the page takes it (the log files are in logDir). True once the
+// game has seen a request with that player's session.
+bool LogInWithCommands(CVelmora& velmora, const std::filesystem::path& logDir,
+                       const CTestServer& game, const std::string& player);
 
 // Notices top-level windows created on the display from its construction on, by anyone.
 class CWindowCreationWatch {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "tests/desktop_support.h"
 
@@ -142,6 +145,51 @@ TEST_F(QueueDesktopTest, ScriptRunsToItsEndAndVelmoraClosesSavingTheCookie) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A start page that never finishes loading holds a script back for 30 seconds only; then the
+// script starts, and the log says why.
+TEST_F(QueueDesktopTest, ScriptStartsWhenTheFirstLoadNeverEnds) {
+  const fs::path file = app.Path() / "script.txt";
+  WriteFile(file, "wait\n");
+  CVelmora velmora(app, {"--start-url", server.BaseUrl() + "slow?ms=600000", "--script",
+                         file.string(), "--exit-when-done"});
+  EXPECT_EQ(velmora.WaitForExit(kPatience * 3), 0);
+  std::vector<std::string> messages;
+  for (const std::string& line : app.LogLines()) {
+    std::optional<LogLine> parsed = ParseLogLine(line);
+    ASSERT_TRUE(parsed) << line;
+    messages.push_back(parsed->message);
+  }
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "Start page still loading after 30 s: the script starts", "wait"}));
+}
+
+// A command run with Enter while a queued line holds the page (its click handler runs for 2.5 s)
+// is not lost: it is logged with "Explorer is busy", between the line and the line's outcome.
+TEST_F(QueueDesktopTest, ACommandWhileAQueuedLineHoldsThePageIsLoggedAsBusy) {
+  const std::string stall = "click element that id = stall";
+  const fs::path file = app.Path() / "script.txt";
+  WriteFile(file, "wait\nwait\nwait\n" + stall + "\n");
+  CVelmora velmora(
+      app, {"--start-url", server.FixtureUrl("desktop_stall.html"), "--script", file.string()});
+  ASSERT_TRUE(velmora.WaitForWindow());
+  const std::string command = "click element that id = typed";
+  velmora.ReplaceText(kCommandEdit, command);
+
+  auto logged = [&](const std::string& message) {
+    for (const std::string& line : app.LogLines()) {
+      if (IsLogLine(line, message)) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return logged(stall); })) << Joined(app.LogLines());
+  velmora.Key("Return");
+  ASSERT_TRUE(WaitUntil([&] { return logged("Ok"); })) << Joined(app.LogLines());
+  const SettledLog log = Settle(app.LogLines());
+  const std::vector<std::string> expected = {"wait", "wait", "wait", stall, "Ok"};
+  EXPECT_EQ(log.messages, expected) << Joined(app.LogLines());
+  EXPECT_EQ(log.retried, std::vector<std::string>{command}) << Joined(app.LogLines());
+}
+
 // A script file that cannot be used ends velmora with status 2 and one line on its error
 // output that names the file (and the line at fault), before any window or file is made.
 TEST_F(QueueDesktopTest, UnusableScriptFileEndsWithStatusTwoAndNoWindow) {
@@ -149,17 +197,22 @@ TEST_F(QueueDesktopTest, UnusableScriptFileEndsWithStatusTwoAndNoWindow) {
     const char* what;
     std::optional<std::string> content;  // none: the file is missing
     std::string named;                   // besides the file
+    bool fifo = false;                   // the file is a fifo that nobody writes
   };
   const Case cases[] = {
       {"missing file", std::nullopt, ""},
       {"invalid UTF-8", std::string("click element that id = a\nclick \xff\xfe that id = b\n"),
        "line 2"},
+      {"fifo", std::nullopt, "not a regular file", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CAppDir dir;
     const fs::path file = dir.Path() / "script.txt";
     if (c.content) WriteFile(file, *c.content);
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    }
     const fs::path errors = dir.Path() / "errors.txt";
 
     CWindowCreationWatch windows;
@@ -177,6 +230,171 @@ TEST_F(QueueDesktopTest, UnusableScriptFileEndsWithStatusTwoAndNoWindow) {
     EXPECT_FALSE(fs::exists(dir.CookieFile()));
     EXPECT_FALSE(server.Requested("/"));
   }
+}
+
+// The lines of text, without their ends.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string::size_type start = 0;
+  for (auto end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The summary line of a run without its elapsed time, which is the text after the last comma.
+std::string SummaryWithoutTime(const std::string& line) {
+  const auto comma = line.rfind(", elapsed: ");
+  EXPECT_NE(comma, std::string::npos) << line;
+  EXPECT_TRUE(line.ends_with(" s")) << line;
+  return line.substr(0, comma);
+}
+
+// The README's script, on the demo game that velmora serves itself and from a first start (no
+// cookie): it logs in with set lines, upgrades field resources_1 and records its new level. Each
+// log line reaches standard output as it is made, then the summary; the levels go to their file.
+TEST_F(QueueDesktopTest, LoginAndUpgradeScriptLogsInUpgradesAndStreamsItsLog) {
+  const fs::path script = fs::path(VELMORA_DOCS_DIR) / "login-and-upgrade.txt";
+  const ToolResult run = RunTool(
+      {app.Binary().string(), "--script", script.string(), "--exit-when-done", "--log-stdout"},
+      kPatience, app.Path() / "errors.txt");
+  EXPECT_EQ(run.status, 0) << run.out << ReadFile(app.Path() / "errors.txt");
+
+  std::vector<std::string> out = SplitLines(run.out);
+  ASSERT_FALSE(out.empty()) << run.out;
+  const std::string summary = out.back();
+  out.pop_back();
+  EXPECT_EQ(out, app.LogLines());
+  EXPECT_EQ(SummaryWithoutTime(summary), "lines run: 10, done: 10, not found: 0, other: 0");
+
+  std::vector<std::string> expected;
+  for (const std::string& line : ReadLines(script)) {
+    expected.push_back(line == "wait 1" ? "wait" : line);
+    if (!line.starts_with("wait ") || line.starts_with("wait until")) expected.push_back("Ok");
+  }
+  const SettledLog log = Settle(app.LogLines());
+  EXPECT_TRUE(log.wellFormed);
+  EXPECT_EQ(log.messages, expected) << Joined(app.LogLines());
+  // The field starts at level 2; the login is kept.
+  EXPECT_EQ(ReadFile(app.Path() / "levels"), "0\t3\n");
+  EXPECT_TRUE(ReadFile(app.CookieFile()).starts_with("velmora_session=tester"));
+}
+
+// Lines that end without their action done make the exit status 1 and are counted in the
+// summary; the run goes on to the end, or with --stop-on-error ends at the first of them.
+TEST_F(QueueDesktopTest, LinesNotDoneEndTheRunWithStatusOne) {
+  const fs::path file = app.Path() / "script.txt";
+  WriteFile(file,
+            "click element that id = nowhere\n"  // not found
+            "wait 0\n"                           // a bad wait
+            "select 1 that id = to-slow\n"       // "Not a Selector": not found
+            "wait\n");
+  struct Case {
+    bool stopOnError;
+    std::string summary;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {false,
+       "lines run: 4, done: 1, not found: 2, other: 1",
+       {"click element that id = nowhere", "Element not found", "wait 0",
+        "Bad wait: seconds must be 1 to 3600", "select 1 that id = to-slow", "Not a Selector",
+        "wait"}},
+      {true,
+       "lines run: 1, done: 0, not found: 1, other: 0",
+       {"click element that id = nowhere", "Element not found",
+        "Stopped at a line not done: 3 lines dropped"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stopOnError ? "--stop-on-error" : "to the end");
+    CAppDir dir;
+    std::vector<std::string> argv = {dir.Binary().string(),
+                                     "--start-url",
+                                     server.FixtureUrl("desktop_script.html"),
+                                     "--script",
+                                     file.string(),
+                                     "--exit-when-done"};
+    if (c.stopOnError) argv.push_back("--stop-on-error");
+    const ToolResult run = RunTool(argv, kPatience);
+    EXPECT_EQ(run.status, 1);
+    const std::vector<std::string> out = SplitLines(run.out);
+    ASSERT_EQ(out.size(), 1u) << run.out;
+    EXPECT_EQ(SummaryWithoutTime(out[0]), c.summary);
+    EXPECT_EQ(Settle(dir.LogLines()).messages, c.messages) << Joined(dir.LogLines());
+  }
+}
+
+// The primary menu pauses the queue between lines (nothing runs while it is paused, nothing is
+// lost) and clears it, logging how many lines it dropped; an empty queue then ends the run.
+TEST_F(QueueDesktopTest, MenuPausesAndClearsTheQueue) {
+  const fs::path file = app.Path() / "script.txt";
+  WriteFile(file, "wait 6\nwait 6\nwait 6\nclick element that id = nowhere\n");
+  CVelmora velmora(app, {"--start-url", server.FixtureUrl("desktop_script.html"), "--script",
+                         file.string(), "--exit-when-done"});
+  ASSERT_TRUE(velmora.WaitForWindow());
+  auto logged = [&](const std::string& message) {
+    const std::vector<std::string> lines = app.LogLines();
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return IsLogLine(line, message); });
+  };
+  auto choose = [&](const char* mnemonic) {
+    velmora.ClickMenuButton();
+    ASSERT_TRUE(WaitUntil([&] { return velmora.VisibleWindowCount() > 1; }));
+    velmora.Key(mnemonic);
+    ASSERT_TRUE(WaitUntil([&] { return velmora.VisibleWindowCount() == 1; }));
+  };
+
+  ASSERT_TRUE(WaitUntil([&] { return logged("wait 6") == 1; })) << Joined(app.LogLines());
+  choose("p");  // 暂停队列(_P)
+  ASSERT_TRUE(WaitUntil([&] { return logged("Queue paused") == 1; }));
+  // Longer than the waits: a queue that went on would have taken the next line by now.
+  std::this_thread::sleep_for(std::chrono::seconds(7));
+  EXPECT_EQ(logged("wait 6"), 1) << Joined(app.LogLines());
+  EXPECT_TRUE(velmora.Running());
+
+  choose("p");  // 继续队列(_P)
+  ASSERT_TRUE(WaitUntil([&] { return logged("wait 6") == 2; })) << Joined(app.LogLines());
+  choose("q");  // 清空队列(_Q)
+  EXPECT_EQ(velmora.WaitForExit(), 0);
+  const std::vector<std::string> messages = Settle(app.LogLines()).messages;
+  const std::vector<std::string> expected = {"wait 6", "Queue paused", "Queue resumed", "wait 6",
+                                             "Queue cleared: 2 lines dropped"};
+  EXPECT_EQ(messages, expected) << Joined(app.LogLines());
+  const std::vector<std::string> output = ReadLines(app.Path() / "velmora-output.txt");
+  EXPECT_NE(std::find_if(output.begin(), output.end(),
+                         [](const std::string& line) {
+                           return line.starts_with("lines run: 2, done: 2, not found: 0, other: 0");
+                         }),
+            output.end())
+      << ReadFile(app.Path() / "velmora-output.txt");
+}
+
+// The level texts that a check script records are there again after a restart.
+TEST_F(QueueDesktopTest, LevelsSurviveARestart) {
+  WriteFile(app.CookieFile(), "velmora_session=tester");
+  fs::permissions(app.CookieFile(), fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path file = app.Path() / "check.txt";
+  WriteFile(file,
+            "click element that className = cg\nupdate level 18 that title have 官邸\n"
+            "click element that className = zy\n"
+            "update level 0 that className = resources resources_1\n");
+  const ToolResult run =
+      RunTool({app.Binary().string(), "--script", file.string(), "--exit-when-done"}, kPatience);
+  ASSERT_EQ(run.status, 0) << run.out << Joined(app.LogLines());
+
+  CVelmora velmora(app, {});
+  ASSERT_TRUE(velmora.WaitForWindow());
+  velmora.ClickMenuButton();
+  ASSERT_TRUE(WaitUntil([&] { return velmora.VisibleWindowCount() > 1; }));
+  velmora.Key("t");  // 任务列表(_T)...
+  ASSERT_TRUE(velmora.FocusWindowTitled("任务列表"));
+  // The demo game's field starts at level 2.
+  EXPECT_EQ(velmora.CopyWithKeys({"ctrl+c"}), "0\t0\tresources resources_1\t2");
+  std::vector<std::string> keys(18, "Down");
+  keys.push_back("ctrl+c");
+  const std::string residence = velmora.CopyWithKeys(keys);
+  EXPECT_EQ(residence, "18\t4\t官邸\t3");
 }
 
 }  // namespace

@@ -97,9 +97,9 @@ void ToggleRecording(CVelmora& velmora) {
   ASSERT_TRUE(WaitUntil([&] { return velmora.VisibleWindowCount() <= before + 1; }));
 }
 
-// Without --record the switch records into record.txt beside the program; a file that cannot be
+// Without --record the switch records into record.txt in the profile; a file that cannot be
 // written is told in the log pane and the switch stays off.
-TEST_F(RecordDesktopTest, TheMenuSwitchRecordsBesideTheProgram) {
+TEST_F(RecordDesktopTest, TheMenuSwitchRecordsIntoTheProfile) {
   const fs::path file = app.Path() / "record.txt";
   fs::create_directory(file);  // not a file that can be written
   auto velmora = Open(server.FixtureUrl("desktop_record.html"));

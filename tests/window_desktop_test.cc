@@ -2,10 +2,15 @@
 // right-click inspector, and the ways it closes with the login cookie. Pages come from the test
 // server; what happened is read from its request log, from the screen, from the panes (through
 // the clipboard) and from velmora's files.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 
 #include "tests/desktop_support.h"
 
@@ -203,16 +208,22 @@ TEST_F(WindowDesktopTest, RightClickShowsTheElementUnderThePointer) {
 
 // A right-button press that finds no element (the page still loading, or the pointer over a
 // pane) leaves the information pane as it was and goes on to the window under the pointer,
-// which opens its own context menu: WebKit's over the page, the text view's over the log pane.
+// which opens its own context menu: WebKit's over the page, the text view's over a pane. A pane
+// that took the place of a collapsed browser is such a pane: the hidden view answers nothing.
 TEST_F(WindowDesktopTest, RightClickThatFindsNoElementReachesTheWindowBelow) {
   struct Case {
     const char* where;
     bool loading;
     Point press;
+    std::optional<std::pair<Point, Point>> collapse;  // a strip dragged before the press
   };
   const Case cases[] = {
-      {"over the page while the next one loads", true, kBrowserMiddle},
-      {"over the log pane", false, kLogPane},
+      {"over the page while the next one loads", true, kBrowserMiddle, std::nullopt},
+      {"over the log pane", false, kLogPane, std::nullopt},
+      {"over the log pane where the collapsed browser was", false, kBrowserMiddle,
+       std::pair{Point{300, 178}, Point{300, 295}}},
+      {"over the information pane where the collapsed browser was", false, kBrowserMiddle,
+       std::pair{Point{244, 240}, Point{470, 240}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
@@ -227,6 +238,10 @@ TEST_F(WindowDesktopTest, RightClickThatFindsNoElementReachesTheWindowBelow) {
       velmora->Click(kBrowserMiddle);
       ASSERT_TRUE(pages.WaitForRequest("/slow"));
     }
+    if (c.collapse) {
+      velmora->Drag(c.collapse->first, c.collapse->second);
+      ASSERT_TRUE(velmora->WaitForColourBounds(kMagenta, std::nullopt));
+    }
 
     velmora->Click(c.press, 3);
     ASSERT_TRUE(WaitUntil([&] { return velmora->VisibleWindowCount() > 1; }))
@@ -239,6 +254,49 @@ TEST_F(WindowDesktopTest, RightClickThatFindsNoElementReachesTheWindowBelow) {
     EXPECT_EQ(velmora->CopyText(kInfoPane), "kept");
     EXPECT_TRUE(velmora->Running());
   }
+}
+
+// While the modal about box is open, a right-button press on the main window inspects nothing.
+TEST_F(WindowDesktopTest, RightClickUnderTheAboutBoxChangesNothing) {
+  auto velmora = Open(server.FixtureUrl("desktop_panes.html"));
+  ASSERT_TRUE(velmora);
+  ASSERT_TRUE(velmora->WaitForColourBounds(kMagenta, kBrowserAtStart));
+  velmora->ReplaceText(kInfoPane, "kept");
+
+  velmora->ClickMenuButton();
+  ASSERT_TRUE(WaitUntil([&] { return velmora->VisibleWindowCount() > 1; }));
+  velmora->Key("a");  // 关于 Velmora(_A)...
+  ASSERT_TRUE(velmora->FocusWindowTitled("关于 Velmora"));
+  // A corner of the browser that the box, centred on the window, leaves free.
+  velmora->Click({kBrowserAtStart.right - 12, kBrowserAtStart.bottom - 12}, 3);
+  velmora->Key("Return");  // the box's OK
+  ASSERT_TRUE(WaitUntil([&] { return velmora->VisibleWindowCount() == 1; }));
+  EXPECT_EQ(velmora->CopyText(kInfoPane), "kept");
+}
+
+// A page that cannot be loaded says why in the log: the address and the reason.
+TEST_F(WindowDesktopTest, AFailedLoadIsLoggedWithItsAddressAndReason) {
+  // A port that was just free: nobody listens there, so the connection is refused.
+  int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  close(probe);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+
+  auto velmora = Open(url);
+  ASSERT_TRUE(velmora);
+  ASSERT_TRUE(WaitUntil([&] { return !app.LogLines().empty(); }));
+  const std::vector<std::string> lines = app.LogLines();
+  ASSERT_EQ(lines.size(), 1u);
+  std::optional<LogLine> line = ParseLogLine(lines[0]);
+  ASSERT_TRUE(line) << lines[0];
+  const std::string prefix = "Load failed: " + url + ": ";
+  EXPECT_TRUE(line->message.starts_with(prefix)) << line->message;
+  EXPECT_GT(line->message.size(), prefix.size()) << "no reason given";
 }
 
 // Each way of closing saves the login cookie of the start address, readable by its owner only;
@@ -267,17 +325,7 @@ TEST_F(WindowDesktopTest, ClosingSavesTheLoginForTheNextRun) {
       auto velmora = Open(game.BaseUrl(), dir);
       ASSERT_TRUE(velmora);
       ASSERT_TRUE(game.WaitForRequest("/login"));
-      // Log in the way a user of the tool would: with commands.
-      for (const char* command :
-           {"set element = desk that id = username", "click element that id = login-button"}) {
-        velmora->ReplaceText(kCommandEdit, command);
-        velmora->Key("Return");
-      }
-      ASSERT_TRUE(WaitUntil([&] {
-        const std::vector<Request> requests = game.Requests();
-        return std::any_of(requests.begin(), requests.end(),
-                           [](const Request& r) { return r.path == "/" && !r.cookie.empty(); });
-      }));
+      ASSERT_TRUE(LogInWithCommands(*velmora, dir.Path(), game, "desk"));
       ASSERT_TRUE(velmora->Running());
       c.close(*velmora);
       EXPECT_EQ(velmora->WaitForExit(), 0);
@@ -297,6 +345,22 @@ TEST_F(WindowDesktopTest, ClosingSavesTheLoginForTheNextRun) {
     EXPECT_EQ(first.path, "/");
     EXPECT_EQ(first.cookie, cookie);
   }
+}
+
+// The login is on disk as soon as the store has it, so a velmora that is killed keeps it too.
+TEST_F(WindowDesktopTest, TheLoginIsSavedWhenTheStoreChanges) {
+  auto velmora = Open(server.BaseUrl());
+  ASSERT_TRUE(velmora);
+  ASSERT_TRUE(server.WaitForRequest("/login"));
+  ASSERT_TRUE(LogInWithCommands(*velmora, app.Path(), server, "desk"));
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(app.CookieFile()).starts_with("velmora_session="); }))
+      << ReadFile(app.CookieFile());
+  kill(velmora->Pid(), SIGKILL);
+  EXPECT_EQ(velmora->WaitForExit(), 128 + SIGKILL);
+  EXPECT_TRUE(ReadFile(app.CookieFile()).starts_with("velmora_session="));
+  struct stat st {};
+  ASSERT_EQ(stat(app.CookieFile().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 }  // namespace

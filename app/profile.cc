@@ -1,0 +1,108 @@
+#include "app/profile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/module_dir.h"
+
+namespace {
+
+constexpr const char* kLockFile = "lock";
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::string WithSeparator(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+// The name the system calls take for a directory given with its trailing separator: without
+// it, so that a file of that name is seen as the file it is.
+std::string PathOf(const std::string& dir) {
+  if (dir.empty()) return ".";
+  return dir.size() > 1 && dir.back() == '/' ? dir.substr(0, dir.size() - 1) : dir;
+}
+
+bool CanWriteIn(const std::string& dir) {
+  return faccessat(AT_FDCWD, PathOf(dir).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// Creates dir and each missing directory above it with mode 0700; 0 or the errno of the
+// failure.
+int MakeDirectories(const std::string& dir) {
+  for (size_t end = dir.find('/', 1);; end = dir.find('/', end + 1)) {
+    const std::string part = dir.substr(0, end);
+    if (mkdir(part.c_str(), S_IRWXU) != 0 && errno != EEXIST) return errno;
+    if (end == std::string::npos) return 0;
+  }
+}
+
+}  // namespace
+
+ProfilePlaces SystemProfilePlaces() {
+  return ProfilePlaces{GetModuleDir(), Env("XDG_DATA_HOME"), Env("HOME"), CanWriteIn};
+}
+
+std::optional<std::string> ChooseProfileDir(const std::optional<std::string>& given,
+                                            const ProfilePlaces& places, std::string* error) {
+  if (given) {
+    if (!given->empty()) return WithSeparator(*given);
+    *error = "velmora: option --profile needs a directory";
+    return std::nullopt;
+  }
+  if (places.writable(places.exeDir)) return places.exeDir;
+  // A relative $XDG_DATA_HOME is not to be used.
+  if (places.dataHome.starts_with('/')) return WithSeparator(places.dataHome) + "velmora/";
+  if (!places.home.empty()) return WithSeparator(places.home) + ".local/share/velmora/";
+  *error =
+      "velmora: no profile directory: the program's directory cannot be written and HOME is not "
+      "set; name one with --profile DIR";
+  return std::nullopt;
+}
+
+CProfile::~CProfile() {
+  if (m_lockFd >= 0) close(m_lockFd);
+}
+
+bool CProfile::Open(const std::string& given, std::string* error) {
+  const std::string dir = WithSeparator(given);
+  const std::string path = PathOf(dir);
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    if (int failure = MakeDirectories(path)) {
+      *error = "velmora: cannot create the profile directory " + dir + ": " + strerror(failure);
+      return false;
+    }
+  } else if (!S_ISDIR(st.st_mode)) {
+    *error = "velmora: the profile " + dir + " is not a directory";
+    return false;
+  }
+  const std::string lockName = dir + kLockFile;
+  // Not inherited by the browser's helper processes, which may outlive this one for a moment.
+  int fd = open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+  if (fd < 0 || !CanWriteIn(dir)) {
+    if (fd >= 0) close(fd);
+    *error = "velmora: cannot write in the profile directory " + dir;
+    return false;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int failure = errno;
+    close(fd);
+    *error = failure == EWOULDBLOCK
+                 ? "velmora: the profile " + dir + " is in use by another Velmora"
+                 : "velmora: cannot lock the profile directory " + dir + ": " + strerror(failure);
+    return false;
+  }
+  m_lockFd = fd;
+  m_strDir = dir;
+  return true;
+}

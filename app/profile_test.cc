@@ -1,0 +1,115 @@
+#include "app/profile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "engine/test_support.h"
+
+namespace {
+
+TEST(ChooseProfileDir, TakesTheGivenDirThenTheProgramsDirThenTheUsersDataDir) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> given;
+    bool exeDirWritable;
+    std::string dataHome, home;
+    std::optional<std::string> chosen;
+  };
+  const Case cases[] = {
+      {"given", "/srv/alice", true, "/data", "/home/u", "/srv/alice/"},
+      {"given with its separator", "rel/bob/", false, "", "", "rel/bob/"},
+      {"given empty", "", true, "/data", "/home/u", std::nullopt},
+      {"beside the program", std::nullopt, true, "/data", "/home/u", "/opt/velmora/"},
+      {"installed", std::nullopt, false, "/data/", "/home/u", "/data/velmora/"},
+      {"installed, relative data dir", std::nullopt, false, "data", "/home/u",
+       "/home/u/.local/share/velmora/"},
+      {"installed, no data dir", std::nullopt, false, "", "/home/u/",
+       "/home/u/.local/share/velmora/"},
+      {"installed, no home", std::nullopt, false, "", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::string asked;
+    const ProfilePlaces places{"/opt/velmora/", c.dataHome, c.home, [&](const std::string& dir) {
+                                 asked = dir;
+                                 return c.exeDirWritable;
+                               }};
+    std::string error;
+    EXPECT_EQ(ChooseProfileDir(c.given, places, &error), c.chosen) << c.what;
+    if (!c.given) {
+      EXPECT_EQ(asked, "/opt/velmora/") << c.what;
+    }
+    if (c.chosen) continue;
+    EXPECT_TRUE(error.starts_with("velmora: ")) << c.what << ": " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << c.what;
+  }
+}
+
+class ProfileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(dir.empty()); }
+  static mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+  }
+
+  CTempDir temp;
+  std::string dir = temp.Dir();
+};
+
+TEST_F(ProfileTest, OpeningMakesTheMissingDirectoriesForTheOwnerAlone) {
+  const std::string profile = dir + "a/b/";
+  CProfile p;
+  std::string error;
+  ASSERT_TRUE(p.Open(profile, &error)) << error;
+  EXPECT_EQ(p.Dir(), profile);
+  EXPECT_EQ(ModeOf(dir + "a"), 0700u);
+  EXPECT_EQ(ModeOf(profile), 0700u);
+
+  // A directory that is there keeps its mode.
+  chmod(dir.c_str(), 0755);
+  CProfile there;
+  ASSERT_TRUE(there.Open(dir, &error)) << error;
+  EXPECT_EQ(ModeOf(dir), 0755u);
+}
+
+TEST_F(ProfileTest, ASecondOpeningOfTheSameProfileWaitsForTheFirstToEnd) {
+  auto first = std::make_unique<CProfile>();
+  std::string error;
+  ASSERT_TRUE(first->Open(dir, &error)) << error;
+
+  CProfile second;
+  EXPECT_FALSE(second.Open(dir, &error));
+  EXPECT_EQ(error, "velmora: the profile " + dir + " is in use by another Velmora");
+  CProfile other;
+  EXPECT_TRUE(other.Open(dir + "other/", &error)) << error;
+
+  first.reset();
+  CProfile third;
+  EXPECT_TRUE(third.Open(dir, &error)) << error;
+}
+
+TEST_F(ProfileTest, APlaceThatCannotHoldTheProfileIsRefusedWithOneLine) {
+  std::ofstream(dir + "file") << "x";
+  std::vector<std::string> places = {dir + "file", dir + "file/sub/", "/proc/"};
+  // The owner's missing write permission stops everyone but root.
+  if (geteuid() != 0) {
+    mkdir((dir + "locked").c_str(), 0500);
+    places.push_back(dir + "locked/");
+  }
+  for (const std::string& place : places) {
+    CProfile p;
+    std::string error;
+    EXPECT_FALSE(p.Open(place, &error)) << place;
+    EXPECT_TRUE(error.starts_with("velmora: ")) << error;
+    EXPECT_NE(error.find(place), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+  EXPECT_EQ(ReadWholeFile(dir + "file"), "x");
+}
+
+}  // namespace

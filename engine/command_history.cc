@@ -1,0 +1,113 @@
+#include "engine/command_history.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/text.h"
+#include "log/read_file.h"
+#include "log/replace_file.h"
+
+namespace {
+
+// A file of kMaxCommands lines at their longest; anything larger is not read.
+constexpr size_t kMaxFileBytes =
+    CCommandHistory::kMaxCommands * (CCommandHistory::kMaxCommandBytes + 1);
+
+std::string HistoryFileName(const std::string& dir) { return dir + "history"; }
+
+// The bytes of the history file; a missing file reads as empty. A larger file than kMaxFileBytes
+// shows by the one byte more that is read.
+bool ReadHistoryText(const std::string& name, std::string* text, std::string* problem) {
+  switch (ReadRegularFile(name, kMaxFileBytes + 1, text)) {
+    case EFileRead::kRead:
+      if (text->size() <= kMaxFileBytes) return true;
+      *problem = "it is larger than " + std::to_string(kMaxFileBytes) + " bytes";
+      return false;
+    case EFileRead::kMissing:
+      return true;
+    case EFileRead::kDirectory:
+      *problem = "it is a directory";
+      return false;
+    case EFileRead::kNotRegular:
+      *problem = "it is not a regular file";
+      return false;
+    case EFileRead::kFailed:
+      break;
+  }
+  *problem = std::string("cannot be read: ") + std::strerror(errno);
+  return false;
+}
+
+// The non-empty lines of text, each at most kMaxCommandBytes long.
+bool SplitCommands(const std::string& text, std::vector<std::string>* commands,
+                   std::string* problem) {
+  if (int bad = FirstInvalidUtf8Line(text)) {
+    *problem = "line " + std::to_string(bad) + " is not valid UTF-8";
+    return false;
+  }
+  int lineNumber = 0;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    ++lineNumber;
+    if (end - start > CCommandHistory::kMaxCommandBytes) {
+      *problem = "line " + std::to_string(lineNumber) + " is longer than " +
+                 std::to_string(CCommandHistory::kMaxCommandBytes) + " bytes";
+      return false;
+    }
+    if (end > start) commands->push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CCommandHistory::Add(const std::string& line) {
+  m_nWalk = m_commands.size();
+  if (line.empty() || line.size() > kMaxCommandBytes) return false;
+  if (line.find_first_of("\r\n") != std::string::npos) return false;
+  if (!m_commands.empty() && m_commands.back() == line) return false;
+  m_commands.push_back(line);
+  if (m_commands.size() > kMaxCommands)
+    m_commands.erase(m_commands.begin(), m_commands.end() - kMaxCommands);
+  m_nWalk = m_commands.size();
+  return true;
+}
+
+std::optional<std::string> CCommandHistory::Older(const std::string& typed) {
+  if (m_nWalk == 0) return std::nullopt;
+  if (m_nWalk == m_commands.size()) m_strTyped = typed;
+  return m_commands[--m_nWalk];
+}
+
+std::optional<std::string> CCommandHistory::Newer() {
+  if (m_nWalk >= m_commands.size()) return std::nullopt;
+  ++m_nWalk;
+  return m_nWalk == m_commands.size() ? m_strTyped : m_commands[m_nWalk];
+}
+
+void CCommandHistory::SetCommands(std::vector<std::string> commands) {
+  if (commands.size() > kMaxCommands)
+    commands.erase(commands.begin(), commands.end() - kMaxCommands);
+  m_commands = std::move(commands);
+  m_nWalk = m_commands.size();
+}
+
+bool LoadHistoryFile(const std::string& dir, CCommandHistory* history, std::string* problem) {
+  std::string text;
+  std::vector<std::string> commands;
+  if (!ReadHistoryText(HistoryFileName(dir), &text, problem) ||
+      !SplitCommands(text, &commands, problem)) {
+    history->SetCommands({});
+    return false;
+  }
+  history->SetCommands(std::move(commands));
+  return true;
+}
+
+bool SaveHistoryFile(const std::string& dir, const CCommandHistory& history) {
+  std::string text;
+  for (const std::string& command : history.Commands()) text += command + "\n";
+  return ReplaceFile(HistoryFileName(dir), text);
+}

@@ -1,0 +1,45 @@
+#include "log/read_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+// Appends at most limit bytes of fd to text; false on a read error.
+bool ReadUpTo(int fd, size_t limit, std::string* text) {
+  char buffer[65536];
+  while (text->size() < limit) {
+    const size_t wanted = std::min(sizeof buffer, limit - text->size());
+    ssize_t n = read(fd, buffer, wanted);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    text->append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+EFileRead ReadOpenFile(int fd, size_t limit, std::string* text) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return EFileRead::kFailed;
+  if (S_ISDIR(st.st_mode)) return EFileRead::kDirectory;
+  if (!S_ISREG(st.st_mode)) return EFileRead::kNotRegular;
+  return ReadUpTo(fd, limit, text) ? EFileRead::kRead : EFileRead::kFailed;
+}
+
+}  // namespace
+
+EFileRead ReadRegularFile(const std::string& name, size_t limit, std::string* text) {
+  text->clear();
+  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? EFileRead::kMissing : EFileRead::kFailed;
+  const EFileRead result = ReadOpenFile(fd, limit, text);
+  const int error = errno;  // close() must not hide why the read failed
+  close(fd);
+  errno = error;
+  return result;
+}

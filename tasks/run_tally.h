@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "tasks/line_outcome.h"
+
+// The count of how the lines of a script run ended, and what the run reports on exit.
+class CRunTally {
+ public:
+  // Counts a line that left the queue; kBusy is no ending and is not counted.
+  void Count(LineOutcome outcome);
+
+  // True once a line has ended without its action done.
+  bool Failed() const { return m_nRun != m_nDone; }
+  // 0 when every line ended done and none was left unrun, 1 otherwise.
+  int ExitStatus(bool linesLeft) const { return Failed() || linesLeft ? 1 : 0; }
+  // "lines run: 5, done: 4, not found: 1, other: 0, elapsed: 3.2 s"
+  std::string Summary(double elapsedSeconds) const;
+
+ private:
+  int m_nRun = 0;
+  int m_nDone = 0;
+  int m_nNotFound = 0;
+  int m_nOther = 0;
+};
