@@ -70,6 +70,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
     } else if (Named(arg, "--profile")) {
       if (!TakeNonEmptyValue(args, &i, "--profile", &options->profileDir.emplace(), error))
         return false;
+    } else if (Named(arg, "--record")) {
+      if (!TakeNonEmptyValue(args, &i, "--record", &options->recordFile, error)) return false;
     } else {
       *error = "velmora: unknown option " + arg + " (see velmora --help)";
       return false;
@@ -94,5 +96,7 @@ std::string UsageText() {
          "  --profile DIR      keep the login cookie, the log files and the settings of one\n"
          "                     account in DIR (default: beside the program where it can write,\n"
          "                     else $XDG_DATA_HOME/velmora, by default ~/.local/share/velmora)\n"
+         "  --record FILE      record what you do on the page into FILE, as command lines for\n"
+         "                     --script, from the start (the menu's 录制 switches it)\n"
          "  -h, --help         print this text\n";
 }

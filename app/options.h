@@ -8,6 +8,7 @@
 struct Options {
   std::string startUrl;    // empty: the build setting, else the built-in demo game
   std::string scriptFile;  // lines to queue once the start page has loaded
+  std::string recordFile;  // the file that the recorder writes to, recording from the start
   // The directory of the account's files; none: the default profile.
   std::optional<std::string> profileDir;
   bool exitWhenDone = false;

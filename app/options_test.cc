@@ -5,10 +5,12 @@
 TEST(ParseOptions, ReadsEveryOptionInBothForms) {
   Options o;
   std::string error;
-  ASSERT_TRUE(ParseOptions({"--start-url", "http://a/ b", "--script=f.txt", "--exit-when-done"}, &o,
-                           &error));
+  ASSERT_TRUE(ParseOptions(
+      {"--start-url", "http://a/ b", "--script=f.txt", "--exit-when-done", "--record", "r.txt"}, &o,
+      &error));
   EXPECT_EQ(o.startUrl, "http://a/ b");
   EXPECT_EQ(o.scriptFile, "f.txt");
+  EXPECT_EQ(o.recordFile, "r.txt");
   EXPECT_TRUE(o.exitWhenDone);
   EXPECT_FALSE(o.stopOnError);
   EXPECT_FALSE(o.logStdout);
@@ -31,6 +33,8 @@ TEST(ParseOptions, RefusesUnknownOptionsAndMissingValues) {
       {"--start-url"},
       {"--script"},
       {"--profile"},
+      {"--record"},
+      {"--record="},
       {"--bogus"},
       {"http://x/"},
       {"--start-urlx=1"},

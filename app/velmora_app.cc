@@ -11,6 +11,7 @@
 #include "app/velmora_dlg.h"
 #include "browser/demo_server.h"
 #include "engine/command_help.h"
+#include "log/record_file.h"
 
 #ifndef VELMORA_START_URL
 #define VELMORA_START_URL ""
@@ -40,6 +41,11 @@ int CVelmoraApp::InitInstance(int argc, char** argv) {
     std::cerr << error << "\n";
     return 2;
   }
+  CRecordFile record;
+  if (!options.recordFile.empty() && !record.Open(options.recordFile, &error)) {
+    std::cerr << "velmora: " << error << "\n";
+    return 2;
+  }
   int gtkArgc = 1;
   gtk_init(&gtkArgc, &argv);
   Gtk::Main::init_gtkmm_internals();
@@ -59,5 +65,6 @@ int CVelmoraApp::InitInstance(int argc, char** argv) {
   if (options.logStdout) dlg.EchoLogTo(&std::cout);
   if (!options.scriptFile.empty() || options.exitWhenDone)
     dlg.QueueAfterFirstLoad(script, options.exitWhenDone, options.stopOnError);
+  if (record.IsOpen()) dlg.RecordFromStart(std::move(record));
   return dlg.DoModal();
 }

@@ -14,6 +14,7 @@
 #include "engine/command_steps.h"
 #include "engine/inspect_element.h"
 #include "engine/propose_command.h"
+#include "engine/record_command.h"
 #include "engine/run_queued_command.h"
 #include "res/resource_data.h"
 #include "res/strings.h"
@@ -26,6 +27,10 @@ constexpr int kTemplateHeight = 199;
 constexpr int kTopBand = 52;
 constexpr int kBarWidth = 6;
 constexpr unsigned SC_CLOSE = 0xF060;
+// How soon a change that came while a page operation ran is recorded again.
+constexpr int kRecordRetryMs = 50;
+// The file that the record switch writes into when no --record file was given.
+constexpr char kDefaultRecordFile[] = "record.txt";
 
 Glib::RefPtr<Gdk::Pixbuf> LoadIcon() {
   std::string_view png = EmbeddedResource("velmora.png");
@@ -86,6 +91,9 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
 
 CVelmoraDlg::~CVelmoraDlg() {
   m_timer0.Kill();
+  m_recordChangesDue.disconnect();
+  m_page.onUserChange = nullptr;
+  for (GdkEvent* event : m_heldEvents) gdk_event_free(event);
   m_firstLoadTimeout.disconnect();
   gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr,
                         nullptr);
@@ -109,6 +117,11 @@ void CVelmoraDlg::QueueAfterFirstLoad(std::string lines, bool exitWhenDone, bool
         return false;
       },
       kFirstLoadTimeoutMs);
+}
+
+void CVelmoraDlg::RecordFromStart(CRecordFile file) {
+  m_strRecordPath = file.Path();
+  m_recordFile = std::move(file);
 }
 
 // The controls of the template, in tab order, at their template places.
@@ -183,6 +196,7 @@ void CVelmoraDlg::ConnectHandlers() {
       false);
   m_explorer.onNewWindow3 = [this](const std::string& url) { OnNewWindow3(url); };
   m_explorer.onLoadChanged = [this](WebKitLoadEvent event) { OnLoadChanged(event); };
+  m_page.onUserChange = [this] { OnUserChange(); };
   m_explorer.onLoadFailed = [this](const std::string& url, const std::string& reason) {
     WriteLog("Load failed: " + url + ": " + reason);
   };
@@ -212,6 +226,7 @@ bool CVelmoraDlg::OnInitDialog() {
   m_strUrl = m_startUrl;
   m_editUrl.set_text(m_strUrl);
   m_tasks.AddBuiltInTasks();
+  if (IsRecording()) ShowRecording();
   LoadLevels(m_tasks, m_strProfileDir);
   return true;
 }
@@ -221,6 +236,10 @@ void CVelmoraDlg::AddPrimaryMenu() {
   auto* tasks = Gtk::manage(new Gtk::MenuItem("任务列表(_T)...", true));
   tasks->signal_activate().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnTaskList));
   m_primaryMenu.append(*tasks);
+  m_recordItem = Gtk::manage(new Gtk::CheckMenuItem("录制(_R)", true));
+  m_recordItem->set_active(IsRecording());
+  m_recordItem->signal_toggled().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnRecordToggled));
+  m_primaryMenu.append(*m_recordItem);
   m_pauseItem = Gtk::manage(new Gtk::MenuItem("暂停队列(_P)", true));
   m_pauseItem->signal_activate().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnPauseQueue));
   m_primaryMenu.append(*m_pauseItem);
@@ -396,6 +415,7 @@ void CVelmoraDlg::OnCancel() {
 
 void CVelmoraDlg::EndDialog() {
   m_bEnded = true;
+  m_recordFile.Close();
   ReportScriptRun();
   m_timer0.Kill();
   hide();
@@ -469,34 +489,150 @@ void CVelmoraDlg::RestartGoneWebProcess() {
 
 void CVelmoraDlg::WriteLog(std::string text) { m_log.WriteLog(std::move(text)); }
 
+void CVelmoraDlg::OnRecordToggled() {
+  if (m_recordItem->get_active() == IsRecording()) return;
+  if (m_recordItem->get_active()) {
+    StartRecording();
+  } else {
+    StopRecording();
+  }
+}
+
+// Changes that the page noted before the switch was turned on are not the user's recording.
+void CVelmoraDlg::StartRecording() {
+  if (m_strRecordPath.empty()) m_strRecordPath = m_strProfileDir + kDefaultRecordFile;
+  std::string error;
+  if (!m_recordFile.Open(m_strRecordPath, &error)) {
+    WriteLog("Cannot record: " + error);
+    m_recordItem->set_active(false);
+    return;
+  }
+  Guarded([&] { m_page.ForgetUserChanges(); });
+  ShowRecording();
+}
+
+void CVelmoraDlg::StopRecording() {
+  m_recordFile.Close();
+  m_recordChangesDue.disconnect();
+  if (m_recordItem != nullptr) m_recordItem->set_active(false);
+  WriteLog("Recording stopped");
+}
+
+void CVelmoraDlg::ShowRecording() {
+  if (!m_recordDlg) m_recordDlg = std::make_unique<CRecordDlg>(*this);
+  m_recordDlg->ShowFor(m_strRecordPath);
+  WriteLog("Recording into " + m_strRecordPath);
+}
+
+// The press must land on the view itself (or a window inside it), not on a pane that took the
+// place of a collapsed view, and no modal dialog (the about box) or open menu may hold the input:
+// the press is theirs then.
+std::optional<ViewPoint> CVelmoraDlg::PressOnView(GdkEvent* event) {
+  if (!get_window() || event->button.window == nullptr ||
+      gdk_window_get_toplevel(event->button.window) != get_window()->gobj())
+    return std::nullopt;
+  GtkWidget* grab = gtk_grab_get_current();
+  if (grab != nullptr && gtk_widget_get_toplevel(grab) != GTK_WIDGET(gobj())) return std::nullopt;
+  GdkWindow* view = gtk_widget_get_window(GTK_WIDGET(m_explorer.View()));
+  if (view == nullptr || !IsWithinWindow(event->button.window, view)) return std::nullopt;
+  int originX = 0, originY = 0;
+  gdk_window_get_origin(view, &originX, &originY);
+  return ViewPoint{static_cast<int>(event->button.x_root) - originX,
+                   static_cast<int>(event->button.y_root) - originY};
+}
+
+// Enter may submit a field's form, and the page that follows would never report the field's
+// change; Tab moves the focus on.
+bool CVelmoraDlg::IsKeyLeavingField(GdkEvent* event) {
+  const guint key = event->key.keyval;
+  return (key == GDK_KEY_Return || key == GDK_KEY_KP_Enter || key == GDK_KEY_Tab ||
+          key == GDK_KEY_ISO_Left_Tab) &&
+         is_active() && gtk_widget_has_focus(GTK_WIDGET(m_explorer.View()));
+}
+
+// The calls wait on the main loop, which goes on handling events meanwhile: those are held, so
+// that nothing (the release of this press, say) reaches a window before the press does.
+void CVelmoraDlg::RecordBeforeThePage(const ViewPoint& point, bool click) {
+  RecordedChanges changes;
+  std::optional<std::string> clicked;
+  m_bHoldingEvents = true;
+  const bool ran = Guarded([&] {
+    changes = RecordUserChanges(m_page, point);
+    if (click) clicked = RecordClickAt(m_page, point);
+  });
+  m_bHoldingEvents = false;
+  if (clicked) changes.lines.push_back(std::move(*clicked));
+  WriteRecorded(changes.lines, ran ? changes.unwritten : 1);
+}
+
+void CVelmoraDlg::OnUserChange() {
+  if (!IsRecording() || m_recordChangesDue.connected()) return;
+  m_recordChangesDue = Glib::signal_idle().connect([this] {
+    RecordChanges();
+    return false;
+  });
+}
+
+void CVelmoraDlg::RecordChanges() {
+  RecordedChanges changes;
+  if (!IsRecording()) return;
+  if (!Guarded([&] { changes = RecordUserChanges(m_page, std::nullopt); })) {
+    m_recordChangesDue = Glib::signal_timeout().connect(
+        [this] {
+          RecordChanges();
+          return false;
+        },
+        kRecordRetryMs);
+    return;
+  }
+  WriteRecorded(changes.lines, changes.unwritten);
+}
+
+// A file that fails (a full disk) keeps the lines written before, and the recording ends.
+void CVelmoraDlg::WriteRecorded(const std::vector<std::string>& lines, int unwritten) {
+  if (unwritten > 0) WriteLog("Action not recorded");
+  for (const std::string& line : lines) {
+    if (!IsRecording()) return;
+    if (!m_recordFile.Append(line)) {
+      WriteLog("Cannot write the record file " + m_strRecordPath);
+      StopRecording();
+      return;
+    }
+    m_recordDlg->AddLine(line);
+  }
+}
+
+void CVelmoraDlg::ReleaseHeldEvents() {
+  while (!m_bHoldingEvents && !m_heldEvents.empty()) {
+    GdkEvent* event = m_heldEvents.front();
+    m_heldEvents.pop_front();
+    EventFilter(event, this);
+    gdk_event_free(event);
+  }
+}
+
 bool CVelmoraDlg::PreTranslateMessage(GdkEvent* event) {
   if (event->type == GDK_BUTTON_RELEASE && event->button.button == 3 && m_bConsumeRightRelease) {
     m_bConsumeRightRelease = false;
     return true;
   }
-  if (event->type != GDK_BUTTON_PRESS || event->button.button != 3) return false;
-  if (!get_window() || event->button.window == nullptr ||
-      gdk_window_get_toplevel(event->button.window) != get_window()->gobj())
-    return false;
-  // A modal dialog (the about box) or an open menu holds the input: the press is theirs.
-  GtkWidget* grab = gtk_grab_get_current();
-  if (grab != nullptr && gtk_widget_get_toplevel(grab) != GTK_WIDGET(gobj())) return false;
-  // Only a browser that can be seen is inspected: the press must land on the view itself, not on
-  // a pane that took the place of a collapsed view.
-  GdkWindow* view = gtk_widget_get_window(GTK_WIDGET(m_explorer.View()));
-  if (view == nullptr || !IsWithinWindow(event->button.window, view)) return false;
-  int originX = 0, originY = 0;
-  gdk_window_get_origin(view, &originX, &originY);
-  int x = static_cast<int>(event->button.x_root) - originX;
-  int y = static_cast<int>(event->button.y_root) - originY;
+  // No element lies at the point of a key: a focused field's new value counts as done.
+  if (event->type == GDK_KEY_PRESS && IsRecording() && IsKeyLeavingField(event)) {
+    RecordBeforeThePage(ViewPoint{-1, -1}, false);
+  }
+  if (event->type != GDK_BUTTON_PRESS) return false;
+  const std::optional<ViewPoint> point = PressOnView(event);
+  if (!point) return false;
+  if (event->button.button == 1 && IsRecording()) RecordBeforeThePage(*point, true);
+  if (event->button.button != 3) return false;
   bool shown = false;
   std::optional<std::string> proposal;
   Guarded([&] {
     ElementProperties inspected;
-    shown = InspectElementAt(m_page, *this, x, y, &inspected);
+    shown = InspectElementAt(m_page, *this, point->x, point->y, &inspected);
     if (!shown) return;
     OutlineLastElement();
-    proposal = ProposeCommandAt(m_page, x, y, inspected);
+    proposal = ProposeCommandAt(m_page, point->x, point->y, inspected);
   });
   if (proposal) ProposeCommand(*proposal);
   m_bConsumeRightRelease = shown;
@@ -504,7 +640,13 @@ bool CVelmoraDlg::PreTranslateMessage(GdkEvent* event) {
 }
 
 void CVelmoraDlg::EventFilter(GdkEvent* event, gpointer self) {
-  if (!static_cast<CVelmoraDlg*>(self)->PreTranslateMessage(event)) gtk_main_do_event(event);
+  auto* dlg = static_cast<CVelmoraDlg*>(self);
+  if (dlg->m_bHoldingEvents) {
+    dlg->m_heldEvents.push_back(gdk_event_copy(event));
+    return;
+  }
+  if (!dlg->PreTranslateMessage(event)) gtk_main_do_event(event);
+  dlg->ReleaseHeldEvents();
 }
 
 Gtk::Widget* CVelmoraDlg::DlgItem(int id) {

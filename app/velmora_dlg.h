@@ -3,15 +3,18 @@
 #include <gtkmm.h>
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/command_help_dlg.h"
 #include "app/command_line.h"
 #include "app/element_outline.h"
 #include "app/pixel_container.h"
+#include "app/record_dlg.h"
 #include "app/resource.h"
 #include "app/task_list_dlg.h"
 #include "app/text_pane.h"
@@ -28,6 +31,7 @@
 #include "log/activity_log.h"
 #include "log/clock.h"
 #include "log/log_pane.h"
+#include "log/record_file.h"
 #include "tasks/queue_runner.h"
 #include "tasks/run_tally.h"
 #include "tasks/task_table.h"
@@ -53,6 +57,9 @@ class CVelmoraDlg : public Gtk::Window, private IInfoPane, private ILogPane, pri
   void QueueAfterFirstLoad(std::string lines, bool exitWhenDone, bool stopOnError);
   // Also writes each log line to out as it is made.
   void EchoLogTo(std::ostream* out) { m_log.EchoTo(out); }
+
+  // Records into file from the start; the record switch then records into that file again.
+  void RecordFromStart(CRecordFile file);
 
  private:
   // Start-up, in its fixed order.
@@ -94,6 +101,25 @@ class CVelmoraDlg : public Gtk::Window, private IInfoPane, private ILogPane, pri
   LineOutcome FindQueuedElement(const std::string& line);
   void RestartGoneWebProcess();
   void WriteLog(std::string text);
+
+  // The recorder: the menu's switch, and the lines of what the user does on the page.
+  bool IsRecording() const { return m_recordFile.IsOpen(); }
+  void OnRecordToggled();
+  void StartRecording();
+  void StopRecording();
+  void ShowRecording();
+  // The point of the view that a press lands on, when the page will see the press.
+  std::optional<ViewPoint> PressOnView(GdkEvent* event);
+  // Whether a key press goes to the page and may take the focus away from a field or submit it.
+  bool IsKeyLeavingField(GdkEvent* event);
+  // Records, before the page sees the user's press (or key), the changes made so far and, for
+  // a press, the click.
+  void RecordBeforeThePage(const ViewPoint& point, bool click);
+  void OnUserChange();
+  void RecordChanges();
+  void WriteRecorded(const std::vector<std::string>& lines, int unwritten);
+  // Events that come while a press is recorded wait until the press has gone on to the page.
+  void ReleaseHeldEvents();
 
   // Runs one page operation under the guard; false when one is already running.
   template <typename F>
@@ -182,4 +208,13 @@ class CVelmoraDlg : public Gtk::Window, private IInfoPane, private ILogPane, pri
   CRunTally m_tally;
   std::chrono::steady_clock::time_point m_scriptStart;
   int m_nExitCode = 0;
+
+  // The recorder.
+  Gtk::CheckMenuItem* m_recordItem = nullptr;
+  std::string m_strRecordPath;
+  CRecordFile m_recordFile;
+  std::unique_ptr<CRecordDlg> m_recordDlg;
+  sigc::connection m_recordChangesDue;
+  bool m_bHoldingEvents = false;
+  std::deque<GdkEvent*> m_heldEvents;
 };

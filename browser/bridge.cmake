@@ -14,7 +14,7 @@ target_include_directories(velmora_bridge_codec PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(velmora_bridge_codec PUBLIC velmora_json)
 
 add_library(velmora_bridge STATIC page_bridge.cc)
-velmora_embed(velmora_bridge EmbeddedBridgeScript ${CMAKE_CURRENT_SOURCE_DIR} bridge.js)
+velmora_embed(velmora_bridge EmbeddedBridgeScript ${CMAKE_CURRENT_SOURCE_DIR} bridge.js recorder.js)
 target_include_directories(velmora_bridge PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(velmora_bridge PUBLIC PkgConfig::WEBKIT velmora_wait
   PRIVATE velmora_bridge_codec velmora_json)

@@ -13,6 +13,7 @@
 //   then         an action that readAll does after its read
 //   seen         property names and texts, one after the other: then is done only while the
 //                element's texts of those properties are still these
+//   press        1 when takeChange is asked at a press at x, y
 // It answers with a JSON text {"status": "ok" | "noDocument" | "gone" | "wrongKind" |
 // "noOption" | "changed" | "failed", ...}. Every property text is cut to its first
 // MAX_TEXT_BYTES bytes of UTF-8, at a character's start. An answer that carries texts, one per
@@ -209,6 +210,16 @@ function stillAsSeen(texts) {
   return true;
 }
 
+// The answer that places element in the list elements: the list's count and the element's
+// position (-1 when the list does not hold it), with state; for an element of the list also its
+// box and eight properties.
+function placeInList(elements, element, state) {
+  const position = element ? Array.prototype.indexOf.call(elements, element) : -1;
+  const header = {status: 'ok', count: elements.length, position, ...state};
+  if (position < 0) return header;
+  return answerWithTexts({...header, box: boxOf(element)}, readEight(element));
+}
+
 // Whether texts can travel joined by NUL.
 function joinable(texts, joined) {
   if (!joined.isWellFormed()) return false;
@@ -346,11 +357,27 @@ const operations = {
     if (!hasHtmlDocument()) return {status: 'noDocument'};
     const elements = keepDocumentList().elements;
     const element = document.elementFromPoint(x, y);
-    const position = element ? Array.prototype.indexOf.call(elements, element) : -1;
-    const header = {status: 'ok', count: elements.length, position};
-    if (position < 0) return header;
-    return answerWithTexts({...header, ...stateOf(element), box: boxOf(element)},
-                           readEight(element));
+    return placeInList(elements, element, element ? stateOf(element) : {kind: ''});
+  },
+  // begin, with the oldest change that the recorder's listener noted and no call took yet (see
+  // recorder.js), placed in the list as pointInList places its element: its kind ('' for none)
+  // and the choice ("index") or value that the user made. With `press`, the press at the point
+  // decides whether a focused text input's new value counts as changed.
+  takeChange() {
+    if (!hasHtmlDocument()) return {status: 'noDocument'};
+    const elements = keepDocumentList().elements;
+    const recorder = globalThis.velmoraRecorder;
+    const pressed = press ? document.elementFromPoint(x, y) : null;
+    const change = recorder ? recorder.take(pressed, press !== 0) : null;
+    if (!change) return placeInList(elements, null, {kind: ''});
+    const state = change.kind === 'select' ? {kind: 'select', index: change.index}
+                                           : {kind: 'text', value: change.value};
+    return placeInList(elements, change.element, state);
+  },
+  // Drops the changes noted so far.
+  forgetChanges() {
+    if (globalThis.velmoraRecorder) globalThis.velmoraRecorder.clear();
+    return {status: 'ok'};
   },
   ping() {
     return {status: 'ok'};

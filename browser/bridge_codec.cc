@@ -19,6 +19,7 @@ constexpr Parameter kParameters[] = {
     {"operation", "''"}, {"operationId", "0"}, {"positions", "''"}, {"position", "0"},
     {"name", "''"},      {"value", "''"},      {"index", "0"},      {"x", "0"},
     {"y", "0"},          {"then", "''"},       {"limit", "0"},      {"seen", "[]"},
+    {"press", "0"},
 };
 
 // Takes the parameters out of the call's JSON text.
@@ -183,4 +184,20 @@ std::string_view StatusOf(const JsonValue& answer) {
 
 int32_t OptionNumber(long index) {
   return index < INT32_MIN || index > INT32_MAX ? -1 : static_cast<int32_t>(index);
+}
+
+ElementState StateOf(const JsonValue& answer) {
+  ElementState state;
+  const JsonValue* kind = answer.Find("kind");
+  const std::string_view kindText = kind != nullptr && kind->IsString() ? kind->text : "";
+  const JsonValue* index = answer.Find("index");
+  const JsonValue* value = answer.Find("value");
+  if (kindText == "select" && index != nullptr && index->kind == JsonValue::Kind::kNumber) {
+    state.kind = ElementState::Kind::kSelect;
+    state.selectedIndex = static_cast<long>(index->number);
+  } else if (kindText == "text" && value != nullptr && value->IsString()) {
+    state.kind = ElementState::Kind::kTextInput;
+    state.value = value->text;
+  }
+  return state;
 }

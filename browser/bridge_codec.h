@@ -67,3 +67,7 @@ std::vector<std::string> SeenPairs(const std::vector<SeenText>& seen);
 // An index that no 32-bit option number can hold addresses no option, like any index past the
 // list's end; -1 has that effect without the wrap-around of the page's 32-bit conversion.
 int32_t OptionNumber(long index);
+
+// What an answer that places an element tells of it: a selection list and its choice ("index"),
+// a text input and its value, or neither.
+ElementState StateOf(const JsonValue& answer);

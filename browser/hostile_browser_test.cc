@@ -107,6 +107,10 @@ class CChangingPage : public IPage {
                                    ElementState* state) override {
     return m_page.BeginOperationAtPoint(x, y, count, position, state);
   }
+  PageStatus BeginOperationAtUserChange(const std::optional<ViewPoint>& press, int* count,
+                                        int* position, ElementState* change) override {
+    return m_page.BeginOperationAtUserChange(press, count, position, change);
+  }
   void EndOperation() override { m_page.EndOperation(); }
 
  private:

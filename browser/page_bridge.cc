@@ -17,16 +17,21 @@ std::string_view EmbeddedBridgeScript(std::string_view path);
 
 namespace {
 
+// The message handler through which the recorder's listener (browser/recorder.js) tells of a
+// change that it noted.
+constexpr char kChangeHandler[] = "velmoraRecorder";
 // How many calls an action spends at most on a navigation that it started; a form's submission
 // takes two.
 constexpr int kMaxNavigationSteps = 4;
 
-// Keeps the bridge in the world's global object as the function velmoraBridgeCall.
+// Keeps the bridge in the world's global object as the function velmoraBridgeCall, and installs
+// the recorder's listener.
 const std::string& KeepBridgeScript() {
   static const std::string script =
       "globalThis.velmoraBridgeCall = function(call) {\n"
       "'use strict';\n" +
-      BridgeScriptPrelude() + std::string(EmbeddedBridgeScript("bridge.js")) + "\n};\n";
+      BridgeScriptPrelude() + std::string(EmbeddedBridgeScript("bridge.js")) + "\n};\n" +
+      std::string(EmbeddedBridgeScript("recorder.js")) + "\n";
   return script;
 }
 
@@ -101,6 +106,10 @@ struct CPageBridge::ViewSignals {
   static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     if (event == WEBKIT_LOAD_FINISHED) static_cast<CPageBridge*>(self)->m_bWebProcessGone = false;
   }
+  static void OnChangeNoted(WebKitUserContentManager*, JSCValue*, gpointer self) {
+    auto* bridge = static_cast<CPageBridge*>(self);
+    if (bridge->onUserChange) bridge->onUserChange();
+  }
 };
 
 CPageBridge::CPageBridge(WebKitWebView* view)
@@ -108,8 +117,12 @@ CPageBridge::CPageBridge(WebKitWebView* view)
       m_keptBridge(webkit_user_script_new_for_world(
           KeepBridgeScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr)) {
-  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(m_view),
-                                         m_keptBridge);
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(m_view);
+  webkit_user_content_manager_add_script(content, m_keptBridge);
+  webkit_user_content_manager_register_script_message_handler_in_world(content, kChangeHandler,
+                                                                       kBridgeWorld);
+  g_signal_connect(content, (std::string("script-message-received::") + kChangeHandler).c_str(),
+                   G_CALLBACK(ViewSignals::OnChangeNoted), this);
   g_signal_connect(m_view, "decide-policy", G_CALLBACK(ViewSignals::OnDecidePolicy), this);
   g_signal_connect(m_view, "submit-form", G_CALLBACK(ViewSignals::OnSubmitForm), this);
   g_signal_connect(m_view, "web-process-terminated",
@@ -119,8 +132,11 @@ CPageBridge::CPageBridge(WebKitWebView* view)
 
 CPageBridge::~CPageBridge() {
   g_signal_handlers_disconnect_by_data(m_view, this);
-  webkit_user_content_manager_remove_script(webkit_web_view_get_user_content_manager(m_view),
-                                            m_keptBridge);
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(m_view);
+  g_signal_handlers_disconnect_by_data(content, this);
+  webkit_user_content_manager_unregister_script_message_handler_in_world(content, kChangeHandler,
+                                                                         kBridgeWorld);
+  webkit_user_content_manager_remove_script(content, m_keptBridge);
   webkit_user_script_unref(m_keptBridge);
 }
 
@@ -240,12 +256,40 @@ PageStatus CPageBridge::ElementAtPoint(int x, int y, bool* found) {
 
 PageStatus CPageBridge::BeginOperationAtPoint(int x, int y, int* count, int* position,
                                               ElementState* state) {
-  *count = 0;
-  *position = -1;
   const double zoom = PageZoom();
   CArguments arguments("pointInList", StartOperation());
   arguments.AddNumber("x", x / zoom);
   arguments.AddNumber("y", y / zoom);
+  return BeginPlacing(arguments, count, position, state);
+}
+
+PageStatus CPageBridge::BeginOperationAtUserChange(const std::optional<ViewPoint>& press,
+                                                   int* count, int* position,
+                                                   ElementState* change) {
+  CArguments arguments("takeChange", StartOperation());
+  if (press) {
+    const double zoom = PageZoom();
+    arguments.AddInteger("press", 1);
+    arguments.AddNumber("x", press->x / zoom);
+    arguments.AddNumber("y", press->y / zoom);
+  }
+  return BeginPlacing(arguments, count, position, change);
+}
+
+void CPageBridge::ForgetUserChanges() {
+  if (Busy() || !HasDocument()) return;
+  CArguments arguments("forgetChanges", StartOperation());
+  JsonValue answer;
+  Call(arguments, &answer);
+}
+
+// The answer's state comes with a position of -1 too: the change of an element that the
+// document no longer holds.
+PageStatus CPageBridge::BeginPlacing(CArguments& arguments, int* count, int* position,
+                                     ElementState* state) {
+  *count = 0;
+  *position = -1;
+  *state = ElementState();
   JsonValue answer;
   std::optional<std::string> joined;
   const PageStatus status = TakeList(arguments, &answer, &joined);
@@ -256,6 +300,7 @@ PageStatus CPageBridge::BeginOperationAtPoint(int x, int y, int* count, int* pos
     return PageStatus::kNoDocument;
   }
   *count = static_cast<int>(*length);
+  *state = StateOf(answer);
   std::vector<std::string> texts;
   if (at->number < 0 || at->number >= *count ||
       !TakeTexts(answer, joined, kPropertyFields.size(), &texts)) {
@@ -264,18 +309,6 @@ PageStatus CPageBridge::BeginOperationAtPoint(int x, int y, int* count, int* pos
   *position = static_cast<int>(at->number);
   m_lastReadAll = LastReadAll{m_nOperationId, *position, PropertiesOf(texts)};
   KeepBox(answer);
-  *state = ElementState();
-  const JsonValue* kind = answer.Find("kind");
-  const std::string_view kindText = kind != nullptr && kind->IsString() ? kind->text : "";
-  const JsonValue* index = answer.Find("index");
-  const JsonValue* value = answer.Find("value");
-  if (kindText == "select" && index != nullptr && index->kind == JsonValue::Kind::kNumber) {
-    state->kind = ElementState::Kind::kSelect;
-    state->selectedIndex = static_cast<long>(index->number);
-  } else if (kindText == "text" && value != nullptr && value->IsString()) {
-    state->kind = ElementState::Kind::kTextInput;
-    state->value = value->text;
-  }
   return PageStatus::kOk;
 }
 

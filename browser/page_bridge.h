@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,9 +72,19 @@ class CPageBridge : public IPage {
   // BeginOperationAtPoint, ReadAll, ReadAllThenAct), as the call that read them found it: for an
   // action, just before it. Empty when that operation read none. Makes no call.
   ElementBox LastElementBox() const { return m_lastBox; }
+  // The changes are those that the recorder's listener, kept in every document of the view,
+  // noted there (see browser/recorder.js).
+  PageStatus BeginOperationAtUserChange(const std::optional<ViewPoint>& press, int* count,
+                                        int* position, ElementState* change) override;
+  // Drops the changes noted in the document so far; one call, made when the page is ready.
+  void ForgetUserChanges();
   // Makes no call: the list is out of reach at once, and the page lets go of it when the next
   // operation takes its own (or with the document).
   void EndOperation() override;
+
+  // Called, from the main loop, each time the page has noted a change that the user made (for
+  // BeginOperationAtUserChange to take); also while a call waits for its answer.
+  std::function<void()> onUserChange;
 
  private:
   class CArguments;
@@ -99,6 +110,8 @@ class CPageBridge : public IPage {
   void AwaitAskedNavigation();
   int64_t StartOperation();
   PageStatus TakeList(CArguments& arguments, JsonValue* answer, std::optional<std::string>* joined);
+  // Takes the list with the element that the answer places in it, its position and its state.
+  PageStatus BeginPlacing(CArguments& arguments, int* count, int* position, ElementState* state);
   PageStatus BeginWith(CArguments& arguments, int* count, std::vector<std::string>* texts,
                        bool* more = nullptr);
   bool AnswerFromLastReadAll(const std::string& name, const std::vector<int>& positions,

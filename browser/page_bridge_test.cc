@@ -4,12 +4,14 @@
 #include <webkit2/webkit2.h>
 
 #include <numeric>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "browser/browser_test_support.h"
 #include "browser/page_test_support.h"
+#include "engine/page_operation.h"
 
 namespace {
 
@@ -432,6 +434,55 @@ TEST_F(PageBridgeTest, TheListLastsForItsOperationOnly) {
   ElementProperties properties;
   EXPECT_EQ(m_page.ReadAll(0, &properties), PageStatus::kGone);
   EXPECT_EQ(Click(0), ActionStatus::kFailed);
+}
+
+}  // namespace
+
+namespace {
+
+// The change that the page hands over next, with the id of its element.
+struct TakenChange {
+  ElementState change;
+  std::string id;
+};
+
+class PageBridgeChangesTest : public PageBridgeTest {
+ protected:
+  TakenChange TakeChange(const std::optional<ViewPoint>& press) {
+    CPageOperation operation(m_page);
+    int count = 0, position = -1;
+    TakenChange taken;
+    EXPECT_EQ(m_page.BeginOperationAtUserChange(press, &count, &position, &taken.change),
+              PageStatus::kOk);
+    if (position >= 0) taken.id = IdAt(position);
+    return taken;
+  }
+};
+
+// The user's own changes come with real keys and pointer (see the desktop tests); here the
+// page's scripts try to pass for the user, and a focused field's value counts at a press.
+TEST_F(PageBridgeChangesTest, APressAwayFromAFocusedFieldTakesItsNewValue) {
+  Load("fixtures/bridge_controls.html");
+  int noted = 0;
+  m_page.onUserChange = [&] { ++noted; };
+  EXPECT_EQ(TakeChange(ViewPoint{5, 5}).change.kind, ElementState::Kind::kOther);
+
+  EvaluateInPage(
+      "const field = document.getElementById('field'); field.focus(); field.value = '张三';"
+      "field.dispatchEvent(new Event('change', {bubbles: true}));"
+      "document.getElementById('list').dispatchEvent(new Event('change', {bubbles: true}));"
+      "String(typeof velmoraRecorder)");
+  EXPECT_EQ(EvaluateInPage("String(typeof velmoraRecorder)"), "undefined");
+  // Without a press the field has not given up the focus yet.
+  EXPECT_EQ(TakeChange(std::nullopt).change.kind, ElementState::Kind::kOther);
+
+  const TakenChange taken = TakeChange(ViewPoint{5, 5});
+  EXPECT_EQ(taken.change.kind, ElementState::Kind::kTextInput);
+  EXPECT_EQ(taken.change.value, "张三");
+  EXPECT_EQ(taken.id, "field");
+  // Taken once; the page's own change events were no user's.
+  EXPECT_EQ(TakeChange(ViewPoint{5, 5}).change.kind, ElementState::Kind::kOther);
+  EXPECT_EQ(noted, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,11 @@ struct ElementState {
   Kind kind = Kind::kOther;
   long selectedIndex = 0;  // of kSelect; -1 when nothing is chosen
   std::string value;       // of kTextInput
+};
+
+// A point of the view, in view coordinates.
+struct ViewPoint {
+  int x = 0, y = 0;
 };
 
 // One of the eight element properties that commands can test, read and show.
@@ -142,6 +148,19 @@ class IPage {
   // cannot place the element in its list answers kNoDocument.
   virtual PageStatus BeginOperationAtPoint(int x, int y, int* count, int* position,
                                            ElementState* state) = 0;
+
+  // Takes the document's elements as the operation's list, as BeginOperation does, and the
+  // oldest change that the user made on the page and that no call took yet: a choice in a
+  // selection list (kSelect, the option chosen) or a text input's new value, once the input has
+  // fired its change (kTextInput, the value). *change is kOther when there is none, and
+  // *position receives the changed element's position (-1 when the document no longer holds
+  // it). With a press (a point of the view that the user has just pressed, before the page
+  // handles it), a focused text input whose value changed counts as changed after the others,
+  // unless the press lands on it: the press takes the focus away, and the input fires its change
+  // only after the press. A page that reads the element's eight properties in the same call
+  // answers a ReadAll of that position without another.
+  virtual PageStatus BeginOperationAtUserChange(const std::optional<ViewPoint>& press, int* count,
+                                                int* position, ElementState* change) = 0;
 
   // Drops the operation's element list.
   virtual void EndOperation() = 0;

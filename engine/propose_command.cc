@@ -26,6 +26,14 @@ constexpr Form kForms[] = {
     {"title", nullptr}, {"tagName", "innerText"},
 };
 
+// What a command is written for: the search that will run it, and the actions it may take.
+struct Rules {
+  bool trimmedSearch;  // the command line's search, which trims property texts; else the queue's
+  bool clickFallback;  // "click element" when the element's own action cannot be written
+};
+constexpr Rules kProposalRules{true, true};
+constexpr Rules kRecordRules{false, false};
+
 bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
 
 bool FitsInValue(const std::string& text) {
@@ -72,12 +80,16 @@ Condition WrittenCondition(const std::string& property, const std::string& op, s
   return Condition{property, op, std::move(value), std::move(text)};
 }
 
-// The condition that tests property against the element's text of it, as the trimmed search
-// sees it; nullopt for an empty text.
-std::optional<Condition> ConditionOn(const std::string& property, const std::string& text) {
+// The condition that tests property against the element's text of it, as the search sees it;
+// nullopt for an empty text. A value is trimmed by the parser, so a text with blanks around it
+// equals its value only for the trimmed search; the untrimmed one tests it with "have".
+std::optional<Condition> ConditionOn(const std::string& property, const std::string& text,
+                                     bool trimmedSearch) {
   std::string value = TrimBlanks(text);
   if (value.empty()) return std::nullopt;
-  if (FitsInValue(value)) return WrittenCondition(property, "=", std::move(value));
+  if (FitsInValue(value) && (trimmedSearch || value == text)) {
+    return WrittenCondition(property, "=", std::move(value));
+  }
   std::string piece = LongestPiece(value);
   if (piece.empty()) return std::nullopt;
   return WrittenCondition(property, "have", std::move(piece));
@@ -94,14 +106,16 @@ bool SameConditions(const Condition& a, const Condition& b) {
 
 // The conditions of each form for the element, those whose first condition it has, without
 // repeats.
-std::vector<std::vector<Condition>> FormsFor(const ElementProperties& properties) {
+std::vector<std::vector<Condition>> FormsFor(const ElementProperties& properties,
+                                             bool trimmedSearch) {
   std::vector<std::vector<Condition>> forms;
   for (const Form& form : kForms) {
-    std::optional<Condition> first = ConditionOn(form.first, TextOf(properties, form.first));
+    std::optional<Condition> first =
+        ConditionOn(form.first, TextOf(properties, form.first), trimmedSearch);
     if (!first) continue;
     std::vector<Condition> conditions{*first};
     if (form.second != nullptr) {
-      if (auto second = ConditionOn(form.second, TextOf(properties, form.second))) {
+      if (auto second = ConditionOn(form.second, TextOf(properties, form.second), trimmedSearch)) {
         conditions.push_back(*second);
       }
     }
@@ -115,8 +129,9 @@ std::vector<std::vector<Condition>> FormsFor(const ElementProperties& properties
   return forms;
 }
 
-// The action of a command for the element: the one its kind takes, then "click element".
-std::vector<std::string> ActionsFor(const ElementState& state, int ordinal) {
+// The action of a command for the element: the one its kind takes, then, if the rules allow it,
+// "click element".
+std::vector<std::string> ActionsFor(const ElementState& state, int ordinal, const Rules& rules) {
   const std::string element = "element" + (ordinal > 0 ? std::to_string(ordinal) : "");
   std::vector<std::string> actions;
   if (state.kind == ElementState::Kind::kSelect) {
@@ -124,7 +139,7 @@ std::vector<std::string> ActionsFor(const ElementState& state, int ordinal) {
   } else if (state.kind == ElementState::Kind::kTextInput) {
     actions.push_back("set " + element + " = [" + state.value + "]");
   }
-  actions.push_back("click " + element);
+  if (actions.empty() || rules.clickFallback) actions.push_back("click " + element);
   return actions;
 }
 
@@ -140,8 +155,9 @@ bool ParsesAs(const std::string& line, const std::string& action, int ordinal,
 
 // The line of the first action that carries its conditions and ordinal through the parser.
 std::optional<std::string> WrittenLine(const ElementState& state, int ordinal,
-                                       const std::vector<Condition>& conditions) {
-  for (const std::string& action : ActionsFor(state, ordinal)) {
+                                       const std::vector<Condition>& conditions,
+                                       const Rules& rules) {
+  for (const std::string& action : ActionsFor(state, ordinal, rules)) {
     std::string line = action + " that ";
     for (size_t i = 0; i < conditions.size(); ++i) {
       if (i > 0) line.append(" ").append(kJoiner);
@@ -158,8 +174,13 @@ std::optional<std::string> WrittenLine(const ElementState& state, int ordinal,
 // forms that follow, a later condition's for the elements left.
 class CMatcher {
  public:
-  CMatcher(IPage& page, int count, int position, const ElementProperties& properties)
-      : m_page(page), m_count(count), m_position(position), m_properties(properties) {}
+  CMatcher(IPage& page, int count, int position, const ElementProperties& properties,
+           bool trimmedSearch)
+      : m_page(page),
+        m_count(count),
+        m_position(position),
+        m_properties(properties),
+        m_bTrimmed(trimmedSearch) {}
 
   // kGone when the page's text of the element is no longer the one inspected.
   PageStatus Matches(const std::vector<Condition>& conditions, std::vector<int>* matches) {
@@ -169,9 +190,9 @@ class CMatcher {
     matches->resize(m_position + 1);
     std::iota(matches->begin(), matches->end(), 0);
     std::vector<std::string> texts(column->begin(), column->begin() + m_position + 1);
-    KeepPassing(conditions.front(), /*trimProperty=*/true, std::move(texts), matches);
+    KeepPassing(conditions.front(), m_bTrimmed, std::move(texts), matches);
     for (size_t i = 1; i < conditions.size() && !matches->empty(); ++i) {
-      status = KeepMatching(m_page, conditions[i], /*trimProperty=*/true, matches);
+      status = KeepMatching(m_page, conditions[i], m_bTrimmed, matches);
       if (status != PageStatus::kOk) return status;
     }
     return PageStatus::kOk;
@@ -198,6 +219,7 @@ class CMatcher {
   const int m_count;
   const int m_position;
   const ElementProperties& m_properties;
+  const bool m_bTrimmed;
   std::map<std::string, std::vector<std::string>> m_columns;
 };
 
@@ -213,21 +235,21 @@ bool StillInPlace(IPage& page, int count, int position, const ElementProperties&
          FormatElementInfo(properties) == FormatElementInfo(inspected);
 }
 
-}  // namespace
-
 // Every form's matches are known after the first round, so the ordinal round needs no call.
-std::optional<std::string> ProposeCommandFor(IPage& page, int count, int position,
-                                             const ElementProperties& properties,
-                                             const ElementState& state) {
+std::optional<std::string> CommandFor(IPage& page, int count, int position,
+                                      const ElementProperties& properties,
+                                      const ElementState& state, const Rules& rules) {
   if (position < 0 || position >= count) return std::nullopt;
-  CMatcher matcher(page, count, position, properties);
+  CMatcher matcher(page, count, position, properties, rules.trimmedSearch);
   std::vector<std::vector<Condition>> forms;
   std::vector<std::vector<int>> matchesOfForms;
-  for (std::vector<Condition>& conditions : FormsFor(properties)) {
-    if (!WrittenLine(state, 0, conditions)) continue;
+  for (std::vector<Condition>& conditions : FormsFor(properties, rules.trimmedSearch)) {
+    if (!WrittenLine(state, 0, conditions, rules)) continue;
     std::vector<int> matches;
     if (matcher.Matches(conditions, &matches) != PageStatus::kOk) return std::nullopt;
-    if (!matches.empty() && matches.front() == position) return WrittenLine(state, 0, conditions);
+    if (!matches.empty() && matches.front() == position) {
+      return WrittenLine(state, 0, conditions, rules);
+    }
     forms.push_back(std::move(conditions));
     matchesOfForms.push_back(std::move(matches));
   }
@@ -235,11 +257,25 @@ std::optional<std::string> ProposeCommandFor(IPage& page, int count, int positio
     const std::vector<int>& matches = matchesOfForms[f];
     const auto rank = std::find(matches.begin(), matches.end(), position);
     if (rank == matches.end()) continue;
-    if (auto line = WrittenLine(state, static_cast<int>(rank - matches.begin()), forms[f])) {
+    if (auto line = WrittenLine(state, static_cast<int>(rank - matches.begin()), forms[f], rules)) {
       return line;
     }
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ProposeCommandFor(IPage& page, int count, int position,
+                                             const ElementProperties& properties,
+                                             const ElementState& state) {
+  return CommandFor(page, count, position, properties, state, kProposalRules);
+}
+
+std::optional<std::string> RecordCommandFor(IPage& page, int count, int position,
+                                            const ElementProperties& properties,
+                                            const ElementState& action) {
+  return CommandFor(page, count, position, properties, action, kRecordRules);
 }
 
 std::optional<std::string> ProposeCommandAt(IPage& page, int x, int y,

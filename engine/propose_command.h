@@ -32,3 +32,13 @@ std::optional<std::string> ProposeCommandAt(IPage& page, int x, int y,
 std::optional<std::string> ProposeCommandFor(IPage& page, int count, int position,
                                              const ElementProperties& properties,
                                              const ElementState& state);
+
+// The line that records the user's action on the element at position of the running operation's
+// list (count elements), for the queue to do it again: "click element" for kOther, "select N
+// element" for kSelect (N its selectedIndex), "set element = [value]" for kTextInput. Its
+// conditions are the first form, as above, that the queue's untrimmed search resolves to the
+// element; a text with blanks around it is tested with "have". nullopt when the page fails to
+// answer, or when no line carries the action (a value holding " that ", say).
+std::optional<std::string> RecordCommandFor(IPage& page, int count, int position,
+                                            const ElementProperties& properties,
+                                            const ElementState& action);

@@ -1,11 +1,11 @@
 #include "log/activity_log.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <utility>
+
+#include "log/whole_record.h"
 
 namespace {
 
@@ -46,23 +46,6 @@ std::string LimitLines(std::string text, int maxLines) {
   return text;
 }
 
-// Writes all of text at the end of fd. A write that stops short (a full disk) cuts the file back
-// to where the record began, so that no part of a record is left for the next one to join.
-void AppendRecord(int fd, const std::string& text) {
-  struct stat before {};
-  if (::fstat(fd, &before) != 0) return;
-  std::string::size_type done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (done > 0) (void)::ftruncate(fd, before.st_size);
-      return;
-    }
-    done += static_cast<std::string::size_type>(n);
-  }
-}
-
 }  // namespace
 
 CActivityLog::CActivityLog(IClock& clock, ILogPane& pane, std::string moduleDir)
@@ -83,7 +66,7 @@ void CActivityLog::WriteLog(std::string text) {
 void CActivityLog::AppendToFile(const std::string& fileName, const std::string& line) {
   int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return;
-  AppendRecord(fd, line + "\n");
+  AppendWholeRecord(fd, line + "\n");
   ::close(fd);
 }
 

@@ -192,6 +192,27 @@ PageStatus CMemoryPage::BeginOperationAtPoint(int, int, int* count, int* positio
   return PageStatus::kOk;
 }
 
+PageStatus CMemoryPage::BeginOperationAtUserChange(const std::optional<ViewPoint>& press,
+                                                   int* count, int* position,
+                                                   ElementState* change) {
+  *position = -1;
+  *change = ElementState();
+  const PageStatus status = BeginOperation(count);
+  if (status != PageStatus::kOk) return status;
+  std::optional<UserChange> taken;
+  if (!userChanges.empty()) {
+    taken = userChanges.front();
+    userChanges.pop_front();
+  } else if (press && typing && elementAtPoint != typing->element) {
+    taken = typing;
+    typing.reset();
+  }
+  if (!taken) return status;
+  *change = taken->change;
+  if (taken->element >= 0 && taken->element < *count) *position = taken->element;
+  return status;
+}
+
 void CMemoryPage::EndOperation() {
   ++endCalls;
   m_list.reset();

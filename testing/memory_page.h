@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <deque>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -52,6 +53,10 @@ class CMemoryPage : public IPage {
   // kSelect elements are selection lists, kInput ones text inputs.
   PageStatus BeginOperationAtPoint(int x, int y, int* count, int* position,
                                    ElementState* state) override;
+  // Takes the oldest of userChanges; with a press, then typing, unless elementAtPoint is its
+  // element.
+  PageStatus BeginOperationAtUserChange(const std::optional<ViewPoint>& press, int* count,
+                                        int* position, ElementState* change) override;
   void EndOperation() override;
 
   std::vector<MemoryElement> elements;
@@ -59,6 +64,15 @@ class CMemoryPage : public IPage {
   bool noDocument = false;
   std::optional<int> elementAtPoint;  // the element that ElementAtPoint and
                                       // BeginOperationAtPoint find
+
+  // A change that the user made: the element's index (one past the list: no longer in the
+  // document) and the choice or value.
+  struct UserChange {
+    int element;
+    ElementState change;
+  };
+  std::deque<UserChange> userChanges;
+  std::optional<UserChange> typing;  // a focused text input's value that it has not reported
 
   // The round trip with this number (0 for the first) answers failingStatus instead. A call that
   // carries an action does nothing then, or, for kBusy, does it but answers kUnanswered, as a page

@@ -1,0 +1,68 @@
+// The recorder's listener, kept with the bridge in every document of the view, in the bridge's
+// isolated script world: the page neither sees it nor can reach it, and the events reach the
+// page as they would without it (nothing is stopped or changed). It notes the user's changes
+// that no click shows, in the order the page fires them: a choice in a selection list and the
+// value of a text input once the input fires its change. Each note keeps the element itself,
+// never its text as script, and tells the view with a message that carries no page text; the
+// bridge's "takeChange" takes the notes one by one (velmoraRecorder.take).
+(() => {
+  if (globalThis.velmoraRecorder) return;
+  // Notes that nobody takes are dropped, the oldest first.
+  const MAX_NOTES = 100;
+  const TEXT_INPUT_TYPES = new Set(['text', 'search', 'email', 'url', 'tel', 'number']);
+  const notes = [];
+  // For each text input, the value that was last noted for it, or that it had when it took the
+  // focus: a change event that brings the same value again was taken already, at a press.
+  const known = new WeakMap();
+
+  const isTextInput = element =>
+      element instanceof HTMLInputElement && TEXT_INPUT_TYPES.has(element.type);
+  const knownValue = input => known.has(input) ? known.get(input) : input.defaultValue;
+
+  function note(entry) {
+    notes.push(entry);
+    if (notes.length > MAX_NOTES) notes.shift();
+    try {
+      window.webkit.messageHandlers.velmoraRecorder.postMessage(0);
+    } catch (e) {
+      // A view without the handler has no recorder to tell.
+    }
+  }
+
+  addEventListener('focusin', event => {
+    const target = event.target;
+    if (isTextInput(target) && !known.has(target)) known.set(target, target.value);
+  }, true);
+
+  // A change that the page's own script dispatches is not the user's.
+  addEventListener('change', event => {
+    if (!event.isTrusted) return;
+    const target = event.target;
+    if (target instanceof HTMLSelectElement) {
+      note({element: target, kind: 'select', index: target.selectedIndex});
+    } else if (isTextInput(target) && knownValue(target) !== target.value) {
+      known.set(target, target.value);
+      note({element: target, kind: 'text', value: target.value});
+    }
+  }, true);
+
+  globalThis.velmoraRecorder = {
+    // The oldest note, or null. With pressed (the element under a press, or null), a text input
+    // that has the focus and a value not yet noted comes after the notes, unless the press is on
+    // it: the press takes the focus away, and the input fires its change only after that.
+    take(pressed, withPress) {
+      if (notes.length > 0) return notes.shift();
+      const focused = document.activeElement;
+      if (!withPress || !isTextInput(focused) || focused === pressed ||
+          knownValue(focused) === focused.value) {
+        return null;
+      }
+      known.set(focused, focused.value);
+      return {element: focused, kind: 'text', value: focused.value};
+    },
+    // Drops the notes made before the recorder was switched on.
+    clear() {
+      notes.length = 0;
+    },
+  };
+})();

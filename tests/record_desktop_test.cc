@@ -1,0 +1,141 @@
+// The recorder of the real window: what the user does on a page with the real pointer and keys
+// becomes a file of command lines, which a later start runs with --script on a fresh copy of the
+// page; the page sees the same in both runs. What the page saw is read from the beacons it sends
+// to the test server.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "tests/desktop_support.h"
+
+namespace desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kPale = 0xFFFF80;  // the background of desktop_record.html
+
+// The controls of desktop_record.html as the browser shows them at start, in client coordinates.
+constexpr Point kFirst{kBrowserAtStart.left + 50, kBrowserAtStart.top + 25};
+constexpr Point kSecond{kBrowserAtStart.left + 150, kBrowserAtStart.top + 25};
+constexpr Point kCity{kBrowserAtStart.left + 60, kBrowserAtStart.top + 62};
+constexpr Point kName{kBrowserAtStart.left + 80, kBrowserAtStart.top + 94};
+
+// The page's story after both clicks (button, choice, value), as its last beacon names it.
+constexpr char kStory[] = "/fixtures/seen/First:0:|Second:2:hello world";
+
+int TimesRequested(const CTestServer& server, const std::string& path) {
+  const std::vector<Request> requests = server.Requests();
+  return static_cast<int>(std::count_if(requests.begin(), requests.end(),
+                                        [&](const Request& r) { return r.path == path; }));
+}
+
+std::string Paths(const CTestServer& server) {
+  std::string text = "requests:\n";
+  for (const Request& request : server.Requests()) text += request.path + "\n";
+  return text;
+}
+
+bool HasLogLine(const CAppDir& app, const std::string& message) {
+  const std::vector<std::string> lines = app.LogLines();
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& line) { return IsLogLine(line, message); });
+}
+
+class RecordDesktopTest : public DesktopTest {};
+
+TEST_F(RecordDesktopTest, ARecordedSessionReplaysTheSameOnAFreshPage) {
+  const fs::path file = app.Path() / "recorded.txt";
+  const std::string url = server.FixtureUrl("desktop_record.html");
+  {
+    CVelmora velmora(app, {"--start-url", url, "--record", file.string()});
+    ASSERT_TRUE(velmora.WaitForWindow());
+    ASSERT_TRUE(velmora.WaitForColourBounds(kPale, kBrowserAtStart));
+    velmora.Click(kFirst);
+    // The list's choice with the keys, in the list that the click opens.
+    velmora.Click(kCity);
+    velmora.Key("Down");
+    velmora.Key("Down");
+    velmora.Key("Return");
+    velmora.Click(kName);
+    velmora.Type("hello");
+    velmora.Key("Return");  // may submit a form: the value so far is done
+    velmora.Type(" world");
+    velmora.Click(kSecond);  // takes the focus away from the input
+    ASSERT_TRUE(server.WaitForRequest(kStory)) << Paths(server);
+    velmora.Key("Escape");
+    EXPECT_EQ(velmora.WaitForExit(), 0);
+  }
+  const std::vector<std::string> expected = {
+      "click element that className = btn",  // the first of the class
+      "select 2 element that id = city",
+      "click element that id = name",
+      "set element = [hello] that id = name",
+      "set element = [hello world] that id = name",
+      "click element that className = btn AND innerText = Second",
+  };
+  EXPECT_TRUE(HasLogLine(app, "Recording into " + file.string()));
+  EXPECT_EQ(ReadLines(file), expected);
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  CAppDir fresh;
+  CVelmora replay(fresh, {"--start-url", url, "--script", file.string(), "--exit-when-done"});
+  EXPECT_EQ(replay.WaitForExit(), 0);
+  EXPECT_TRUE(WaitUntil([&] { return TimesRequested(server, kStory) == 2; })) << Paths(server);
+  EXPECT_EQ(TimesRequested(server, "/fixtures/seen/First:0:"), 2) << Paths(server);
+}
+
+// 录制(_R) in the primary menu.
+void ToggleRecording(CVelmora& velmora) {
+  const int before = velmora.VisibleWindowCount();
+  velmora.ClickMenuButton();
+  ASSERT_TRUE(WaitUntil([&] { return velmora.VisibleWindowCount() > before; }));
+  velmora.Key("r");
+  ASSERT_TRUE(WaitUntil([&] { return velmora.VisibleWindowCount() <= before + 1; }));
+}
+
+// Without --record the switch records into record.txt in the profile; a file that cannot be
+// written is told in the log pane and the switch stays off.
+TEST_F(RecordDesktopTest, TheMenuSwitchRecordsIntoTheProfile) {
+  const fs::path file = app.Path() / "record.txt";
+  fs::create_directory(file);  // not a file that can be written
+  auto velmora = Open(server.FixtureUrl("desktop_record.html"));
+  ASSERT_TRUE(velmora);
+  ASSERT_TRUE(velmora->WaitForColourBounds(kPale, kBrowserAtStart));
+
+  ToggleRecording(*velmora);
+  const std::string refused =
+      "Cannot record: cannot write the record file " + file.string() + ": Is a directory";
+  ASSERT_TRUE(WaitUntil([&] { return HasLogLine(app, refused); })) << ReadFile(file);
+  velmora->Click(kFirst);
+
+  fs::remove(file);
+  ToggleRecording(*velmora);  // on: the switch was left off
+  ASSERT_TRUE(WaitUntil([&] { return HasLogLine(app, "Recording into " + file.string()); }));
+  velmora->Click(kSecond);
+  ASSERT_TRUE(server.WaitForRequest("/fixtures/seen/First:0:|Second:0:"));
+  ToggleRecording(*velmora);  // off
+  ASSERT_TRUE(WaitUntil([&] { return HasLogLine(app, "Recording stopped"); }));
+  velmora->Click(kFirst);
+  ASSERT_TRUE(server.WaitForRequest("/fixtures/seen/First:0:|Second:0:|First:0:"));
+  EXPECT_EQ(ReadLines(file),
+            std::vector<std::string>{"click element that className = btn AND innerText = Second"});
+}
+
+TEST_F(RecordDesktopTest, ARecordFileThatCannotBeWrittenEndsTheStart) {
+  const fs::path file = app.Path() / "no-such-dir" / "recorded.txt";
+  const ToolResult result =
+      RunTool({app.Binary().string(), "--start-url", server.FixtureUrl("desktop_record.html"),
+               "--record", file.string()},
+              Millis{10000}, app.Path() / "errors.txt");
+  EXPECT_EQ(result.status, 2);
+  const std::vector<std::string> errors = ReadLines(app.Path() / "errors.txt");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(file.string()), std::string::npos) << errors[0];
+}
+
+}  // namespace
+}  // namespace desktop
