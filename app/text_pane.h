@@ -16,6 +16,7 @@ class CTextPane : public Gtk::ScrolledWindow {
   static constexpr int kMaxDeferMs = 40;
 
   CTextPane();
+  ~CTextPane() override { m_applyTimeout.disconnect(); }
   std::string GetText();
   void SetText(const std::string& text);
   // The same text as SetText, but when text is the shown text with lines put before it and its
