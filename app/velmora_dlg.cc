@@ -426,7 +426,12 @@ template <typename F>
 bool CVelmoraDlg::Guarded(F&& work) {
   if (m_bInPageOperation || m_bEnded) return false;
   m_bInPageOperation = true;
+  // The panes change once the operation ends, so that its page calls wait for no frame.
+  m_editLog.DeferUpdates();
+  m_editInfo.DeferUpdates();
   work();
+  m_editLog.ApplyDeferred();
+  m_editInfo.ApplyDeferred();
   m_bInPageOperation = false;
   if (m_bClosePending) {
     m_bClosePending = false;

@@ -540,13 +540,15 @@ std::map<std::pair<std::string, int>, Spread> ReadPeer(const std::string& path) 
 struct QueueResult {
   int lines = 0;
   int runs = 0;
-  Spread perLine;     // end to end, the pacing subtracted
+  Spread perLine;     // from one line's start to the next, the pacing subtracted
   double pageWorkMs;  // the line's own page work
 };
 
 // The real program runs a script of lines that do nothing to the page, with its own panes and
-// log file, on a page this process serves. A line's cost is taken from the time its log lines
-// arrive: from the first line's start to the last line's end the queue paced lines - 1 times.
+// log file, on a page this process serves. A line's cost is taken from the time its first log
+// line arrives: from one line's start to the next the queue ran the line and paced once. The
+// samples are those steps, so that their median sets against the median of the page work; a
+// mean over the whole run would let this machine's other jobs count as the queue's own cost.
 // (Timing whole runs against an empty script gives the same, but the program's start varies by
 // more than the quantity measured.)
 std::optional<QueueResult> MeasureQueue(CBench& bench, const Options& options) {
@@ -568,13 +570,12 @@ std::optional<QueueResult> MeasureQueue(CBench& bench, const Options& options) {
     const auto arrivals = RunScript(binary, dir.Dir(), bench.PageUrl(options.queueSize),
                                     dir.Dir() + "idle.txt", kScriptTimeoutMs);
     if (!arrivals) return std::nullopt;
-    const auto first = std::find_if(arrivals->begin(), arrivals->end(),
-                                    [](const LogArrival& a) { return a.message == kIdleLine; });
-    const auto lines = std::count_if(arrivals->begin(), arrivals->end(),
-                                     [](const LogArrival& a) { return a.message == kIdleLine; });
-    if (first == arrivals->end() || lines != options.queueLines) return std::nullopt;
-    const double span = arrivals->back().ms - first->ms;
-    perLine.push_back((span - (options.queueLines - 1) * kQueuePacingMs) / options.queueLines);
+    std::vector<double> starts;
+    for (const LogArrival& a : *arrivals)
+      if (a.message == kIdleLine) starts.push_back(a.ms);
+    if (starts.size() != static_cast<size_t>(options.queueLines)) return std::nullopt;
+    for (size_t i = 1; i < starts.size(); ++i)
+      perLine.push_back(starts[i] - starts[i - 1] - kQueuePacingMs);
   }
   result.perLine = SpreadOf(std::move(perLine));
   result.pageWorkMs = bench.QueuedLineMs(std::string(kIdleLine), 30);
@@ -584,7 +585,7 @@ std::optional<QueueResult> MeasureQueue(CBench& bench, const Options& options) {
 void PrintQueue(const QueueResult& q, int size) {
   std::printf(
       "{\"case\":\"queue-line\",\"size\":%d,\"lines\":%d,\"runs\":%d,\"per_line_ms\":%.3f,"
-      "\"per_line_min_ms\":%.3f,\"per_line_max_ms\":%.3f,\"page_work_ms\":%.3f,"
+      "\"per_line_p10_ms\":%.3f,\"per_line_p90_ms\":%.3f,\"page_work_ms\":%.3f,"
       "\"queue_own_ms\":%.3f}\n",
       size, q.lines, q.runs, q.perLine.median, q.perLine.p10, q.perLine.p90, q.pageWorkMs,
       q.perLine.median - q.pageWorkMs);
