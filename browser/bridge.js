@@ -29,7 +29,6 @@ const LIST_KEY = 'velmoraOperation';
 // them (a form named "querySelectorAll") shadows the document's, not the prototype's.
 const selectAll = Document.prototype.querySelectorAll;
 const byClassName = Document.prototype.getElementsByClassName;
-const compareOrder = Node.prototype.compareDocumentPosition;
 const escapeCss = CSS.escape;
 
 // An HTML document, or an XHTML one (an XML document whose root is the HTML root element).
@@ -114,32 +113,18 @@ function candidatesOf() {
   return selectAll.call(document, '[' + ATTRIBUTES[narrow] + '*="' + escapeCss(value) + '"]');
 }
 
-// Whether element comes after `before` in document order (inside it counts as after).
-function follows(before, element) {
-  return (compareOrder.call(before, element) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0;
-}
-
-// The position of element in elements (document order) at `from` or after, or -1: a search
-// that gallops from `from`, as the candidates come in document order, often close together.
+// The position of element in elements at `from` or after, or -1. The look goes along the list
+// from both ends of that part at once: candidates often come close together, and a single one
+// often lies near the document's end; as each look begins after the last position found, the
+// looks of one search together take at most twice as many steps as the list has elements. Document order has no cheaper test here: comparing the order of two elements
+// walks the siblings between them (a page's body may hold very many), and XPath's count of the
+// elements before one visits them all.
 function positionFrom(elements, element, from) {
-  const count = elements.length;
-  const before = at => elements[at] !== element && follows(elements[at], element);
-  let low = from - 1;  // elements up to low come before element
-  let high = from;
-  for (let step = 1; high < count && before(high); step *= 2) {
-    low = high;
-    high = low + step;
+  for (let low = from, high = elements.length - 1; low <= high; ++low, --high) {
+    if (elements[low] === element) return low;
+    if (elements[high] === element) return high;
   }
-  high = Math.min(high, count - 1);
-  while (high - low > 1) {
-    const middle = low + Math.floor((high - low) / 2);
-    if (before(middle)) {
-      low = middle;
-    } else {
-      high = middle;
-    }
-  }
-  return high > low && elements[high] === element ? high : -1;
+  return -1;
 }
 
 // The named property of kept's candidates from the first not read yet on, at most limit of them
