@@ -26,7 +26,8 @@ velmora_test(bridge_codec_test LABEL unit SOURCES bridge_codec_test.cc LIBS velm
 # Browser tests on the shared fixture (browser/browser_test_support.h): the bridge itself, the
 # interactive executor through it, and pages that make its life hard. velmora_host is only
 # defined in host.cmake, which comes later; a target may be named before it is defined.
-foreach(test page_bridge_test engine_browser_test hostile_browser_test propose_browser_test)
+foreach(test page_bridge_test engine_browser_test hostile_browser_test propose_browser_test
+    narrowed_search_browser_test)
   velmora_test(${test} LABEL browser SOURCES ${test}.cc
     LIBS velmora_host velmora_bridge velmora_demo velmora_engine)
   target_compile_definitions(${test} PRIVATE

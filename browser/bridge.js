@@ -14,6 +14,8 @@
 //   seen         property names and texts, one after the other: then is done only while the
 //                element's texts of those properties are still these
 //   press        1 when takeChange is asked at a press at x, y
+//   narrow, op   the property and operator of the condition that beginNarrowed narrows by, with
+//                `value` its value; trim: 1 when the search trims the texts it tests of blanks
 // It answers with a JSON text {"status": "ok" | "noDocument" | "gone" | "wrongKind" |
 // "noOption" | "changed" | "failed", ...}. Every property text is cut to its first
 // MAX_TEXT_BYTES bytes of UTF-8, at a character's start. An answer that carries texts, one per
@@ -22,6 +24,12 @@
 // hold a NUL or a lone surrogate half themselves go in the JSON text instead, as the array
 // "texts".
 const LIST_KEY = 'velmoraOperation';
+
+// The document's own lookups as this world has them: an element of the page named like one of
+// them (a form named "querySelectorAll") shadows the document's, not the prototype's.
+const selectAll = Document.prototype.querySelectorAll;
+const byClassName = Document.prototype.getElementsByClassName;
+const escapeCss = CSS.escape;
 
 // An HTML document, or an XHTML one (an XML document whose root is the HTML root element).
 function hasHtmlDocument() {
@@ -51,7 +59,7 @@ function listOfOperation() {
 
 // The document's elements in document order, the head's included: a static NodeList.
 function keepDocumentList() {
-  return keepList(document.querySelectorAll('*'));
+  return keepList(selectAll.call(document, '*'));
 }
 
 // The first `limit` of the document's elements, walked to one by one: the rest of a large
@@ -71,7 +79,7 @@ function keepHeadOfDocument(limit) {
 // otherwise.
 function completeList(kept) {
   if (kept.next === null) return;
-  const all = document.querySelectorAll('*');
+  const all = selectAll.call(document, '*');
   const taken = kept.elements;
   let same = all.length > taken.length;
   for (let i = 0; same && i < taken.length; ++i) same = all[i] === taken[i];
@@ -81,6 +89,68 @@ function completeList(kept) {
     for (let node = kept.next; node !== null; node = kept.walker.nextNode()) taken.push(node);
   }
   kept.walker = kept.next = null;
+}
+
+// The attributes whose texts the id, className and title properties are.
+const ATTRIBUTES = {id: 'id', className: 'class', title: 'title'};
+
+// The elements, in document order, that can pass the condition `narrow` `op` `value` as the
+// engine tests it (trimmed of blanks when trim is 1), found by the document's own lookups: all
+// that pass and maybe others. null where the lookups cannot tell: in a document that is not HTML
+// (XHTML's lookups are those of XML), for another property or operator, or an empty value. A
+// trimmed text may have blanks around the value, which an exact id lookup would miss; a class
+// word is found whatever blanks surround it.
+function candidatesOf() {
+  if (!(document instanceof HTMLDocument) || !Object.hasOwn(ATTRIBUTES, narrow) ||
+      (op !== '=' && op !== 'have') || value === '') {
+    return null;
+  }
+  const oneWord = !/[ \t\n\f\r]/.test(value);
+  if (narrow === 'className' && op === '=' && oneWord) return byClassName.call(document, value);
+  if (narrow === 'id' && op === '=' && oneWord && trim === 0) {
+    return selectAll.call(document, '#' + escapeCss(value));
+  }
+  return selectAll.call(document, '[' + ATTRIBUTES[narrow] + '*="' + escapeCss(value) + '"]');
+}
+
+// The position of element in elements at `from` or after, or -1. The look goes along the list
+// from both ends of that part at once: candidates often come close together, and a single one
+// often lies near the document's end; as each look begins after the last position found, the
+// looks of one search together take at most twice as many steps as the list has elements. Document order has no cheaper test here: comparing the order of two elements
+// walks the siblings between them (a page's body may hold very many), and XPath's count of the
+// elements before one visits them all.
+function positionFrom(elements, element, from) {
+  for (let low = from, high = elements.length - 1; low <= high; ++low, --high) {
+    if (elements[low] === element) return low;
+    if (elements[high] === element) return high;
+  }
+  return -1;
+}
+
+// The named property of kept's candidates from the first not read yet on, at most limit of them
+// (all when negative), with their positions in the list, answered as beginReading answers with
+// "positions" besides. A candidate that the list does not hold after the last one placed (the
+// page changed it between two calls) is passed over.
+function readCandidates(kept, limit) {
+  const {elements, candidates} = kept;
+  const found = [];
+  const positions = [];
+  let more = false;
+  for (;; ++kept.taken) {
+    const element = candidates[kept.taken];
+    if (!element) break;
+    if (limit >= 0 && found.length === limit) {
+      more = true;
+      break;
+    }
+    const at = positionFrom(elements, element, kept.placed);
+    if (at < 0) continue;
+    found.push(element);
+    positions.push(at);
+    kept.placed = at + 1;
+  }
+  return answerWithTexts({status: 'ok', count: found.length, more, positions},
+                         readTexts(found, name, null));
 }
 
 // The text of value (empty when it is none), cut to MAX_TEXT_BYTES (a page's element may hold
@@ -333,6 +403,25 @@ const operations = {
     return answerWithTexts(
         {status: 'ok', count: kept.elements.length, more: kept.next !== null},
         readTexts(kept.elements, name, null));
+  },
+  // beginReading, with the elements read narrowed to the candidates of the condition `narrow`
+  // `op` `value` where the document's lookups can tell them (see candidatesOf), and `limit`
+  // counting the candidates; the list holds all the document's elements. Where they cannot,
+  // the answer is that of beginReading.
+  beginNarrowed() {
+    if (!hasHtmlDocument()) return {status: 'noDocument'};
+    const candidates = candidatesOf();
+    if (candidates === null) return operations.beginReading();
+    const kept = keepDocumentList();
+    Object.assign(kept, {candidates, taken: 0, placed: 0});
+    return readCandidates(kept, limit);
+  },
+  // After beginNarrowed: the rest of its candidates, or readRest when it read no candidates.
+  readMore() {
+    if (!hasHtmlDocument()) return {status: 'noDocument'};
+    const kept = keptOfOperation();
+    if (!kept) return {status: 'gone'};
+    return kept.candidates ? readCandidates(kept, -1) : operations.readRest();
   },
   // The named property of the list's elements from `position` on, the list completed first.
   readRest() {

@@ -198,16 +198,16 @@ TEST_F(EngineBrowserTest, OneConditionReadsALargePageOnlyAsFarAsItNeeds) {
     std::string id;
     int trips;
   } cases[] = {
-      {"id element that className = edge", "e5", 2},
-      {"id element 1 that className = edge", "e4000", 3},
-      {"id element that className = edge AND id = e4000", "e4000", 3},
+      {"id element that tagName = B", "e5", 2},
+      {"id element 1 that tagName = B", "e4000", 3},
+      {"id element that tagName = B AND id = e4000", "e4000", 3},
   };
   for (const auto& c : cases) {
     const int before = m_page.RoundTrips();
     EXPECT_EQ(Read(c.line), c.id) << c.line;
     EXPECT_EQ(m_page.RoundTrips() - before, c.trips) << c.line;
   }
-  EXPECT_EQ(Run("click element 2 that className = edge"), EXEC_NOT_FOUND);
+  EXPECT_EQ(Run("click element 2 that tagName = B"), EXEC_NOT_FOUND);
 }
 
 }  // namespace

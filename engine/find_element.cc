@@ -1,6 +1,7 @@
 #include "engine/find_element.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <numeric>
 #include <utility>
@@ -108,13 +109,13 @@ constexpr int kHeadElements = 512;
 // A search that has to test every element before it knows its element.
 constexpr size_t kAllElements = SIZE_MAX;
 
-// Keeps the elements from `from` on whose texts meet the first condition, appending them and
+// Keeps the elements at positions whose texts meet the first condition, appending them and
 // their texts to candidates.
-void AppendPassing(const Condition& condition, bool trimProperty, int from,
+void AppendPassing(const Condition& condition, bool trimProperty, std::vector<int>&& positions,
                    std::vector<std::string>&& texts, Candidates* candidates) {
   Candidates read;
-  read.positions.resize(texts.size());
-  std::iota(read.positions.begin(), read.positions.end(), from);
+  read.positions = std::move(positions);
+  read.positions.resize(texts.size(), -1);  // an answer short of positions finds none of them
   KeepPassing(condition, trimProperty, std::move(texts), &read);
   if (candidates->texts.empty()) candidates->texts.emplace_back();
   std::vector<std::string>& kept = candidates->texts.front();
@@ -124,12 +125,21 @@ void AppendPassing(const Condition& condition, bool trimProperty, int from,
               std::make_move_iterator(read.texts.front().end()));
 }
 
+// The first condition of command by which the page may narrow the elements it reads, or nullptr.
+const Condition* NarrowingCondition(const ParsedCommand& command, int conditionCount) {
+  for (int i = 0; i < conditionCount; ++i) {
+    if (CanNarrowBy(command.conditions[i])) return &command.conditions[i];
+  }
+  return nullptr;
+}
+
 // Begins the operation with all its elements as candidates, and keeps those that meet first
-// (when there is one): its property is read in the call that takes the list. When the search
-// can stop once `enough` elements have passed, that call reads only the head of the list, and the
-// rest is read when the head holds fewer.
-PageStatus BeginMatching(IPage& page, const Condition* first, bool trimProperty, size_t enough,
-                         Candidates* candidates) {
+// (when there is one): its property is read in the call that takes the list, for the elements
+// that can pass narrowing only when the page can tell them. When the search can stop once
+// `enough` elements have passed, that call reads only the head of them, and the rest is read
+// when the head holds fewer.
+PageStatus BeginMatching(IPage& page, const Condition* first, const Condition* narrowing,
+                         bool trimProperty, size_t enough, Candidates* candidates) {
   *candidates = Candidates();
   if (first == nullptr || FindPropertyField(first->property) == nullptr) {
     int count = 0;
@@ -143,17 +153,21 @@ PageStatus BeginMatching(IPage& page, const Condition* first, bool trimProperty,
     }
     return PageStatus::kOk;
   }
+  std::vector<int> positions;
   std::vector<std::string> texts;
   bool more = false;
-  PageStatus status = page.BeginOperationReading(
-      first->property, enough != kAllElements ? kHeadElements : -1, &texts, &more);
+  PageStatus status = page.BeginOperationNarrowed(
+      narrowing, trimProperty, first->property,
+      enough != kAllElements ? static_cast<int>(std::clamp<size_t>(enough, kHeadElements, INT_MAX))
+                             : -1,
+      &positions, &texts, &more);
   if (status != PageStatus::kOk) return status;
   const int headSize = static_cast<int>(texts.size());
-  AppendPassing(*first, trimProperty, 0, std::move(texts), candidates);
+  AppendPassing(*first, trimProperty, std::move(positions), std::move(texts), candidates);
   if (!more || candidates->positions.size() >= enough) return PageStatus::kOk;
-  status = page.ReadRest(first->property, headSize, &texts);
+  status = page.ReadMoreNarrowed(first->property, headSize, &positions, &texts);
   if (status != PageStatus::kOk) return status;
-  AppendPassing(*first, trimProperty, headSize, std::move(texts), candidates);
+  AppendPassing(*first, trimProperty, std::move(positions), std::move(texts), candidates);
   return PageStatus::kOk;
 }
 
@@ -200,8 +214,9 @@ SearchOutcome FindElement(IPage& page, IInfoPane& infoPane, const ParsedCommand&
   // With one condition, the chosen element is known once that many elements have passed it.
   const size_t enough = conditionCount == 1 ? chosen + 1 : kAllElements;
   Candidates candidates;
-  PageStatus status = BeginMatching(page, conditionCount > 0 ? &command.conditions[0] : nullptr,
-                                    trimProperty, enough, &candidates);
+  PageStatus status =
+      BeginMatching(page, conditionCount > 0 ? &command.conditions[0] : nullptr,
+                    NarrowingCondition(command, conditionCount), trimProperty, enough, &candidates);
   if (status != PageStatus::kOk) return FailedSearch(status);
   for (int i = 1; i < conditionCount && !candidates.positions.empty(); ++i) {
     status = KeepMatching(page, command.conditions[i], trimProperty, &candidates);
@@ -231,6 +246,19 @@ PageStatus ReadElementProperty(IPage& page, int position, const std::string& nam
   PageStatus status = ReadProperties(page, name, {position}, &texts);
   if (status == PageStatus::kOk) *text = std::move(texts.front());
   return status;
+}
+
+// The page's lookups find attribute texts; the id, className and title properties are those
+// texts. A text the page holds with a lone surrogate half reaches the engine with U+FFFD in its
+// place, and a NUL has no place in a selector: such values are tested on every element.
+bool CanNarrowBy(const Condition& condition) {
+  const bool lookupProperty = condition.property == "id" || condition.property == "className" ||
+                              condition.property == "title";
+  const bool passesOnlyWhereFound = condition.op == "=" || condition.op == "have";
+  const std::string& value = condition.value;
+  return lookupProperty && passesOnlyWhereFound && !value.empty() &&
+         FirstInvalidUtf8Line(value) == 0 && value.find('\0') == std::string::npos &&
+         value.find("\xEF\xBF\xBD") == std::string::npos;
 }
 
 bool TestCondition(const std::string& text, const std::string& op, const std::string& value) {

@@ -42,6 +42,11 @@ PageStatus KeepMatching(IPage& page, const Condition& condition, bool trimProper
 PageStatus ReadElementProperty(IPage& page, int position, const std::string& name,
                                std::string* text);
 
+// Whether the page may narrow a search's elements by condition with its own lookups: an "=" or
+// "have" condition with a value, on id, className or title, whose value the page's text can
+// hold exactly as the engine has it.
+bool CanNarrowBy(const Condition& condition);
+
 // Whether text meets the condition: "=" equal, "!=" different, "have" value occurs in text,
 // "no" value does not occur; any other operator always holds.
 bool TestCondition(const std::string& text, const std::string& op, const std::string& value);

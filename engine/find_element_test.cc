@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/text.h"
 #include "testing/memory_page.h"
 #include "testing/memory_panes.h"
 
@@ -254,6 +255,112 @@ TEST_F(FindElementTest, ReadElementPropertyAsksOnlyForKnownNames) {
   EXPECT_EQ(ReadElementProperty(page, 0, "name", &text), PageStatus::kOk);
   EXPECT_EQ(text, "");
   EXPECT_EQ(page.readPropertyCalls, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CanNarrowByTest, OnlyConditionsThatTheLookupsServeExactly) {
+  const struct {
+    Condition condition;
+    bool narrows;
+  } cases[] = {
+      {{"id", "=", "x", ""}, true},
+      {{"className", "have", "a b", ""}, true},
+      {{"title", "=", "农场 12", ""}, true},
+      {{"id", "!=", "x", ""}, false},
+      {{"className", "no", "x", ""}, false},
+      {{"title", "=", "", ""}, false},
+      {{"tagName", "=", "B", ""}, false},
+      {{"innerText", "have", "x", ""}, false},
+      {{"name", "=", "x", ""}, false},
+      {{"id", "HAVE", "x", ""}, false},
+      {{"id", "=", "a\xEF\xBF\xBD", ""}, false},  // U+FFFD
+      {{"id", "=", "a\xB8", ""}, false},          // no UTF-8
+      {{"id", "=", std::string("a\0b", 3), ""}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CanNarrowBy(c.condition), c.narrows)
+        << c.condition.property << " " << c.condition.op << " " << c.condition.value;
+  }
+}
+
+// A page that narrows as loosely as it may: it reads the elements whose narrowing property holds
+// the value anywhere, and tells which condition it was asked to narrow by.
+class CNarrowingPage : public CMemoryPage {
+ public:
+  PageStatus BeginOperationNarrowed(const Condition* narrowing, bool trimProperty,
+                                    const std::string& name, int limit, std::vector<int>* positions,
+                                    std::vector<std::string>* texts, bool* more) override {
+    if (narrowing == nullptr) {
+      return CMemoryPage::BeginOperationNarrowed(narrowing, trimProperty, name, limit, positions,
+                                                 texts, more);
+    }
+    asked.push_back(narrowing->text + (trimProperty ? " trimmed" : ""));
+    int count = 0;
+    const PageStatus status = BeginOperation(&count);
+    if (status != PageStatus::kOk) return status;
+    m_candidates.clear();
+    const PropertyField* field = FindPropertyField(narrowing->property);
+    for (int k = 0; k < count; ++k) {
+      if (FindText(elements[k].properties.*field->member, narrowing->value, 0) != -1) {
+        m_candidates.push_back(k);
+      }
+    }
+    *more = limit >= 0 && static_cast<size_t>(limit) < m_candidates.size();
+    return ReadCandidates(name, 0, *more ? limit : m_candidates.size(), positions, texts);
+  }
+  PageStatus ReadMoreNarrowed(const std::string& name, int from, std::vector<int>* positions,
+                              std::vector<std::string>* texts) override {
+    if (asked.empty()) return CMemoryPage::ReadMoreNarrowed(name, from, positions, texts);
+    return ReadCandidates(name, from, m_candidates.size(), positions, texts);
+  }
+
+  std::vector<std::string> asked;
+
+ private:
+  PageStatus ReadCandidates(const std::string& name, size_t from, size_t to,
+                            std::vector<int>* positions, std::vector<std::string>* texts) {
+    positions->assign(m_candidates.begin() + std::min(from, to), m_candidates.begin() + to);
+    return ReadProperty(name, *positions, texts);
+  }
+
+  std::vector<int> m_candidates;
+};
+
+TEST(FindElementNarrowedTest, FindsWhatTheWholeListGives) {
+  CNarrowingPage narrowing;
+  CMemoryPage whole;
+  for (IPage* page : {static_cast<IPage*>(&narrowing), static_cast<IPage*>(&whole)}) {
+    auto& memory = *static_cast<CMemoryPage*>(page);
+    for (int i = 0; i < 700; ++i) {
+      memory.Add({{"className", i % 3 == 0 ? " row " : "row odd"},
+                  {"id", "r" + std::to_string(i)},
+                  {"title", i == 650 ? "last" : ""}});
+    }
+  }
+  CMemoryPanes panes;
+  const std::string lines[] = {
+      "click element that className = row",
+      "click element 200 that className = row",
+      "click element 233 that className = row",
+      "click element 400 that className have row",
+      "click element that tagName != B AND title = last",
+      "click element that id = r649 AND className = row odd",
+      "click element that id != r0 AND className = row",
+  };
+  for (const std::string& line : lines) {
+    for (const bool trim : {true, false}) {
+      const SearchOutcome narrowed = FindElement(narrowing, panes, ParseCommand(line), trim);
+      const SearchOutcome all = FindElement(whole, panes, ParseCommand(line), trim);
+      EXPECT_EQ(narrowed.result, all.result) << line << trim;
+      EXPECT_EQ(narrowed.position, all.position) << line << trim;
+    }
+  }
+  EXPECT_EQ(narrowing.asked.size(), 14u);
+  EXPECT_EQ(narrowing.asked[8], "title = last trimmed");  // the first condition it may narrow by
+  EXPECT_EQ(narrowing.asked[13], "className = row");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/parse_command.h"
+
 // How a call on the page ended.
 enum class PageStatus {
   kOk,
@@ -120,6 +122,32 @@ class IPage {
   virtual PageStatus ReadRest(const std::string& name, int from,
                               std::vector<std::string>* texts) = 0;
 
+  // BeginOperationReading, with the elements read narrowed to those that can pass narrowing (when
+  // it is given and the page can narrow by it): the page may leave out only elements that fail it
+  // (trimmed of blanks when trimProperty is true), and limit counts the elements read. positions
+  // receives their positions in the operation's whole list, one per text, in document order. The
+  // default narrows nothing.
+  virtual PageStatus BeginOperationNarrowed(const Condition* narrowing, bool trimProperty,
+                                            const std::string& name, int limit,
+                                            std::vector<int>* positions,
+                                            std::vector<std::string>* texts, bool* more) {
+    (void)narrowing;
+    (void)trimProperty;
+    const PageStatus status = BeginOperationReading(name, limit, texts, more);
+    AllPositions(0, texts->size(), positions);
+    return status;
+  }
+
+  // ReadRest after BeginOperationNarrowed: the elements that follow the `from` elements read so
+  // far, narrowed as those were, with their positions.
+  virtual PageStatus ReadMoreNarrowed(const std::string& name, int from,
+                                      std::vector<int>* positions,
+                                      std::vector<std::string>* texts) {
+    const PageStatus status = ReadRest(name, from, texts);
+    AllPositions(from, texts->size(), positions);
+    return status;
+  }
+
   // Reads one property (one of the eight names) of the listed elements, in one call.
   // texts receives one text per position; a property an element lacks, or that is not a string,
   // reads as the empty text.
@@ -164,4 +192,11 @@ class IPage {
 
   // Drops the operation's element list.
   virtual void EndOperation() = 0;
+
+ protected:
+  // positions: from, from + 1, ..., count of them.
+  static void AllPositions(int from, size_t count, std::vector<int>* positions) {
+    positions->resize(count);
+    for (size_t k = 0; k < count; ++k) (*positions)[k] = from + static_cast<int>(k);
+  }
 };
