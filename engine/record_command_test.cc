@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "testing/executor_world.h"
 #include "engine/run_queued_command.h"
 #include "tasks/task_table.h"
+#include "testing/executor_world.h"
 
 namespace {
 
