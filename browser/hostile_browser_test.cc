@@ -8,6 +8,7 @@
 #include "browser/page_test_support.h"
 #include "engine/find_element.h"
 #include "engine/inspect_element.h"
+#include "testing/forwarding_page.h"
 
 namespace {
 
@@ -72,49 +73,23 @@ TEST_F(HostileBrowserTest, APageThatReplacesTheGlobalsOfItsWorld) {
 
 // The real page, changed by its own script between the two parts of a command's search, or
 // before the call that reads the element found and acts on it.
-class CChangingPage : public IPage {
+class CChangingPage : public CForwardingPage {
  public:
   enum class When { kBeforeRest, kBeforeAct };
   CChangingPage(IPage& page, When when, std::function<void()> change)
-      : m_page(page), m_when(when), m_change(std::move(change)) {}
+      : CForwardingPage(page), m_when(when), m_change(std::move(change)) {}
 
-  bool Busy() override { return m_page.Busy(); }
-  PageStatus BeginOperation(int* count) override { return m_page.BeginOperation(count); }
-  PageStatus BeginOperationReading(const std::string& name, int limit,
-                                   std::vector<std::string>* texts, bool* more) override {
-    return m_page.BeginOperationReading(name, limit, texts, more);
-  }
   PageStatus ReadRest(const std::string& name, int from, std::vector<std::string>* texts) override {
     if (m_when == When::kBeforeRest) m_change();
-    return m_page.ReadRest(name, from, texts);
-  }
-  PageStatus ReadProperty(const std::string& name, const std::vector<int>& positions,
-                          std::vector<std::string>* texts) override {
-    return m_page.ReadProperty(name, positions, texts);
-  }
-  PageStatus ReadAll(int position, ElementProperties* properties) override {
-    return m_page.ReadAll(position, properties);
+    return CForwardingPage::ReadRest(name, from, texts);
   }
   PageStatus ReadAllThenAct(int position, const PageAction& action, ElementProperties* properties,
                             ActionStatus* outcome) override {
     if (m_when == When::kBeforeAct) m_change();
-    return m_page.ReadAllThenAct(position, action, properties, outcome);
+    return CForwardingPage::ReadAllThenAct(position, action, properties, outcome);
   }
-  PageStatus ElementAtPoint(int x, int y, bool* found) override {
-    return m_page.ElementAtPoint(x, y, found);
-  }
-  PageStatus BeginOperationAtPoint(int x, int y, int* count, int* position,
-                                   ElementState* state) override {
-    return m_page.BeginOperationAtPoint(x, y, count, position, state);
-  }
-  PageStatus BeginOperationAtUserChange(const std::optional<ViewPoint>& press, int* count,
-                                        int* position, ElementState* change) override {
-    return m_page.BeginOperationAtUserChange(press, count, position, change);
-  }
-  void EndOperation() override { m_page.EndOperation(); }
 
  private:
-  IPage& m_page;
   When m_when;
   std::function<void()> m_change;
 };

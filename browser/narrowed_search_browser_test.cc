@@ -7,50 +7,12 @@
 #include "browser/page_test_support.h"
 #include "engine/find_element.h"
 #include "engine/page_operation.h"
+#include "testing/forwarding_page.h"
 
 namespace {
 
 // The real page, with the narrowing calls left to IPage's defaults: every element is read.
-class CWalkingPage : public IPage {
- public:
-  explicit CWalkingPage(IPage& page) : m_page(page) {}
-
-  bool Busy() override { return m_page.Busy(); }
-  PageStatus BeginOperation(int* count) override { return m_page.BeginOperation(count); }
-  PageStatus BeginOperationReading(const std::string& name, int limit,
-                                   std::vector<std::string>* texts, bool* more) override {
-    return m_page.BeginOperationReading(name, limit, texts, more);
-  }
-  PageStatus ReadRest(const std::string& name, int from, std::vector<std::string>* texts) override {
-    return m_page.ReadRest(name, from, texts);
-  }
-  PageStatus ReadProperty(const std::string& name, const std::vector<int>& positions,
-                          std::vector<std::string>* texts) override {
-    return m_page.ReadProperty(name, positions, texts);
-  }
-  PageStatus ReadAll(int position, ElementProperties* properties) override {
-    return m_page.ReadAll(position, properties);
-  }
-  PageStatus ReadAllThenAct(int position, const PageAction& action, ElementProperties* properties,
-                            ActionStatus* outcome) override {
-    return m_page.ReadAllThenAct(position, action, properties, outcome);
-  }
-  PageStatus ElementAtPoint(int x, int y, bool* found) override {
-    return m_page.ElementAtPoint(x, y, found);
-  }
-  PageStatus BeginOperationAtPoint(int x, int y, int* count, int* position,
-                                   ElementState* state) override {
-    return m_page.BeginOperationAtPoint(x, y, count, position, state);
-  }
-  PageStatus BeginOperationAtUserChange(const std::optional<ViewPoint>& press, int* count,
-                                        int* position, ElementState* change) override {
-    return m_page.BeginOperationAtUserChange(press, count, position, change);
-  }
-  void EndOperation() override { m_page.EndOperation(); }
-
- private:
-  IPage& m_page;
-};
+using CWalkingPage = CForwardingPage;
 
 // Blanks around ids, classes and titles, an id that several elements share, classes of several
 // words, Chinese, the characters that a selector must escape, SVG, and more candidates than the
