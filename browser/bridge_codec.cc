@@ -120,24 +120,6 @@ std::optional<size_t> SizeOf(const JsonValue& header, std::string_view key) {
   return static_cast<size_t>(member->number);
 }
 
-bool TakePositions(const JsonValue& header, int from, size_t count, std::vector<int>* positions) {
-  positions->clear();
-  const JsonValue* given = header.Find("positions");
-  if (given == nullptr) {
-    for (size_t k = 0; k < count; ++k) positions->push_back(from + static_cast<int>(k));
-    return true;
-  }
-  if (!given->IsArray() || given->items.size() != count) return false;
-  positions->reserve(count);
-  for (const JsonValue& at : given->items) {
-    const bool position = at.kind == JsonValue::Kind::kNumber && at.number >= 0 &&
-                          at.number < INT_MAX && at.number == static_cast<int>(at.number);
-    if (!position || (!positions->empty() && at.number <= positions->back())) return false;
-    positions->push_back(static_cast<int>(at.number));
-  }
-  return true;
-}
-
 bool TakeTexts(JsonValue& header, const std::optional<std::string>& joined, size_t count,
                std::vector<std::string>* texts) {
   texts->clear();

@@ -49,11 +49,6 @@ std::optional<size_t> SizeOf(const JsonValue& header, std::string_view key);
 bool TakeTexts(JsonValue& header, const std::optional<std::string>& joined, size_t count,
                std::vector<std::string>* texts);
 
-// The positions of the count elements whose texts an answer carries: those of its header's
-// "positions", rising, or from, from + 1, ... when it has none. False, with positions empty or
-// partial, when "positions" is no list of count rising positions.
-bool TakePositions(const JsonValue& header, int from, size_t count, std::vector<int>* positions);
-
 // The header's "status", or "" when it has none.
 std::string_view StatusOf(const JsonValue& header);
 

@@ -127,27 +127,6 @@ TEST(BridgeCodecTest, EncodesPositionsAsRuns) {
             std::to_string(INT_MAX - 1) + "+1," + std::to_string(INT_MIN));
 }
 
-TEST(BridgeCodecTest, TakesRisingPositionsOrCountsOn) {
-  const auto positionsOf = [](const std::string& header, int from,
-                              size_t count) -> std::optional<std::vector<int>> {
-    JsonValue value;
-    std::vector<int> positions;
-    if (!ReadAnswer(header, &value, nullptr) || !TakePositions(value, from, count, &positions)) {
-      return std::nullopt;
-    }
-    return positions;
-  };
-  EXPECT_EQ(positionsOf("{\"positions\":[3,7,90]}", 0, 3), (std::vector<int>{3, 7, 90}));
-  EXPECT_EQ(positionsOf("{}", 5, 3), (std::vector<int>{5, 6, 7}));
-  EXPECT_EQ(positionsOf("{\"positions\":[]}", 0, 0), std::vector<int>{});
-  for (const char* refused :
-       {"{\"positions\":[3,7]}", "{\"positions\":[3,3,4]}", "{\"positions\":[4,3,5]}",
-        "{\"positions\":[-1,3,5]}", "{\"positions\":[1.5,3,5]}", "{\"positions\":[1,\"3\",5]}",
-        "{\"positions\":[1,3,1e12]}", "{\"positions\":\"1,3,5\"}"}) {
-    EXPECT_EQ(positionsOf(refused, 0, 3), std::nullopt) << refused;
-  }
-}
-
 TEST(BridgeCodecTest, NamesActionsAndOutcomesAsTheScriptDoes) {
   EXPECT_STREQ(ActionName(PageAction::Kind::kClick), "click");
   EXPECT_STREQ(ActionName(PageAction::Kind::kSelectIndex), "select");
