@@ -1,8 +1,9 @@
-// The page bridge's script: the body of the function, in strict mode, that CPageBridge
-// calls in its own isolated script world, so that nothing the page does to its globals (Array,
-// JSON, the DOM prototypes) reaches it. The function begins with BridgeScriptPrelude() of
-// browser/bridge_codec.h, which defines the constants shared with the C++ half (DIGITS,
-// FIRST_DIGIT, MAX_TEXT_BYTES) and takes the call's arguments, all passed as values (the members
+// The page bridge's script: the body of a function, in strict mode, that each document runs once,
+// in CPageBridge's own isolated script world, so that nothing the page does to its globals
+// (Array, JSON, the DOM prototypes) reaches it; it returns the function that each call of
+// CPageBridge calls. The body begins with BridgeScriptPrelude() of browser/bridge_codec.h, which
+// defines the constants shared with the C++ half (DIGITS, FIRST_DIGIT, MAX_TEXT_BYTES) and the
+// call's arguments, which takeParameters sets at each call, all passed as values (the members
 // of one JSON text; one left out has its neutral value, '' or 0):
 //   operation    what to do, one of the names in `operations` below
 //   operationId  the number of the operation whose element list the call works on
@@ -486,5 +487,10 @@ const operations = {
   },
 };
 
-const answer = Object.hasOwn(operations, operation) ? operations[operation]() : {status: 'failed'};
-return typeof answer === 'string' ? answer : JSON.stringify(answer);
+// One call: its parameters, then its operation.
+return function(call) {
+  takeParameters(call);
+  const answer =
+      Object.hasOwn(operations, operation) ? operations[operation]() : {status: 'failed'};
+  return typeof answer === 'string' ? answer : JSON.stringify(answer);
+};

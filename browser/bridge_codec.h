@@ -29,8 +29,8 @@ inline constexpr unsigned kFirstDigit = 32;
 inline constexpr std::size_t kMaxTextBytes = 1024 * 1024;
 
 // The script text that comes before browser/bridge.js in the function the page keeps: the
-// constants above, and the script's parameters taken out of the call's JSON text `call`, each
-// with its neutral value when the call leaves it out.
+// constants above, the script's parameters, and takeParameters(call), which sets them from the
+// call's JSON text `call`, each to its neutral value when the call leaves it out.
 std::string BridgeScriptPrelude();
 
 // Runs of consecutive positions, "first" or "first+more", joined by ",": all positions of a

@@ -151,10 +151,12 @@ TEST(BridgeCodecTest, ThePreludeGivesTheScriptItsConstantsAndParameters) {
   EXPECT_NE(prelude.find("DIGITS = 95,"), std::string::npos) << prelude;
   EXPECT_NE(prelude.find("FIRST_DIGIT = 32,"), std::string::npos) << prelude;
   EXPECT_NE(prelude.find("MAX_TEXT_BYTES = 1048576;"), std::string::npos) << prelude;
-  EXPECT_NE(prelude.find("} = JSON.parse(call);"), std::string::npos) << prelude;
+  EXPECT_NE(prelude.find("function takeParameters(call) {"), std::string::npos) << prelude;
+  EXPECT_NE(prelude.find("} = JSON.parse(call));"), std::string::npos) << prelude;
   for (const char* name : {"operation", "operationId", "positions", "position", "name", "value",
                            "index", "x", "y", "then", "limit", "seen"}) {
     EXPECT_NE(prelude.find(std::string(name) + " = "), std::string::npos) << name;
+    EXPECT_NE(prelude.find(std::string(name) + ","), std::string::npos) << name;  // declared
   }
 }
 

@@ -28,9 +28,9 @@ constexpr int kMaxNavigationSteps = 4;
 // the recorder's listener.
 const std::string& KeepBridgeScript() {
   static const std::string script =
-      "globalThis.velmoraBridgeCall = function(call) {\n"
+      "globalThis.velmoraBridgeCall = (function() {\n"
       "'use strict';\n" +
-      BridgeScriptPrelude() + std::string(EmbeddedBridgeScript("bridge.js")) + "\n};\n" +
+      BridgeScriptPrelude() + std::string(EmbeddedBridgeScript("bridge.js")) + "\n})();\n" +
       std::string(EmbeddedBridgeScript("recorder.js")) + "\n";
   return script;
 }
