@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "log/log_pane.h"
 
 // The floors of each measured command: one call into the page that does the command's search and
 // action in plain, hand-written JavaScript, in the page bridge's world, and returns what the
@@ -24,9 +27,10 @@
 // As the commands do, the interactive ones compare trimmed texts and the queued one (level) does
 // not; both searches stop at the first match.
 //
-// Like the page bridge, the floor is kept in the page as a function: kKeepFloorScript, run once
-// after each load, keeps it; kFloorCall, one short line, calls it.
-inline constexpr std::string_view kKeepFloorScript = R"JS(
+// Like the page bridge, the floor is kept in the page as a function: KeepFloorScript(), run once
+// after each load, keeps it; kFloorCall, one short line, calls it. Its information text shows
+// the first PANE_CHARS characters of each property, as the panes do.
+inline constexpr std::string_view kFloorScript = R"JS(
 // The world's own lookups, whatever the page does to its prototypes.
 const getElementsByClassName = Document.prototype.getElementsByClassName;
 const querySelectorAll = Document.prototype.querySelectorAll;
@@ -43,9 +47,14 @@ function classOf(e) {
   return typeof name === 'string' ? name : textOf(e.getAttribute('class'));
 }
 
+// The first PANE_CHARS characters of text.
+const shown = text => text.length <= PANE_CHARS ? text : Array.from(text).slice(0, PANE_CHARS).join('');
+
 function info(e) {
   let text = '';
-  for (const n of names) text += n + '[' + (n === 'className' ? classOf(e) : textOf(e[n])) + ']\r\n';
+  for (const n of names) {
+    text += n + '[' + shown(n === 'className' ? classOf(e) : textOf(e[n])) + ']\r\n';
+  }
   return text;
 }
 
@@ -124,5 +133,9 @@ return JSON.stringify(kinds[kind]());
 };
 return '';
 )JS";
+
+inline std::string KeepFloorScript() {
+  return "const PANE_CHARS = " + std::to_string(kMaxPaneChars) + ";\n" + std::string(kFloorScript);
+}
 
 inline constexpr std::string_view kFloorCall = "return velmoraBenchFloor(call);";

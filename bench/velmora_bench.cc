@@ -278,7 +278,7 @@ class CBench {
     m_explorer.Navigate(PageUrl(size));
     if (!WaitOnMainContext([&] { return m_loadsFinished > before && !m_page.Busy(); },
                            kLoadTimeoutMs) ||
-        !CallInBridgeWorld(m_explorer.View(), kKeepFloorScript, g_variant_new("a{sv}", nullptr),
+        !CallInBridgeWorld(m_explorer.View(), KeepFloorScript(), g_variant_new("a{sv}", nullptr),
                            kFloorTimeoutMs)) {
       return std::nullopt;
     }
