@@ -15,8 +15,9 @@
 //              markup in UTF-8})
 //   floor      how the search finds its element:
 //              "lookups", the least work: the page's built-in lookups, taken from the isolated
-//              world's own prototypes, give the elements that can pass (a live
-//              getElementsByClassName for className =; for id = an id-substring selector, since
+//              world's own prototypes, give the elements that can pass (a class selector for
+//              className =, faster than a live getElementsByClassName list once many elements
+//              are read from it; for id = an id-substring selector, since
 //              getElementById would miss an id with blanks at its ends, which the interactive
 //              search trims to the value), and each is tested exactly as the engine does, with
 //              its trimming rule (blanks " " only, off the property's text);
@@ -32,7 +33,6 @@
 // the first PANE_CHARS characters of each property, as the panes do.
 inline constexpr std::string_view kFloorScript = R"JS(
 // The world's own lookups, whatever the page does to its prototypes.
-const getElementsByClassName = Document.prototype.getElementsByClassName;
 const querySelectorAll = Document.prototype.querySelectorAll;
 const escapeCss = CSS.escape;
 
@@ -85,7 +85,7 @@ function trimBlanks(text) {
   return text.slice(start, end);
 }
 
-const byClass = name => getElementsByClassName.call(document, name);
+const byClass = name => querySelectorAll.call(document, '.' + escapeCss(name));
 const byIdPart = value => querySelectorAll.call(document, '[id*="' + escapeCss(value) + '"]');
 
 // The element of a search with one className condition and maybe an outerHTML one.

@@ -29,8 +29,6 @@ const LIST_KEY = 'velmoraOperation';
 // The document's own lookups as this world has them: an element of the page named like one of
 // them (a form named "querySelectorAll") shadows the document's, not the prototype's.
 const selectAll = Document.prototype.querySelectorAll;
-const byClassName = Document.prototype.getElementsByClassName;
-const compareOrder = Node.prototype.compareDocumentPosition;
 const escapeCss = CSS.escape;
 
 // An HTML document, or an XHTML one (an XML document whose root is the HTML root element).
@@ -89,45 +87,12 @@ function keepHeadOfDocument(limit) {
   });
 }
 
-// Where in candidates, a list in document order, the candidates after those of taken begin:
-// after the last of taken that is still in the document, or, when the page has taken that one out
-// of the candidates, at the first candidate that follows it in the document.
-function candidatesAfter(candidates, taken) {
-  let k = taken.length - 1;
-  while (k >= 0 && !taken[k].isConnected) --k;
-  if (k < 0) return 0;
-  const last = taken[k];
-  const at = Array.prototype.indexOf.call(candidates, last);
-  if (at !== -1) return at + 1;
-  let low = 0, high = candidates.length;
-  while (low < high) {
-    const middle = (low + high) >> 1;
-    if (compareOrder.call(last, candidates[middle]) & Node.DOCUMENT_POSITION_FOLLOWING) {
-      high = middle;
-    } else {
-      low = middle + 1;
-    }
-  }
-  return low;
-}
-
-// The first `limit` of candidates (all when negative), which may be a live list: the rest are
-// taken from it when the list is completed, after the last taken, from the document as it is then.
+// The first `limit` of candidates, a static list (all when limit is negative); the rest are taken
+// from it when the list is completed.
 function keepHeadOfCandidates(candidates, limit) {
-  const elements = [];
-  for (let i = 0; limit < 0 || i < limit; ++i) {
-    const element = candidates[i];
-    if (!element) return keepList(elements);
-    elements.push(element);
-  }
-  if (!candidates[elements.length]) return keepList(elements);
-  return keepList(elements, kept => {
-    const taken = kept.elements;
-    let from = taken.length;
-    if (candidates[from - 1] !== taken[from - 1]) from = candidatesAfter(candidates, taken);
-    for (let element = candidates[from]; element; element = candidates[++from]) {
-      taken.push(element);
-    }
+  if (limit < 0 || candidates.length <= limit) return keepList(candidates);
+  return keepList(Array.prototype.slice.call(candidates, 0, limit), kept => {
+    for (let i = limit; i < candidates.length; ++i) kept.elements.push(candidates[i]);
   });
 }
 
@@ -143,18 +108,21 @@ function completeList(kept) {
 const ATTRIBUTES = {id: 'id', className: 'class', title: 'title'};
 
 // The elements, in document order, that can pass the condition `narrow` `op` `value` as the
-// engine tests it (trimmed of blanks when trim is 1), found by the document's own lookups: all
-// that pass and maybe others. null where the lookups cannot tell: in a document that is not HTML
-// (XHTML's lookups are those of XML), for another property or operator, or an empty value. A
-// trimmed text may have blanks around the value, which an exact id lookup would miss; a class
-// word is found whatever blanks surround it.
+// engine tests it (trimmed of blanks when trim is 1), found by the document's own lookups, as a
+// static list: all that pass and maybe others. null where the lookups cannot tell: in a document
+// that is not HTML (XHTML's lookups are those of XML), for another property or operator, or an
+// empty value. A trimmed text may have blanks around the value, which an exact id lookup would
+// miss; a class word is found whatever blanks surround it. A class selector takes the list in a
+// fraction of the time that reading a live getElementsByClassName list to its end takes.
 function candidatesOf() {
   if (!(document instanceof HTMLDocument) || !Object.hasOwn(ATTRIBUTES, narrow) ||
       (op !== '=' && op !== 'have') || value === '') {
     return null;
   }
   const oneWord = !/[ \t\n\f\r]/.test(value);
-  if (narrow === 'className' && op === '=' && oneWord) return byClassName.call(document, value);
+  if (narrow === 'className' && op === '=' && oneWord) {
+    return selectAll.call(document, '.' + escapeCss(value));
+  }
   if (narrow === 'id' && op === '=' && oneWord && trim === 0) {
     return selectAll.call(document, '#' + escapeCss(value));
   }

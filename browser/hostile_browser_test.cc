@@ -141,9 +141,8 @@ TEST_F(HostileBrowserTest, APageThatChangesBetweenThePartsOfASearch) {
   }
 }
 
-// The same for a search that the page's class lookup narrows, whose live list of candidates the
-// change moves: the rest follows the last element taken that is still in the document, in the
-// document as it is then.
+// The same for a search that the page's class lookup narrows: its list holds the candidates of
+// the document as the search began, and the rest of them is read as they are then.
 TEST_F(HostileBrowserTest, APageThatChangesBetweenThePartsOfANarrowedSearch) {
   std::string body = "<!DOCTYPE html><html><head></head><body>";
   for (int i = 0; i < 600; ++i) {
@@ -157,11 +156,10 @@ TEST_F(HostileBrowserTest, APageThatChangesBetweenThePartsOfANarrowedSearch) {
     const char* found;  // the title of the element clicked; empty: none
   } cases[] = {
       {"document.body.prepend(Object.assign(document.createElement('i'), {className: 'row'}))",
-       "r 520"},                              // a candidate before those taken
-      {"rows[511].className = ''", "r 520"},  // the last taken is no longer a candidate
-      {"rows[511].remove()", "r 520"},
+       "r 520"},  // a new candidate
+      {"rows[511].className = ''", "r 520"},
       {"rows.slice(0, 512).forEach(row => row.remove())", "r 520"},
-      {"rows[520].remove()", "r 521"},
+      {"rows[520].remove()", "r 520"},  // clicked out of the document, as the search found it
       {"rows.slice(520).forEach(row => row.className = 'row odd')", ""},
   };
   for (const auto& c : cases) {
