@@ -30,7 +30,7 @@ inline constexpr int kProbeY = 15;
 // A point in the first line of filler, right of the probe: one of the spans of class "item",
 // which only their texts tell apart.
 inline constexpr int kFillerX = 300;
-inline constexpr int kFillerY = 15;
+inline constexpr int kFillerY = 66;
 
 // The fewest elements a page can have: the fixed ones, without filler.
 inline constexpr int kMinElements = 15;

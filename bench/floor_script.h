@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "log/log_pane.h"
 
 // The floors of each measured command: one call into the page that does the command's search and
 // action in plain, hand-written JavaScript, in the page bridge's world, and returns what the
@@ -12,8 +15,9 @@
 //              markup in UTF-8})
 //   floor      how the search finds its element:
 //              "lookups", the least work: the page's built-in lookups, taken from the isolated
-//              world's own prototypes, give the elements that can pass (a live
-//              getElementsByClassName for className =; for id = an id-substring selector, since
+//              world's own prototypes, give the elements that can pass (a class selector for
+//              className =, faster than a live getElementsByClassName list once many elements
+//              are read from it; for id = an id-substring selector, since
 //              getElementById would miss an id with blanks at its ends, which the interactive
 //              search trims to the value), and each is tested exactly as the engine does, with
 //              its trimming rule (blanks " " only, off the property's text);
@@ -24,11 +28,11 @@
 // As the commands do, the interactive ones compare trimmed texts and the queued one (level) does
 // not; both searches stop at the first match.
 //
-// Like the page bridge, the floor is kept in the page as a function: kKeepFloorScript, run once
-// after each load, keeps it; kFloorCall, one short line, calls it.
-inline constexpr std::string_view kKeepFloorScript = R"JS(
+// Like the page bridge, the floor is kept in the page as a function: KeepFloorScript(), run once
+// after each load, keeps it; kFloorCall, one short line, calls it. Its information text shows
+// the first PANE_CHARS characters of each property, as the panes do.
+inline constexpr std::string_view kFloorScript = R"JS(
 // The world's own lookups, whatever the page does to its prototypes.
-const getElementsByClassName = Document.prototype.getElementsByClassName;
 const querySelectorAll = Document.prototype.querySelectorAll;
 const escapeCss = CSS.escape;
 
@@ -43,9 +47,14 @@ function classOf(e) {
   return typeof name === 'string' ? name : textOf(e.getAttribute('class'));
 }
 
+// The first PANE_CHARS characters of text.
+const shown = text => text.length <= PANE_CHARS ? text : Array.from(text).slice(0, PANE_CHARS).join('');
+
 function info(e) {
   let text = '';
-  for (const n of names) text += n + '[' + (n === 'className' ? classOf(e) : textOf(e[n])) + ']\r\n';
+  for (const n of names) {
+    text += n + '[' + shown(n === 'className' ? classOf(e) : textOf(e[n])) + ']\r\n';
+  }
   return text;
 }
 
@@ -76,7 +85,7 @@ function trimBlanks(text) {
   return text.slice(start, end);
 }
 
-const byClass = name => getElementsByClassName.call(document, name);
+const byClass = name => querySelectorAll.call(document, '.' + escapeCss(name));
 const byIdPart = value => querySelectorAll.call(document, '[id*="' + escapeCss(value) + '"]');
 
 // The element of a search with one className condition and maybe an outerHTML one.
@@ -124,5 +133,9 @@ return JSON.stringify(kinds[kind]());
 };
 return '';
 )JS";
+
+inline std::string KeepFloorScript() {
+  return "const PANE_CHARS = " + std::to_string(kMaxPaneChars) + ";\n" + std::string(kFloorScript);
+}
 
 inline constexpr std::string_view kFloorCall = "return velmoraBenchFloor(call);";

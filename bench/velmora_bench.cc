@@ -63,6 +63,13 @@ namespace {
 // Only keep a broken run from hanging.
 constexpr int kLoadTimeoutMs = 300000;
 constexpr int kFloorTimeoutMs = 60000;
+// Answers once the page has drawn its next frame (a task after its animation frame callbacks,
+// which come before the frame's layout), or after 100 ms.
+constexpr char kSettleScript[] =
+    "return new Promise(done => {"
+    "  requestAnimationFrame(() => setTimeout(done, 0));"
+    "  setTimeout(done, 100);"
+    "});";
 // The task row that "update level" writes.
 constexpr int kLevelRow = 3;
 
@@ -271,7 +278,7 @@ class CBench {
     m_explorer.Navigate(PageUrl(size));
     if (!WaitOnMainContext([&] { return m_loadsFinished > before && !m_page.Busy(); },
                            kLoadTimeoutMs) ||
-        !CallInBridgeWorld(m_explorer.View(), kKeepFloorScript, g_variant_new("a{sv}", nullptr),
+        !CallInBridgeWorld(m_explorer.View(), KeepFloorScript(), g_variant_new("a{sv}", nullptr),
                            kFloorTimeoutMs)) {
       return std::nullopt;
     }
@@ -438,10 +445,12 @@ class CBench {
                              kFloorTimeoutMs);
   }
 
-  // Waits, untimed, until the page has handled everything sent so far (the operation's end is
-  // sent without waiting), so that no measurement pays for the one before.
+  // Waits, untimed, until the page has handled everything sent so far and has drawn its next
+  // frame, so that no measurement pays for the one before: a choice or a click leaves the page's
+  // new layout to that frame, as it does between two commands of a user. A page that draws no
+  // frame is waited for 100 ms at most.
   void Settle() {
-    CallInBridgeWorld(m_explorer.View(), "return '';", g_variant_new("a{sv}", nullptr),
+    CallInBridgeWorld(m_explorer.View(), kSettleScript, g_variant_new("a{sv}", nullptr),
                       kFloorTimeoutMs);
   }
 

@@ -1,8 +1,9 @@
-// The page bridge's script: the body of the function, in strict mode, that CPageBridge
-// calls in its own isolated script world, so that nothing the page does to its globals (Array,
-// JSON, the DOM prototypes) reaches it. The function begins with BridgeScriptPrelude() of
-// browser/bridge_codec.h, which defines the constants shared with the C++ half (DIGITS,
-// FIRST_DIGIT, MAX_TEXT_BYTES) and takes the call's arguments, all passed as values (the members
+// The page bridge's script: the body of a function, in strict mode, that each document runs once,
+// in CPageBridge's own isolated script world, so that nothing the page does to its globals
+// (Array, JSON, the DOM prototypes) reaches it; it returns the function that each call of
+// CPageBridge calls. The body begins with BridgeScriptPrelude() of browser/bridge_codec.h, which
+// defines the constants shared with the C++ half (DIGITS, FIRST_DIGIT, MAX_TEXT_BYTES) and the
+// call's arguments, which takeParameters sets at each call, all passed as values (the members
 // of one JSON text; one left out has its neutral value, '' or 0):
 //   operation    what to do, one of the names in `operations` below
 //   operationId  the number of the operation whose element list the call works on
@@ -14,7 +15,7 @@
 //   seen         property names and texts, one after the other: then is done only while the
 //                element's texts of those properties are still these
 //   press        1 when takeChange is asked at a press at x, y
-//   narrow, op   the property and operator of the condition that beginNarrowed narrows by, with
+//   narrow, op   the property and operator of the condition that beginReading narrows by, with
 //                `value` its value; trim: 1 when the search trims the texts it tests of blanks
 // It answers with a JSON text {"status": "ok" | "noDocument" | "gone" | "wrongKind" |
 // "noOption" | "changed" | "failed", ...}. Every property text is cut to its first
@@ -28,7 +29,6 @@ const LIST_KEY = 'velmoraOperation';
 // The document's own lookups as this world has them: an element of the page named like one of
 // them (a form named "querySelectorAll") shadows the document's, not the prototype's.
 const selectAll = Document.prototype.querySelectorAll;
-const byClassName = Document.prototype.getElementsByClassName;
 const escapeCss = CSS.escape;
 
 // An HTML document, or an XHTML one (an XML document whose root is the HTML root element).
@@ -38,10 +38,10 @@ function hasHtmlDocument() {
 
 // Keeps elements as the list of this call's operation in the world's global object, with the
 // document it came from, so that a list outlives neither its operation nor its page. A list that
-// holds only the first part of the document has the walker that took it and `next`, the element
-// that comes after it (null when the list is whole).
-function keepList(elements, walker = null, next = null) {
-  const kept = {id: operationId, document, elements, walker, next};
+// holds only the first part of its elements has `rest`, which appends the others to it (null when
+// the list is whole).
+function keepList(elements, rest = null) {
+  const kept = {id: operationId, document, elements, rest};
   globalThis[LIST_KEY] = kept;
   return kept;
 }
@@ -63,7 +63,9 @@ function keepDocumentList() {
 }
 
 // The first `limit` of the document's elements, walked to one by one: the rest of a large
-// document is not visited.
+// document is not visited until the list is completed. The document's own list then replaces
+// it when it begins with the elements taken so far, as it does unless the page changed them in
+// between; the walk goes on otherwise.
 function keepHeadOfDocument(limit) {
   const root = document.documentElement;
   if (!root) return keepList([]);
@@ -71,86 +73,60 @@ function keepHeadOfDocument(limit) {
   const elements = [];
   let node = walker.currentNode;
   for (; node !== null && elements.length < limit; node = walker.nextNode()) elements.push(node);
-  return keepList(elements, walker, node);
+  if (node === null) return keepList(elements);
+  return keepList(elements, kept => {
+    const all = selectAll.call(document, '*');
+    const taken = kept.elements;
+    let same = all.length > taken.length;
+    for (let i = 0; same && i < taken.length; ++i) same = all[i] === taken[i];
+    if (same) {
+      kept.elements = all;
+    } else {
+      for (; node !== null; node = walker.nextNode()) taken.push(node);
+    }
+  });
 }
 
-// Completes the list of kept. The document's own list replaces it when it begins with the
-// elements taken so far, as it does unless the page changed them in between; the walk goes on
-// otherwise.
+// The first `limit` of candidates, a static list (all when limit is negative); the rest are taken
+// from it when the list is completed.
+function keepHeadOfCandidates(candidates, limit) {
+  if (limit < 0 || candidates.length <= limit) return keepList(candidates);
+  return keepList(Array.prototype.slice.call(candidates, 0, limit), kept => {
+    for (let i = limit; i < candidates.length; ++i) kept.elements.push(candidates[i]);
+  });
+}
+
+// Completes the list of kept.
 function completeList(kept) {
-  if (kept.next === null) return;
-  const all = selectAll.call(document, '*');
-  const taken = kept.elements;
-  let same = all.length > taken.length;
-  for (let i = 0; same && i < taken.length; ++i) same = all[i] === taken[i];
-  if (same) {
-    kept.elements = all;
-  } else {
-    for (let node = kept.next; node !== null; node = kept.walker.nextNode()) taken.push(node);
-  }
-  kept.walker = kept.next = null;
+  if (kept.rest === null) return;
+  const rest = kept.rest;
+  kept.rest = null;
+  rest(kept);
 }
 
 // The attributes whose texts the id, className and title properties are.
 const ATTRIBUTES = {id: 'id', className: 'class', title: 'title'};
 
 // The elements, in document order, that can pass the condition `narrow` `op` `value` as the
-// engine tests it (trimmed of blanks when trim is 1), found by the document's own lookups: all
-// that pass and maybe others. null where the lookups cannot tell: in a document that is not HTML
-// (XHTML's lookups are those of XML), for another property or operator, or an empty value. A
-// trimmed text may have blanks around the value, which an exact id lookup would miss; a class
-// word is found whatever blanks surround it.
+// engine tests it (trimmed of blanks when trim is 1), found by the document's own lookups, as a
+// static list: all that pass and maybe others. null where the lookups cannot tell: in a document
+// that is not HTML (XHTML's lookups are those of XML), for another property or operator, or an
+// empty value. A trimmed text may have blanks around the value, which an exact id lookup would
+// miss; a class word is found whatever blanks surround it. A class selector takes the list in a
+// fraction of the time that reading a live getElementsByClassName list to its end takes.
 function candidatesOf() {
   if (!(document instanceof HTMLDocument) || !Object.hasOwn(ATTRIBUTES, narrow) ||
       (op !== '=' && op !== 'have') || value === '') {
     return null;
   }
   const oneWord = !/[ \t\n\f\r]/.test(value);
-  if (narrow === 'className' && op === '=' && oneWord) return byClassName.call(document, value);
+  if (narrow === 'className' && op === '=' && oneWord) {
+    return selectAll.call(document, '.' + escapeCss(value));
+  }
   if (narrow === 'id' && op === '=' && oneWord && trim === 0) {
     return selectAll.call(document, '#' + escapeCss(value));
   }
   return selectAll.call(document, '[' + ATTRIBUTES[narrow] + '*="' + escapeCss(value) + '"]');
-}
-
-// The position of element in elements at `from` or after, or -1. The look goes along the list
-// from both ends of that part at once: candidates often come close together, and a single one
-// often lies near the document's end; as each look begins after the last position found, the
-// looks of one search together take at most twice as many steps as the list has elements. Document order has no cheaper test here: comparing the order of two elements
-// walks the siblings between them (a page's body may hold very many), and XPath's count of the
-// elements before one visits them all.
-function positionFrom(elements, element, from) {
-  for (let low = from, high = elements.length - 1; low <= high; ++low, --high) {
-    if (elements[low] === element) return low;
-    if (elements[high] === element) return high;
-  }
-  return -1;
-}
-
-// The named property of kept's candidates from the first not read yet on, at most limit of them
-// (all when negative), with their positions in the list, answered as beginReading answers with
-// "positions" besides. A candidate that the list does not hold after the last one placed (the
-// page changed it between two calls) is passed over.
-function readCandidates(kept, limit) {
-  const {elements, candidates} = kept;
-  const found = [];
-  const positions = [];
-  let more = false;
-  for (;; ++kept.taken) {
-    const element = candidates[kept.taken];
-    if (!element) break;
-    if (limit >= 0 && found.length === limit) {
-      more = true;
-      break;
-    }
-    const at = positionFrom(elements, element, kept.placed);
-    if (at < 0) continue;
-    found.push(element);
-    positions.push(at);
-    kept.placed = at + 1;
-  }
-  return answerWithTexts({status: 'ok', count: found.length, more, positions},
-                         readTexts(found, name, null));
 }
 
 // The text of value (empty when it is none), cut to MAX_TEXT_BYTES (a page's element may hold
@@ -396,32 +372,18 @@ const operations = {
     return {status: 'ok', count: keepDocumentList().elements.length};
   },
   // begin, with the named property of every element; with `limit` not negative, the list holds
-  // the document's first `limit` elements only until readRest takes the others.
+  // the first `limit` elements only until readRest takes the others. With `narrow`, the list
+  // holds only the candidates of the condition `narrow` `op` `value` where the document's lookups
+  // can tell them (see candidatesOf).
   beginReading() {
     if (!hasHtmlDocument()) return {status: 'noDocument'};
-    const kept = limit < 0 ? keepDocumentList() : keepHeadOfDocument(limit);
-    return answerWithTexts(
-        {status: 'ok', count: kept.elements.length, more: kept.next !== null},
-        readTexts(kept.elements, name, null));
-  },
-  // beginReading, with the elements read narrowed to the candidates of the condition `narrow`
-  // `op` `value` where the document's lookups can tell them (see candidatesOf), and `limit`
-  // counting the candidates; the list holds all the document's elements. Where they cannot,
-  // the answer is that of beginReading.
-  beginNarrowed() {
-    if (!hasHtmlDocument()) return {status: 'noDocument'};
     const candidates = candidatesOf();
-    if (candidates === null) return operations.beginReading();
-    const kept = keepDocumentList();
-    Object.assign(kept, {candidates, taken: 0, placed: 0});
-    return readCandidates(kept, limit);
-  },
-  // After beginNarrowed: the rest of its candidates, or readRest when it read no candidates.
-  readMore() {
-    if (!hasHtmlDocument()) return {status: 'noDocument'};
-    const kept = keptOfOperation();
-    if (!kept) return {status: 'gone'};
-    return kept.candidates ? readCandidates(kept, -1) : operations.readRest();
+    const kept = candidates !== null ? keepHeadOfCandidates(candidates, limit)
+                 : limit < 0          ? keepDocumentList()
+                                      : keepHeadOfDocument(limit);
+    return answerWithTexts(
+        {status: 'ok', count: kept.elements.length, more: kept.rest !== null},
+        readTexts(kept.elements, name, null));
   },
   // The named property of the list's elements from `position` on, the list completed first.
   readRest() {
@@ -493,5 +455,10 @@ const operations = {
   },
 };
 
-const answer = Object.hasOwn(operations, operation) ? operations[operation]() : {status: 'failed'};
-return typeof answer === 'string' ? answer : JSON.stringify(answer);
+// One call: its parameters, then its operation.
+return function(call) {
+  takeParameters(call);
+  const answer =
+      Object.hasOwn(operations, operation) ? operations[operation]() : {status: 'failed'};
+  return typeof answer === 'string' ? answer : JSON.stringify(answer);
+};

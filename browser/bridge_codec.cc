@@ -8,9 +8,9 @@ namespace {
 
 // The parameters of browser/bridge.js with the neutral value of each, which a call that does not
 // use one leaves it at. A call sends them as one JSON text, the argument "call": the page takes
-// one value in far less time than many. Each document keeps the script as a function of that
-// text, so a call sends one line instead of the whole script, whose text the page would otherwise
-// have to take in again on every call.
+// one value in far less time than many. Each document keeps the script's functions and the
+// function of that text that calls them, so a call sends one line instead of the whole script,
+// and the page neither takes in its text nor makes its functions again on every call.
 struct Parameter {
   const char* name;
   const char* neutral;
@@ -22,16 +22,17 @@ constexpr Parameter kParameters[] = {
     {"press", "0"},      {"narrow", "''"},     {"op", "''"},        {"trim", "0"},
 };
 
-// Takes the parameters out of the call's JSON text.
+// Declares the parameters, and takeParameters(call), which sets each of them from the call's JSON
+// text, to its neutral value where the text leaves it out.
 std::string ParametersFromCall() {
-  std::string names;
+  std::string declared, taken;
   for (const Parameter& parameter : kParameters) {
-    names.append(names.empty() ? "" : ", ")
-        .append(parameter.name)
-        .append(" = ")
-        .append(parameter.neutral);
+    const std::string name = parameter.name;
+    declared.append(declared.empty() ? "" : ", ").append(name);
+    taken.append(taken.empty() ? "" : ", ").append(name).append(" = ").append(parameter.neutral);
   }
-  return "const {" + names + "} = JSON.parse(call);\n";
+  return "let " + declared + ";\nfunction takeParameters(call) {\n  ({" + taken +
+         "} = JSON.parse(call));\n}\n";
 }
 
 // The texts of joined, split at each NUL; true when there are exactly count of them.
@@ -118,24 +119,6 @@ std::optional<size_t> SizeOf(const JsonValue& header, std::string_view key) {
     return std::nullopt;
   }
   return static_cast<size_t>(member->number);
-}
-
-bool TakePositions(const JsonValue& header, int from, size_t count, std::vector<int>* positions) {
-  positions->clear();
-  const JsonValue* given = header.Find("positions");
-  if (given == nullptr) {
-    for (size_t k = 0; k < count; ++k) positions->push_back(from + static_cast<int>(k));
-    return true;
-  }
-  if (!given->IsArray() || given->items.size() != count) return false;
-  positions->reserve(count);
-  for (const JsonValue& at : given->items) {
-    const bool position = at.kind == JsonValue::Kind::kNumber && at.number >= 0 &&
-                          at.number < INT_MAX && at.number == static_cast<int>(at.number);
-    if (!position || (!positions->empty() && at.number <= positions->back())) return false;
-    positions->push_back(static_cast<int>(at.number));
-  }
-  return true;
 }
 
 bool TakeTexts(JsonValue& header, const std::optional<std::string>& joined, size_t count,

@@ -29,8 +29,8 @@ inline constexpr unsigned kFirstDigit = 32;
 inline constexpr std::size_t kMaxTextBytes = 1024 * 1024;
 
 // The script text that comes before browser/bridge.js in the function the page keeps: the
-// constants above, and the script's parameters taken out of the call's JSON text `call`, each
-// with its neutral value when the call leaves it out.
+// constants above, the script's parameters, and takeParameters(call), which sets them from the
+// call's JSON text `call`, each to its neutral value when the call leaves it out.
 std::string BridgeScriptPrelude();
 
 // Runs of consecutive positions, "first" or "first+more", joined by ",": all positions of a
@@ -48,11 +48,6 @@ std::optional<size_t> SizeOf(const JsonValue& header, std::string_view key);
 // empty or partial, when the answer does not carry exactly count texts in one of its forms.
 bool TakeTexts(JsonValue& header, const std::optional<std::string>& joined, size_t count,
                std::vector<std::string>* texts);
-
-// The positions of the count elements whose texts an answer carries: those of its header's
-// "positions", rising, or from, from + 1, ... when it has none. False, with positions empty or
-// partial, when "positions" is no list of count rising positions.
-bool TakePositions(const JsonValue& header, int from, size_t count, std::vector<int>* positions);
 
 // The header's "status", or "" when it has none.
 std::string_view StatusOf(const JsonValue& header);

@@ -127,27 +127,6 @@ TEST(BridgeCodecTest, EncodesPositionsAsRuns) {
             std::to_string(INT_MAX - 1) + "+1," + std::to_string(INT_MIN));
 }
 
-TEST(BridgeCodecTest, TakesRisingPositionsOrCountsOn) {
-  const auto positionsOf = [](const std::string& header, int from,
-                              size_t count) -> std::optional<std::vector<int>> {
-    JsonValue value;
-    std::vector<int> positions;
-    if (!ReadAnswer(header, &value, nullptr) || !TakePositions(value, from, count, &positions)) {
-      return std::nullopt;
-    }
-    return positions;
-  };
-  EXPECT_EQ(positionsOf("{\"positions\":[3,7,90]}", 0, 3), (std::vector<int>{3, 7, 90}));
-  EXPECT_EQ(positionsOf("{}", 5, 3), (std::vector<int>{5, 6, 7}));
-  EXPECT_EQ(positionsOf("{\"positions\":[]}", 0, 0), std::vector<int>{});
-  for (const char* refused :
-       {"{\"positions\":[3,7]}", "{\"positions\":[3,3,4]}", "{\"positions\":[4,3,5]}",
-        "{\"positions\":[-1,3,5]}", "{\"positions\":[1.5,3,5]}", "{\"positions\":[1,\"3\",5]}",
-        "{\"positions\":[1,3,1e12]}", "{\"positions\":\"1,3,5\"}"}) {
-    EXPECT_EQ(positionsOf(refused, 0, 3), std::nullopt) << refused;
-  }
-}
-
 TEST(BridgeCodecTest, NamesActionsAndOutcomesAsTheScriptDoes) {
   EXPECT_STREQ(ActionName(PageAction::Kind::kClick), "click");
   EXPECT_STREQ(ActionName(PageAction::Kind::kSelectIndex), "select");
@@ -172,10 +151,12 @@ TEST(BridgeCodecTest, ThePreludeGivesTheScriptItsConstantsAndParameters) {
   EXPECT_NE(prelude.find("DIGITS = 95,"), std::string::npos) << prelude;
   EXPECT_NE(prelude.find("FIRST_DIGIT = 32,"), std::string::npos) << prelude;
   EXPECT_NE(prelude.find("MAX_TEXT_BYTES = 1048576;"), std::string::npos) << prelude;
-  EXPECT_NE(prelude.find("} = JSON.parse(call);"), std::string::npos) << prelude;
+  EXPECT_NE(prelude.find("function takeParameters(call) {"), std::string::npos) << prelude;
+  EXPECT_NE(prelude.find("} = JSON.parse(call));"), std::string::npos) << prelude;
   for (const char* name : {"operation", "operationId", "positions", "position", "name", "value",
                            "index", "x", "y", "then", "limit", "seen"}) {
     EXPECT_NE(prelude.find(std::string(name) + " = "), std::string::npos) << name;
+    EXPECT_NE(prelude.find(std::string(name) + ","), std::string::npos) << name;  // declared
   }
 }
 

@@ -76,8 +76,8 @@ TEST_F(HostileBrowserTest, APageThatReplacesTheGlobalsOfItsWorld) {
 class CChangingPage : public CForwardingPage {
  public:
   enum class When { kBeforeRest, kBeforeAct };
-  CChangingPage(IPage& page, When when, std::function<void()> change)
-      : CForwardingPage(page), m_when(when), m_change(std::move(change)) {}
+  CChangingPage(IPage& page, When when, std::function<void()> change, bool narrows = false)
+      : CForwardingPage(page, narrows), m_when(when), m_change(std::move(change)) {}
 
   PageStatus ReadRest(const std::string& name, int from, std::vector<std::string>* texts) override {
     if (m_when == When::kBeforeRest) m_change();
@@ -137,6 +137,46 @@ TEST_F(HostileBrowserTest, APageThatChangesBetweenThePartsOfASearch) {
     if (c.code == EXEC_DONE) {
       EXPECT_EQ(m_panes.info.rfind("id[late]\r\n", 0), 0u) << m_panes.info;
       EXPECT_EQ(Read("title element that id = late"), "clicked") << c.change;
+    }
+  }
+}
+
+// The same for a search that the page's class lookup narrows: its list holds the candidates of
+// the document as the search began, and the rest of them is read as they are then.
+TEST_F(HostileBrowserTest, APageThatChangesBetweenThePartsOfANarrowedSearch) {
+  std::string body = "<!DOCTYPE html><html><head></head><body>";
+  for (int i = 0; i < 600; ++i) {
+    body += "<span class=\"" + std::string(i < 520 ? "row odd" : "row") + "\" title=\"r " +
+            std::to_string(i) + "\">" + std::to_string(i) + "</span>";
+  }
+  body += "<script>const rows = [...document.querySelectorAll('span')];</script></body></html>";
+  m_server.AddPage("/hostile-narrowed-parts", "text/html", body);
+  const struct {
+    const char* change;
+    const char* found;  // the title of the element clicked; empty: none
+  } cases[] = {
+      {"document.body.prepend(Object.assign(document.createElement('i'), {className: 'row'}))",
+       "r 520"},  // a new candidate
+      {"rows[511].className = ''", "r 520"},
+      {"rows.slice(0, 512).forEach(row => row.remove())", "r 520"},
+      {"rows[520].remove()", "r 520"},  // clicked out of the document, as the search found it
+      {"rows.slice(520).forEach(row => row.className = 'row odd')", ""},
+  };
+  for (const auto& c : cases) {
+    Load("hostile-narrowed-parts");
+    CChangingPage changing(
+        m_page, CChangingPage::When::kBeforeRest,
+        [&] { EvaluateInPage(m_explorer.View(), c.change); }, /*narrows=*/true);
+    CommandContext context{changing, m_panes, m_log};
+    m_panes.info.clear();
+    const ExecResult code = RunOn(context, "click element that className = row");
+    EXPECT_EQ(code, *c.found != '\0' ? EXEC_DONE : EXEC_NOT_FOUND) << c.change;
+    if (*c.found != '\0') {
+      EXPECT_NE(m_panes.info.find(std::string("title[") + c.found + "]"), std::string::npos)
+          << c.change << "\n"
+          << m_panes.info;
+    } else {
+      EXPECT_EQ(m_panes.info, "") << c.change;
     }
   }
 }

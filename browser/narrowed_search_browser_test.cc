@@ -11,7 +11,7 @@
 
 namespace {
 
-// The real page, with the narrowing calls left to IPage's defaults: every element is read.
+// The real page, never narrowed: every element is read.
 using CWalkingPage = CForwardingPage;
 
 // Blanks around ids, classes and titles, an id that several elements share, classes of several
@@ -49,15 +49,14 @@ class NarrowedSearchBrowserTest : public CommandBrowserTest {
  protected:
   struct Found {
     SearchResult result;
-    int position;
-    std::string info;
+    std::string info;  // the eight texts of the element found
   };
 
   Found Search(IPage& page, const std::string& line, bool trim) {
     CPageOperation operation(page);
     m_panes.info.clear();
     const SearchOutcome outcome = FindElement(page, m_panes, ParseCommand(line), trim);
-    return {outcome.result, outcome.position, m_panes.info};
+    return {outcome.result, m_panes.info};
   }
 
   // Each line, trimmed and not, finds through the narrowed search what the walk finds.
@@ -70,7 +69,6 @@ class NarrowedSearchBrowserTest : public CommandBrowserTest {
         const Found narrowed = Search(m_page, line, trim);
         const std::string what = line + (trim ? " (trimmed)" : " (untrimmed)");
         EXPECT_EQ(narrowed.result, walked.result) << what;
-        EXPECT_EQ(narrowed.position, walked.position) << what;
         EXPECT_EQ(narrowed.info, walked.info) << what;
       }
     }

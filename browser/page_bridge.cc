@@ -28,9 +28,9 @@ constexpr int kMaxNavigationSteps = 4;
 // the recorder's listener.
 const std::string& KeepBridgeScript() {
   static const std::string script =
-      "globalThis.velmoraBridgeCall = function(call) {\n"
+      "globalThis.velmoraBridgeCall = (function() {\n"
       "'use strict';\n" +
-      BridgeScriptPrelude() + std::string(EmbeddedBridgeScript("bridge.js")) + "\n};\n" +
+      BridgeScriptPrelude() + std::string(EmbeddedBridgeScript("bridge.js")) + "\n})();\n" +
       std::string(EmbeddedBridgeScript("recorder.js")) + "\n";
   return script;
 }
@@ -188,8 +188,7 @@ PageStatus CPageBridge::TakeList(CArguments& arguments, JsonValue* answer,
 // Takes the list and its count; with texts, also the texts that the answer carries for it and
 // whether the list goes on after them.
 PageStatus CPageBridge::BeginWith(CArguments& arguments, int* count,
-                                  std::vector<std::string>* texts, bool* more,
-                                  std::vector<int>* positions) {
+                                  std::vector<std::string>* texts, bool* more) {
   *count = 0;
   JsonValue answer;
   std::optional<std::string> joined;
@@ -199,8 +198,7 @@ PageStatus CPageBridge::BeginWith(CArguments& arguments, int* count,
   const JsonValue* goesOn = answer.Find("more");
   const bool moreKnown = goesOn != nullptr && goesOn->kind == JsonValue::Kind::kBoolean;
   if (!length || (texts != nullptr && !TakeTexts(answer, joined, *length, texts)) ||
-      (more != nullptr && !moreKnown) ||
-      (positions != nullptr && !TakePositions(answer, 0, *length, positions))) {
+      (more != nullptr && !moreKnown)) {
     return PageStatus::kNoDocument;
   }
   if (more != nullptr) *more = goesOn->boolean;
@@ -213,13 +211,20 @@ PageStatus CPageBridge::BeginOperation(int* count) {
   return BeginWith(arguments, count, nullptr);
 }
 
-PageStatus CPageBridge::BeginOperationReading(const std::string& name, int limit,
+PageStatus CPageBridge::BeginOperationReading(const Condition* narrowing, bool trimProperty,
+                                              const std::string& name, int limit,
                                               std::vector<std::string>* texts, bool* more) {
   texts->clear();
   *more = false;
   CArguments arguments("beginReading", StartOperation());
   arguments.AddText("name", name);
   arguments.AddInteger("limit", limit);
+  if (narrowing != nullptr) {
+    arguments.AddText("narrow", narrowing->property);
+    arguments.AddText("op", narrowing->op);
+    arguments.AddText("value", narrowing->value);
+    arguments.AddInteger("trim", trimProperty ? 1 : 0);
+  }
   int count = 0;
   return BeginWith(arguments, &count, texts, more);
 }
@@ -230,35 +235,6 @@ PageStatus CPageBridge::ReadRest(const std::string& name, int from,
   arguments.AddText("name", name);
   arguments.AddInteger("position", from);
   return ReadTexts(arguments, std::nullopt, texts);
-}
-
-PageStatus CPageBridge::BeginOperationNarrowed(const Condition* narrowing, bool trimProperty,
-                                               const std::string& name, int limit,
-                                               std::vector<int>* positions,
-                                               std::vector<std::string>* texts, bool* more) {
-  texts->clear();
-  positions->clear();
-  *more = false;
-  CArguments arguments("beginNarrowed", StartOperation());
-  arguments.AddText("name", name);
-  arguments.AddInteger("limit", limit);
-  if (narrowing != nullptr) {
-    arguments.AddText("narrow", narrowing->property);
-    arguments.AddText("op", narrowing->op);
-    arguments.AddText("value", narrowing->value);
-    arguments.AddInteger("trim", trimProperty ? 1 : 0);
-  }
-  int count = 0;
-  return BeginWith(arguments, &count, texts, more, positions);
-}
-
-PageStatus CPageBridge::ReadMoreNarrowed(const std::string& name, int from,
-                                         std::vector<int>* positions,
-                                         std::vector<std::string>* texts) {
-  CArguments arguments("readMore", m_nOperationId);
-  arguments.AddText("name", name);
-  arguments.AddInteger("position", from);
-  return ReadPositionedTexts(arguments, from, positions, texts);
 }
 
 PageStatus CPageBridge::ElementAtPoint(int x, int y, bool* found) {
@@ -391,22 +367,6 @@ PageStatus CPageBridge::ReadTexts(CArguments& arguments, std::optional<size_t> c
   if (status == "gone") return PageStatus::kGone;
   if (!count) count = SizeOf(answer, "count");
   if (status != "ok" || !count || !TakeTexts(answer, joined, *count, texts)) {
-    texts->clear();
-    return PageStatus::kNoDocument;
-  }
-  return PageStatus::kOk;
-}
-
-// ReadTexts of as many texts as the answer's "count", with their positions (from on, when the
-// answer gives none).
-PageStatus CPageBridge::ReadPositionedTexts(CArguments& arguments, int from,
-                                            std::vector<int>* positions,
-                                            std::vector<std::string>* texts) {
-  positions->clear();
-  JsonValue header;
-  const PageStatus status = ReadTexts(arguments, std::nullopt, texts, &header);
-  if (status != PageStatus::kOk) return status;
-  if (!TakePositions(header, from, texts->size(), positions)) {
     texts->clear();
     return PageStatus::kNoDocument;
   }

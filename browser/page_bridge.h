@@ -56,17 +56,13 @@ class CPageBridge : public IPage {
 
   bool Busy() override;
   PageStatus BeginOperation(int* count) override;
-  PageStatus BeginOperationReading(const std::string& name, int limit,
-                                   std::vector<std::string>* texts, bool* more) override;
-  PageStatus ReadRest(const std::string& name, int from, std::vector<std::string>* texts) override;
   // Narrowed in an HTML document (not in XHTML, where the lookups are those of XML) by the
   // document's own lookups as the bridge's world has them: its elements of a class, with an id,
   // with the value in their id, class or title attribute.
-  PageStatus BeginOperationNarrowed(const Condition* narrowing, bool trimProperty,
-                                    const std::string& name, int limit, std::vector<int>* positions,
-                                    std::vector<std::string>* texts, bool* more) override;
-  PageStatus ReadMoreNarrowed(const std::string& name, int from, std::vector<int>* positions,
-                              std::vector<std::string>* texts) override;
+  PageStatus BeginOperationReading(const Condition* narrowing, bool trimProperty,
+                                   const std::string& name, int limit,
+                                   std::vector<std::string>* texts, bool* more) override;
+  PageStatus ReadRest(const std::string& name, int from, std::vector<std::string>* texts) override;
   PageStatus ReadProperty(const std::string& name, const std::vector<int>& positions,
                           std::vector<std::string>* texts) override;
   PageStatus ReadAll(int position, ElementProperties* properties) override;
@@ -121,15 +117,13 @@ class CPageBridge : public IPage {
   // Takes the list with the element that the answer places in it, its position and its state.
   PageStatus BeginPlacing(CArguments& arguments, int* count, int* position, ElementState* state);
   PageStatus BeginWith(CArguments& arguments, int* count, std::vector<std::string>* texts,
-                       bool* more = nullptr, std::vector<int>* positions = nullptr);
+                       bool* more = nullptr);
   bool AnswerFromLastReadAll(const std::string& name, const std::vector<int>& positions,
                              std::vector<std::string>* texts);
   // count: the texts expected, or nullopt for the number that the answer's "count" gives; header,
   // when given, receives the answer's JSON header.
   PageStatus ReadTexts(CArguments& arguments, std::optional<size_t> count,
                        std::vector<std::string>* texts, JsonValue* header = nullptr);
-  PageStatus ReadPositionedTexts(CArguments& arguments, int from, std::vector<int>* positions,
-                                 std::vector<std::string>* texts);
 
   WebKitWebView* m_view;
   WebKitUserScript* m_keptBridge;  // keeps the bridge script in each new document of the view

@@ -109,13 +109,13 @@ constexpr int kHeadElements = 512;
 // A search that has to test every element before it knows its element.
 constexpr size_t kAllElements = SIZE_MAX;
 
-// Keeps the elements at positions whose texts meet the first condition, appending them and
-// their texts to candidates.
-void AppendPassing(const Condition& condition, bool trimProperty, std::vector<int>&& positions,
+// Keeps the elements of the list from position `from` on, whose texts are texts, that meet the
+// first condition, appending them and their texts to candidates.
+void AppendPassing(const Condition& condition, bool trimProperty, int from,
                    std::vector<std::string>&& texts, Candidates* candidates) {
   Candidates read;
-  read.positions = std::move(positions);
-  read.positions.resize(texts.size(), -1);  // an answer short of positions finds none of them
+  read.positions.resize(texts.size());
+  std::iota(read.positions.begin(), read.positions.end(), from);
   KeepPassing(condition, trimProperty, std::move(texts), &read);
   if (candidates->texts.empty()) candidates->texts.emplace_back();
   std::vector<std::string>& kept = candidates->texts.front();
@@ -133,9 +133,9 @@ const Condition* NarrowingCondition(const ParsedCommand& command, int conditionC
   return nullptr;
 }
 
-// Begins the operation with all its elements as candidates, and keeps those that meet first
-// (when there is one): its property is read in the call that takes the list, for the elements
-// that can pass narrowing only when the page can tell them. When the search can stop once
+// Begins the operation with all the elements of its list as candidates, and keeps those that
+// meet first (when there is one): its property is read in the call that takes the list, which
+// may hold only the elements that can pass narrowing. When the search can stop once
 // `enough` elements have passed, that call reads only the head of them, and the rest is read
 // when the head holds fewer.
 PageStatus BeginMatching(IPage& page, const Condition* first, const Condition* narrowing,
@@ -153,21 +153,20 @@ PageStatus BeginMatching(IPage& page, const Condition* first, const Condition* n
     }
     return PageStatus::kOk;
   }
-  std::vector<int> positions;
   std::vector<std::string> texts;
   bool more = false;
-  PageStatus status = page.BeginOperationNarrowed(
+  PageStatus status = page.BeginOperationReading(
       narrowing, trimProperty, first->property,
       enough != kAllElements ? static_cast<int>(std::clamp<size_t>(enough, kHeadElements, INT_MAX))
                              : -1,
-      &positions, &texts, &more);
+      &texts, &more);
   if (status != PageStatus::kOk) return status;
   const int headSize = static_cast<int>(texts.size());
-  AppendPassing(*first, trimProperty, std::move(positions), std::move(texts), candidates);
+  AppendPassing(*first, trimProperty, 0, std::move(texts), candidates);
   if (!more || candidates->positions.size() >= enough) return PageStatus::kOk;
-  status = page.ReadMoreNarrowed(first->property, headSize, &positions, &texts);
+  status = page.ReadRest(first->property, headSize, &texts);
   if (status != PageStatus::kOk) return status;
-  AppendPassing(*first, trimProperty, std::move(positions), std::move(texts), candidates);
+  AppendPassing(*first, trimProperty, headSize, std::move(texts), candidates);
   return PageStatus::kOk;
 }
 

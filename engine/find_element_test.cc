@@ -59,10 +59,18 @@ TEST(FormatElementInfoTest, EachPropertyIsCutToWhatAPaneShows) {
   EXPECT_NE(info.find("innerHTML[" + std::string(4096, 'y') + "]\r\n"), std::string::npos);
 }
 
+// The outcome of a search, with position the index in page.elements of the element found.
+SearchOutcome FindIn(CMemoryPage& page, IInfoPane& panes, const std::string& line, bool trim) {
+  SearchOutcome outcome = FindElement(page, panes, ParseCommand(line), trim);
+  if (outcome.result == SearchResult::kFound)
+    outcome.position = page.ElementIndexAt(outcome.position);
+  return outcome;
+}
+
 class FindElementTest : public ::testing::Test {
  protected:
   SearchOutcome Find(const std::string& line, bool trim = true) {
-    return FindElement(page, panes, ParseCommand(line), trim);
+    return FindIn(page, panes, line, trim);
   }
 
   CMemoryPage page;
@@ -127,6 +135,7 @@ TEST_F(FindElementTest, RoundTripsGrowWithConditionsNotElements) {
 // A search with one condition reads the head of a large page first and the rest only when the
 // head does not hold its element; with more conditions the first is read for all elements at once.
 TEST_F(FindElementTest, OneConditionReadsTheRestOnlyWhenTheHeadFallsShort) {
+  page.narrows = false;
   for (int i = 0; i < 2000; ++i) {
     const bool hit = i == 3 || i == 1500;
     page.Add({{"className", hit ? " hit " : "x"}, {"id", i == 1500 ? "late" : ""}});
@@ -174,10 +183,11 @@ TEST_F(FindElementTest, AFailedReadOfTheRestEndsTheSearch) {
 // Records which property each operation's beginning reads.
 class CBeginRecordingPage : public CMemoryPage {
  public:
-  PageStatus BeginOperationReading(const std::string& name, int limit,
+  PageStatus BeginOperationReading(const Condition* narrowing, bool trimProperty,
+                                   const std::string& name, int limit,
                                    std::vector<std::string>* texts, bool* more) override {
     namesReadAtBegin.push_back(name);
-    return CMemoryPage::BeginOperationReading(name, limit, texts, more);
+    return CMemoryPage::BeginOperationReading(narrowing, trimProperty, name, limit, texts, more);
   }
   std::vector<std::string> namesReadAtBegin;
 };
@@ -188,7 +198,7 @@ TEST(FindElementBeginTest, FirstConditionIsReadInTheCallThatTakesTheList) {
   page.Add({{"className", "a"}, {"id", "x"}});
   page.Add({{"className", "b"}, {"id", "y"}});
   const auto find = [&](const std::string& line) {
-    return FindElement(page, panes, ParseCommand(line), true).position;
+    return FindIn(page, panes, line, true).position;
   };
   EXPECT_EQ(find("click element that className = b AND id = y"), 1);
   EXPECT_EQ(find("click element that name != x AND id = y"), 1);  // not one of the eight
@@ -286,52 +296,10 @@ TEST(CanNarrowByTest, OnlyConditionsThatTheLookupsServeExactly) {
   }
 }
 
-// A page that narrows as loosely as it may: it reads the elements whose narrowing property holds
-// the value anywhere, and tells which condition it was asked to narrow by.
-class CNarrowingPage : public CMemoryPage {
- public:
-  PageStatus BeginOperationNarrowed(const Condition* narrowing, bool trimProperty,
-                                    const std::string& name, int limit, std::vector<int>* positions,
-                                    std::vector<std::string>* texts, bool* more) override {
-    if (narrowing == nullptr) {
-      return CMemoryPage::BeginOperationNarrowed(narrowing, trimProperty, name, limit, positions,
-                                                 texts, more);
-    }
-    asked.push_back(narrowing->text + (trimProperty ? " trimmed" : ""));
-    int count = 0;
-    const PageStatus status = BeginOperation(&count);
-    if (status != PageStatus::kOk) return status;
-    m_candidates.clear();
-    const PropertyField* field = FindPropertyField(narrowing->property);
-    for (int k = 0; k < count; ++k) {
-      if (FindText(elements[k].properties.*field->member, narrowing->value, 0) != -1) {
-        m_candidates.push_back(k);
-      }
-    }
-    *more = limit >= 0 && static_cast<size_t>(limit) < m_candidates.size();
-    return ReadCandidates(name, 0, *more ? limit : m_candidates.size(), positions, texts);
-  }
-  PageStatus ReadMoreNarrowed(const std::string& name, int from, std::vector<int>* positions,
-                              std::vector<std::string>* texts) override {
-    if (asked.empty()) return CMemoryPage::ReadMoreNarrowed(name, from, positions, texts);
-    return ReadCandidates(name, from, m_candidates.size(), positions, texts);
-  }
-
-  std::vector<std::string> asked;
-
- private:
-  PageStatus ReadCandidates(const std::string& name, size_t from, size_t to,
-                            std::vector<int>* positions, std::vector<std::string>* texts) {
-    positions->assign(m_candidates.begin() + std::min(from, to), m_candidates.begin() + to);
-    return ReadProperty(name, *positions, texts);
-  }
-
-  std::vector<int> m_candidates;
-};
-
 TEST(FindElementNarrowedTest, FindsWhatTheWholeListGives) {
-  CNarrowingPage narrowing;
+  CMemoryPage narrowing;  // narrows as loosely as a page may
   CMemoryPage whole;
+  whole.narrows = false;
   for (IPage* page : {static_cast<IPage*>(&narrowing), static_cast<IPage*>(&whole)}) {
     auto& memory = *static_cast<CMemoryPage*>(page);
     for (int i = 0; i < 700; ++i) {
@@ -340,7 +308,7 @@ TEST(FindElementNarrowedTest, FindsWhatTheWholeListGives) {
                   {"title", i == 650 ? "last" : ""}});
     }
   }
-  CMemoryPanes panes;
+  CMemoryPanes narrowedPanes, allPanes;
   const std::string lines[] = {
       "click element that className = row",
       "click element 200 that className = row",
@@ -352,15 +320,19 @@ TEST(FindElementNarrowedTest, FindsWhatTheWholeListGives) {
   };
   for (const std::string& line : lines) {
     for (const bool trim : {true, false}) {
-      const SearchOutcome narrowed = FindElement(narrowing, panes, ParseCommand(line), trim);
-      const SearchOutcome all = FindElement(whole, panes, ParseCommand(line), trim);
+      narrowedPanes.info.clear();
+      allPanes.info.clear();
+      const SearchOutcome narrowed =
+          FindElement(narrowing, narrowedPanes, ParseCommand(line), trim);
+      const SearchOutcome all = FindElement(whole, allPanes, ParseCommand(line), trim);
       EXPECT_EQ(narrowed.result, all.result) << line << trim;
-      EXPECT_EQ(narrowed.position, all.position) << line << trim;
+      EXPECT_EQ(narrowedPanes.info, allPanes.info) << line << trim;  // the same element's texts
     }
   }
-  EXPECT_EQ(narrowing.asked.size(), 14u);
-  EXPECT_EQ(narrowing.asked[8], "title = last trimmed");  // the first condition it may narrow by
-  EXPECT_EQ(narrowing.asked[13], "className = row");
+  EXPECT_EQ(narrowing.narrowedBy.size(), 14u);
+  EXPECT_EQ(narrowing.narrowedBy[8],
+            "title = last trimmed");  // the first condition it may narrow by
+  EXPECT_EQ(narrowing.narrowedBy[13], "className = row");
 }
 
 }  // namespace

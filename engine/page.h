@@ -113,40 +113,18 @@ class IPage {
   // BeginOperation, then ReadProperty of name for the list's first limit elements (for all of them
   // when limit is negative), in one call: texts receives one text per element read, and more tells
   // whether the list goes on after them. The page may take the rest of its list only when ReadRest
-  // asks for it.
-  virtual PageStatus BeginOperationReading(const std::string& name, int limit,
+  // asks for it. With narrowing (a condition that CanNarrowBy accepts), the page may take as the
+  // operation's list only the elements, in document order, that can pass narrowing (tested on
+  // texts trimmed of blanks when trimProperty is true): it may leave out only elements that fail
+  // it, and a page that cannot tell them takes all.
+  virtual PageStatus BeginOperationReading(const Condition* narrowing, bool trimProperty,
+                                           const std::string& name, int limit,
                                            std::vector<std::string>* texts, bool* more) = 0;
 
   // ReadProperty of name for the elements of the list after its first `from`, to its end, in one
   // call: texts receives one text per element.
   virtual PageStatus ReadRest(const std::string& name, int from,
                               std::vector<std::string>* texts) = 0;
-
-  // BeginOperationReading, with the elements read narrowed to those that can pass narrowing (when
-  // it is given and the page can narrow by it): the page may leave out only elements that fail it
-  // (trimmed of blanks when trimProperty is true), and limit counts the elements read. positions
-  // receives their positions in the operation's whole list, one per text, in document order. The
-  // default narrows nothing.
-  virtual PageStatus BeginOperationNarrowed(const Condition* narrowing, bool trimProperty,
-                                            const std::string& name, int limit,
-                                            std::vector<int>* positions,
-                                            std::vector<std::string>* texts, bool* more) {
-    (void)narrowing;
-    (void)trimProperty;
-    const PageStatus status = BeginOperationReading(name, limit, texts, more);
-    AllPositions(0, texts->size(), positions);
-    return status;
-  }
-
-  // ReadRest after BeginOperationNarrowed: the elements that follow the `from` elements read so
-  // far, narrowed as those were, with their positions.
-  virtual PageStatus ReadMoreNarrowed(const std::string& name, int from,
-                                      std::vector<int>* positions,
-                                      std::vector<std::string>* texts) {
-    const PageStatus status = ReadRest(name, from, texts);
-    AllPositions(from, texts->size(), positions);
-    return status;
-  }
 
   // Reads one property (one of the eight names) of the listed elements, in one call.
   // texts receives one text per position; a property an element lacks, or that is not a string,
@@ -192,11 +170,4 @@ class IPage {
 
   // Drops the operation's element list.
   virtual void EndOperation() = 0;
-
- protected:
-  // positions: from, from + 1, ..., count of them.
-  static void AllPositions(int from, size_t count, std::vector<int>* positions) {
-    positions->resize(count);
-    for (size_t k = 0; k < count; ++k) (*positions)[k] = from + static_cast<int>(k);
-  }
 };

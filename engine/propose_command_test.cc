@@ -26,7 +26,7 @@ int FoundBy(CMemoryPage& page, const std::string& line) {
   CPageOperation operation(page);
   CMemoryPanes panes;
   const SearchOutcome found = FindElement(page, panes, ParseCommand(line), true);
-  return found.result == SearchResult::kFound ? found.position : -1;
+  return found.result == SearchResult::kFound ? page.ElementIndexAt(found.position) : -1;
 }
 
 TEST(ProposeCommandTest, FirstFormThatResolvesToTheElement) {

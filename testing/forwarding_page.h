@@ -6,18 +6,20 @@
 
 #include "engine/page.h"
 
-// Another page, reached through this one: each call goes on to it, except the narrowed search's
-// two calls, which keep IPage's defaults, so that every element is read. Tests derive from it to
-// step in before one call.
+// Another page, reached through this one: each call goes on to it, except that a search is
+// narrowed only when `narrows` is true, so that by default every element is read. Tests derive
+// from it to step in before one call.
 class CForwardingPage : public IPage {
  public:
-  explicit CForwardingPage(IPage& page) : m_page(page) {}
+  explicit CForwardingPage(IPage& page, bool narrows = false) : m_page(page), m_narrows(narrows) {}
 
   bool Busy() override { return m_page.Busy(); }
   PageStatus BeginOperation(int* count) override { return m_page.BeginOperation(count); }
-  PageStatus BeginOperationReading(const std::string& name, int limit,
+  PageStatus BeginOperationReading(const Condition* narrowing, bool trimProperty,
+                                   const std::string& name, int limit,
                                    std::vector<std::string>* texts, bool* more) override {
-    return m_page.BeginOperationReading(name, limit, texts, more);
+    return m_page.BeginOperationReading(m_narrows ? narrowing : nullptr, trimProperty, name, limit,
+                                        texts, more);
   }
   PageStatus ReadRest(const std::string& name, int from, std::vector<std::string>* texts) override {
     return m_page.ReadRest(name, from, texts);
@@ -48,4 +50,5 @@ class CForwardingPage : public IPage {
 
  private:
   IPage& m_page;
+  bool m_narrows;
 };

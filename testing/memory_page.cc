@@ -33,11 +33,15 @@ PageStatus CMemoryPage::Answer() {
   return calls++ == failingCall ? failingStatus : PageStatus::kOk;
 }
 
-MemoryElement* CMemoryPage::At(int position) {
-  if (!m_list || position < 0 || position >= static_cast<int>(m_list->size())) return nullptr;
+int CMemoryPage::ElementIndexAt(int position) const {
+  if (!m_list || position < 0 || position >= static_cast<int>(m_list->size())) return -1;
   const int index = (*m_list)[position];
-  if (index < 0 || index >= static_cast<int>(elements.size())) return nullptr;
-  return &elements[index];
+  return index < static_cast<int>(elements.size()) ? index : -1;
+}
+
+MemoryElement* CMemoryPage::At(int position) {
+  const int index = ElementIndexAt(position);
+  return index < 0 ? nullptr : &elements[index];
 }
 
 PageStatus CMemoryPage::TakeList(int* count) {
@@ -64,8 +68,10 @@ PageStatus CMemoryPage::BeginOperation(int* count) {
   return TakeList(count);
 }
 
-PageStatus CMemoryPage::BeginOperationReading(const std::string& name, int limit,
+PageStatus CMemoryPage::BeginOperationReading(const Condition* narrowing, bool trimProperty,
+                                              const std::string& name, int limit,
                                               std::vector<std::string>* texts, bool* more) {
+  (void)trimProperty;  // a text that holds the value is kept, trimmed or not
   ++beginCalls;
   ++readPropertyCalls;
   propertiesRead.push_back(name);
@@ -75,10 +81,23 @@ PageStatus CMemoryPage::BeginOperationReading(const std::string& name, int limit
   if (status != PageStatus::kOk) return status;
   int count = 0;
   if (TakeList(&count) != PageStatus::kOk) return PageStatus::kNoDocument;
+  if (narrowing != nullptr && narrows) {
+    narrowedBy.push_back(narrowing->text + (trimProperty ? " trimmed" : ""));
+    count = KeepHolding(*narrowing);
+  }
   const int read = limit < 0 ? count : std::min(limit, count);
   *more = read < count;
   ReadRange(name, 0, read, texts);
   return PageStatus::kOk;
+}
+
+int CMemoryPage::KeepHolding(const Condition& narrowing) {
+  const PropertyField* field = FindPropertyField(narrowing.property);
+  if (field == nullptr) return static_cast<int>(m_list->size());
+  std::erase_if(*m_list, [&](int index) {
+    return (elements[index].properties.*field->member).find(narrowing.value) == std::string::npos;
+  });
+  return static_cast<int>(m_list->size());
 }
 
 PageStatus CMemoryPage::ReadProperty(const std::string& name, const std::vector<int>& positions,

@@ -40,7 +40,10 @@ class CMemoryPage : public IPage {
 
   bool Busy() override;
   PageStatus BeginOperation(int* count) override;
-  PageStatus BeginOperationReading(const std::string& name, int limit,
+  // Narrowed as loosely as a page may narrow: the list keeps the elements whose property of
+  // narrowing holds its value anywhere.
+  PageStatus BeginOperationReading(const Condition* narrowing, bool trimProperty,
+                                   const std::string& name, int limit,
                                    std::vector<std::string>* texts, bool* more) override;
   PageStatus ReadProperty(const std::string& name, const std::vector<int>& positions,
                           std::vector<std::string>* texts) override;
@@ -59,8 +62,13 @@ class CMemoryPage : public IPage {
                                         int* position, ElementState* change) override;
   void EndOperation() override;
 
+  // The index in elements of the element at position of the running operation's list, or -1.
+  int ElementIndexAt(int position) const;
+
   std::vector<MemoryElement> elements;
   bool busy = false;
+  bool narrows = true;  // false: a search's list holds every element, as on a page that cannot
+                        // narrow
   bool noDocument = false;
   std::optional<int> elementAtPoint;  // the element that ElementAtPoint and
                                       // BeginOperationAtPoint find
@@ -88,12 +96,18 @@ class CMemoryPage : public IPage {
   int actionCalls = 0;
   int endCalls = 0;
   std::vector<std::string> propertiesRead;  // the name of every ReadProperty call
+  // The condition of every search that the page narrowed, with " trimmed" when it was asked to
+  // trim.
+  std::vector<std::string> narrowedBy;
 
  private:
   // Counts a round trip; kOk, or the failing status when it is this one.
   PageStatus Answer();
   // Takes all elements as the operation's list.
   PageStatus TakeList(int* count);
+  // Keeps in the operation's list the elements whose property of narrowing holds its value;
+  // their count.
+  int KeepHolding(const Condition& narrowing);
   // The texts of name for the list's positions from `from` to `to` (exclusive).
   void ReadRange(const std::string& name, int from, int to, std::vector<std::string>* texts);
   // The element at position of the running operation's list, or nullptr.

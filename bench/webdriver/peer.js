@@ -36,6 +36,11 @@ const cases = [
       .then(e => e.getAttribute('title'))],
 ];
 
+// Waits, untimed, as velmora_bench does between two runs, until the page has drawn its next
+// frame (a task after its animation frame callbacks), or 100 ms.
+const settle = 'const done = arguments[arguments.length - 1];' +
+    'requestAnimationFrame(() => setTimeout(done, 0)); setTimeout(done, 100);';
+
 // Nearest-rank percentiles, as velmora_bench takes them.
 function spread(samples) {
   samples.sort((a, b) => a - b);
@@ -76,6 +81,7 @@ async function main() {
             await run(driver);
             const elapsed = performance.now() - start;
             if (i >= Number(options.warmup)) samples.push(elapsed);
+            await driver.executeAsyncScript(settle);
           }
           const s = spread(samples);
           console.log(JSON.stringify({case: name, size, webdriver_ms: s.median,
