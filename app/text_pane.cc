@@ -7,10 +7,16 @@ CTextPane::CTextPane() {
   m_view.set_wrap_mode(Gtk::WRAP_NONE);
   m_view.set_monospace(false);
   add(m_view);
+  m_bufferChanged = m_view.get_buffer()->signal_changed().connect([this] { m_bufferText.reset(); });
 }
 
 std::string CTextPane::GetText() {
   if (m_heldText) return *m_heldText;
+  if (!m_bufferText) m_bufferText = BufferText();
+  return *m_bufferText;
+}
+
+std::string CTextPane::BufferText() {
   auto buffer = m_view.get_buffer();
   return buffer->get_text(buffer->begin(), buffer->end(), true);
 }
@@ -88,6 +94,7 @@ void CTextPane::ApplyHeld() {
     PutLinesOnTop(text, *put);
   else
     m_view.get_buffer()->set_text(text);
+  m_bufferText = BufferText();
 }
 
 void CTextPane::PutLinesOnTop(const std::string& text, size_t put) {

@@ -10,13 +10,18 @@
 // Between DeferUpdates() and ApplyDeferred() a new text is held and GetText() reads it; the
 // buffer takes it when ApplyDeferred() comes, or kMaxDeferMs after the first held change, so
 // that a short page operation makes no frame of the window in its middle while a long one still
-// shows its texts at once to the eye.
+// shows its texts at once to the eye. GetText() keeps the buffer's text that it read until the
+// buffer changes; when a held text reaches the buffer it is read at once, so that the log, which
+// reads the pane for every line it puts on top, finds it ready in the next operation.
 class CTextPane : public Gtk::ScrolledWindow {
  public:
   static constexpr int kMaxDeferMs = 40;
 
   CTextPane();
-  ~CTextPane() override { m_applyTimeout.disconnect(); }
+  ~CTextPane() override {
+    m_applyTimeout.disconnect();
+    m_bufferChanged.disconnect();
+  }
   std::string GetText();
   void SetText(const std::string& text);
   // The same text as SetText, but when text is the shown text with lines put before it and its
@@ -35,10 +40,14 @@ class CTextPane : public Gtk::ScrolledWindow {
   void Hold(const std::string& text, std::optional<size_t> put);
   void ApplyHeld();
   void PutLinesOnTop(const std::string& text, size_t put);
+  std::string BufferText();
 
   Gtk::TextView m_view;
   bool m_bDeferring = false;
   std::optional<std::string> m_heldText;
   std::optional<size_t> m_heldPut;
   sigc::connection m_applyTimeout;
+  // The buffer's text as last read, until the buffer changes (the user may type into it too).
+  std::optional<std::string> m_bufferText;
+  sigc::connection m_bufferChanged;
 };

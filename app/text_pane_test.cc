@@ -75,6 +75,22 @@ TEST_F(TextPaneTest, AHeldTextReachesTheBufferWhenTheOperationRunsLong) {
   EXPECT_EQ(BufferText(), "c\r\nb\r\na");
 }
 
+// The text read back is kept until the buffer changes; the user may type into the pane too.
+TEST_F(TextPaneTest, TextTypedIntoThePaneIsReadBack) {
+  auto buffer = m_pane.View().get_buffer();
+  m_pane.SetText("a");
+  EXPECT_EQ(m_pane.GetText(), "a");
+  buffer->insert(buffer->end(), "b");
+  EXPECT_EQ(m_pane.GetText(), "ab");
+  m_pane.DeferUpdates();
+  m_pane.SetTextKeepingLines("c\r\nab");
+  m_pane.ApplyDeferred();
+  EXPECT_EQ(m_pane.GetText(), "c\r\nab");
+  buffer->insert(buffer->begin(), "d");
+  EXPECT_EQ(m_pane.GetText(), "dc\r\nab");
+  EXPECT_EQ(m_pane.GetText(), BufferText());
+}
+
 TEST_F(TextPaneTest, AHeldTextThatIsNoUtf8IsMadeValidAsWithoutHolding) {
   m_pane.DeferUpdates();
   m_pane.SetText("a\xff");

@@ -97,9 +97,11 @@ struct Options {
 };
 
 // The pacing of the queue between two lines.
-constexpr double kQueuePacingMs = 100;
+constexpr int kQueuePacingMs = 100;
 // A queued line that does nothing to the page: its search finds nothing.
 constexpr std::string_view kIdleLine = "click element that id = bench-none";
+// The runs of the line's page work after each script run, paced and back to back.
+constexpr int kPageWorkRuns = 30;
 // Only keep a broken script run from hanging.
 constexpr int kScriptTimeoutMs = 600000;
 
@@ -324,17 +326,17 @@ class CBench {
     return result;
   }
 
-  // The median of the same line's run through RunQueuedCommand, with the panes in memory: the
-  // line's own page work.
-  double QueuedLineMs(const std::string& line, int runs) {
-    std::vector<double> samples;
+  // The times of the same line's runs through RunQueuedCommand, with the panes in memory: the
+  // line's own page work. Each run starts pauseMs after the page has answered the one before.
+  void TimeQueuedLine(const std::string& line, int runs, int pauseMs,
+                      std::vector<double>* samples) {
     for (int run = 0; run < runs; ++run) {
+      if (pauseMs > 0) WaitOnMainContext([] { return false; }, pauseMs);
       const auto start = std::chrono::steady_clock::now();
       RunQueuedCommand(m_context, m_tasks, line);
-      samples.push_back(MillisecondsSince(start));
+      samples->push_back(MillisecondsSince(start));
       Settle();
     }
-    return SpreadOf(std::move(samples)).median;
   }
 
   std::string BaseUrl() const { return m_server.BaseUrl(); }
@@ -549,8 +551,10 @@ std::map<std::pair<std::string, int>, Spread> ReadPeer(const std::string& path) 
 struct QueueResult {
   int lines = 0;
   int runs = 0;
-  Spread perLine;     // from one line's start to the next, the pacing subtracted
-  double pageWorkMs;  // the line's own page work
+  Spread perLine;           // from one line's start to the next, the pacing subtracted
+  double pageWorkMs;        // the line's own page work, paced as the queue paces it
+  double backToBackWorkMs;  // the same, one run right after the other
+  double OwnMs() const { return perLine.median - pageWorkMs; }
 };
 
 // The real program runs a script of lines that do nothing to the page, with its own panes and
@@ -559,7 +563,10 @@ struct QueueResult {
 // samples are those steps, so that their median sets against the median of the page work; a
 // mean over the whole run would let this machine's other jobs count as the queue's own cost.
 // (Timing whole runs against an empty script gives the same, but the program's start varies by
-// more than the quantity measured.)
+// more than the quantity measured.) The line's page work is taken with the queue's pacing too:
+// after a pause the page answers slower than back to back (this machine's processors have gone
+// idle), and that is the line's cost wherever it runs, not the queue's. It is taken after each
+// script run, so that both see the machine's other jobs of the same minutes.
 std::optional<QueueResult> MeasureQueue(CBench& bench, const Options& options) {
   CTempDir dir;
   // Run from a copy, so that the log, cookie and level files land in the temporary directory.
@@ -574,7 +581,7 @@ std::optional<QueueResult> MeasureQueue(CBench& bench, const Options& options) {
   QueueResult result;
   result.lines = options.queueLines;
   result.runs = options.queueRuns;
-  std::vector<double> perLine;
+  std::vector<double> perLine, pageWork, backToBackWork;
   for (int run = 0; run < options.queueRuns; ++run) {
     const auto arrivals = RunScript(binary, dir.Dir(), bench.PageUrl(options.queueSize),
                                     dir.Dir() + "idle.txt", kScriptTimeoutMs);
@@ -585,9 +592,12 @@ std::optional<QueueResult> MeasureQueue(CBench& bench, const Options& options) {
     if (starts.size() != static_cast<size_t>(options.queueLines)) return std::nullopt;
     for (size_t i = 1; i < starts.size(); ++i)
       perLine.push_back(starts[i] - starts[i - 1] - kQueuePacingMs);
+    bench.TimeQueuedLine(std::string(kIdleLine), kPageWorkRuns, kQueuePacingMs, &pageWork);
+    bench.TimeQueuedLine(std::string(kIdleLine), kPageWorkRuns, 0, &backToBackWork);
   }
   result.perLine = SpreadOf(std::move(perLine));
-  result.pageWorkMs = bench.QueuedLineMs(std::string(kIdleLine), 30);
+  result.pageWorkMs = SpreadOf(std::move(pageWork)).median;
+  result.backToBackWorkMs = SpreadOf(std::move(backToBackWork)).median;
   return result;
 }
 
@@ -595,21 +605,21 @@ void PrintQueue(const QueueResult& q, int size) {
   std::printf(
       "{\"case\":\"queue-line\",\"size\":%d,\"lines\":%d,\"runs\":%d,\"per_line_ms\":%.3f,"
       "\"per_line_p10_ms\":%.3f,\"per_line_p90_ms\":%.3f,\"page_work_ms\":%.3f,"
-      "\"queue_own_ms\":%.3f}\n",
+      "\"page_work_back_to_back_ms\":%.3f,\"queue_own_ms\":%.3f}\n",
       size, q.lines, q.runs, q.perLine.median, q.perLine.p10, q.perLine.p90, q.pageWorkMs,
-      q.perLine.median - q.pageWorkMs);
+      q.backToBackWorkMs, q.OwnMs());
   std::fflush(stdout);
 }
 
 void PrintQueueTable(const QueueResult& q, int size) {
   std::fprintf(stderr,
                "\nThe queue, %d lines \"%s\" through --script on the %d-element page, %d runs:\n"
-               "| per line beyond the %.0f ms pacing, median (p10-p90) | the line's page work | "
-               "the queue's own cost |\n|---:|---:|---:|\n| %.2f (%.2f-%.2f) ms | %.2f ms | "
-               "%.2f ms |\n",
+               "| per line beyond the %d ms pacing, median (p10-p90) | the line's page work, "
+               "paced (back to back) | the queue's own cost (against back to back) |\n"
+               "|---:|---:|---:|\n| %.2f (%.2f-%.2f) ms | %.2f (%.2f) ms | %.2f (%.2f) ms |\n",
                q.lines, std::string(kIdleLine).c_str(), size, q.runs, kQueuePacingMs,
-               q.perLine.median, q.perLine.p10, q.perLine.p90, q.pageWorkMs,
-               q.perLine.median - q.pageWorkMs);
+               q.perLine.median, q.perLine.p10, q.perLine.p90, q.pageWorkMs, q.backToBackWorkMs,
+               q.OwnMs(), q.perLine.median - q.backToBackWorkMs);
 }
 
 gboolean OnInputEnded(gint, GIOCondition, gpointer done) {

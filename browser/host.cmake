@@ -9,6 +9,7 @@ target_link_libraries(velmora_host PUBLIC velmora_cookie_file velmora_engine vel
   PkgConfig::GTKMM PkgConfig::WEBKIT)
 
 velmora_test(cookie_file_test LABEL unit SOURCES cookie_file_test.cc LIBS velmora_cookie_file)
+velmora_test(glib_timer_test LABEL unit SOURCES glib_timer_test.cc LIBS velmora_host)
 
 velmora_test(queue_browser_test LABEL browser SOURCES queue_browser_test.cc
   LIBS velmora_host velmora_bridge velmora_demo velmora_engine)
