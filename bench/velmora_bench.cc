@@ -63,6 +63,9 @@ namespace {
 // Only keep a broken run from hanging.
 constexpr int kLoadTimeoutMs = 300000;
 constexpr int kFloorTimeoutMs = 60000;
+// A page that has just loaded goes on drawing for a while (a large one for seconds, in software
+// rendering): the runs begin after that.
+constexpr int kAfterLoadMs = 2000;
 // Answers once the page has drawn its next frame (a task after its animation frame callbacks,
 // which come before the frame's layout), or after 100 ms.
 constexpr char kSettleScript[] =
@@ -292,6 +295,8 @@ class CBench {
     if (count == nullptr || static_cast<int>(count->number) != size || markup == nullptr) {
       return std::nullopt;
     }
+    WaitOnMainContext([] { return false; }, kAfterLoadMs);
+    Settle();
     return static_cast<int64_t>(markup->number);
   }
 

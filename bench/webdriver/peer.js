@@ -41,6 +41,9 @@ const cases = [
 const settle = 'const done = arguments[arguments.length - 1];' +
     'requestAnimationFrame(() => setTimeout(done, 0)); setTimeout(done, 100);';
 
+// As in velmora_bench, the runs begin a while after the page has loaded, once it has drawn.
+const afterLoadMs = 2000;
+
 // Nearest-rank percentiles, as velmora_bench takes them.
 function spread(samples) {
   samples.sort((a, b) => a - b);
@@ -74,6 +77,7 @@ async function main() {
     try {
       for (const size of options.sizes.split(',').map(Number)) {
         await driver.get(options.base + 'bench-' + size + '.html');
+        await new Promise(resolve => setTimeout(resolve, afterLoadMs));
         for (const [name, run] of cases) {
           const samples = [];
           for (let i = 0; i < Number(options.warmup) + Number(options.runs); ++i) {
