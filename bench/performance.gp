@@ -4,10 +4,10 @@
 #   case size velmora_ms velmora_p10 velmora_p90 floor_ms floor_p10 floor_p90
 #   walk_ms walk_p10 walk_p90 webdriver_ms webdriver_p10 webdriver_p90 (NaN: not measured)
 # (bench/plot.sh makes it from the output of velmora_bench).
-set terminal pngcairo size 1500,760 font "Sans,10"
+set terminal pngcairo size 1900,760 font "Sans,10"
 set output out
 cases = system("awk 'NF { print $1 }' '" . data . "' | uniq")
-set multiplot layout 2,4 title "One command through Velmora against the page's floors and WebDriver (median; bars: p10 to p90)"
+set multiplot layout 2,5 title "One command through Velmora against the page's floors and WebDriver (median; bars: p10 to p90)"
 set logscale xy
 set format x "10^{%L}"
 set xrange [500:200000]
