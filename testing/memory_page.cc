@@ -71,7 +71,6 @@ PageStatus CMemoryPage::BeginOperation(int* count) {
 PageStatus CMemoryPage::BeginOperationReading(const Condition* narrowing, bool trimProperty,
                                               const std::string& name, int limit,
                                               std::vector<std::string>* texts, bool* more) {
-  (void)trimProperty;  // a text that holds the value is kept, trimmed or not
   ++beginCalls;
   ++readPropertyCalls;
   propertiesRead.push_back(name);
