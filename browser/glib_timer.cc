@@ -40,8 +40,8 @@ void CGlibTimer::Kill() {
 void CGlibTimer::ArmTimerFd(int periodMs) {
   const int64_t ns = periodMs > 0 ? int64_t{periodMs} * 1000000 : 1;
   const timespec period{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-  const itimerspec spec{period, period};
-  timerfd_settime(m_timerFd, 0, &spec, nullptr);
+  const itimerspec ticks{period, period};
+  timerfd_settime(m_timerFd, 0, &ticks, nullptr);
 }
 
 // Ticks that came while the loop was held by other work make one tick, as a GLib timeout's do.
