@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/text.h"
-#include "log/read_file.h"
+#include "files/read_file.h"
 
 namespace {
 

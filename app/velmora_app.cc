@@ -11,7 +11,7 @@
 #include "app/velmora_dlg.h"
 #include "browser/demo_server.h"
 #include "engine/command_help.h"
-#include "log/record_file.h"
+#include "files/record_file.h"
 
 #ifndef VELMORA_START_URL
 #define VELMORA_START_URL ""

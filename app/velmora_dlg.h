@@ -31,7 +31,7 @@
 #include "log/activity_log.h"
 #include "log/clock.h"
 #include "log/log_pane.h"
-#include "log/record_file.h"
+#include "files/record_file.h"
 #include "tasks/queue_runner.h"
 #include "tasks/run_tally.h"
 #include "tasks/task_table.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <map>
 
-#include "log/replace_file.h"
+#include "files/replace_file.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "log/read_file.h"
-#include "log/replace_file.h"
+#include "files/read_file.h"
+#include "files/replace_file.h"
 
 namespace {
 

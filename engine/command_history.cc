@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "engine/text.h"
-#include "log/read_file.h"
-#include "log/replace_file.h"
+#include "files/read_file.h"
+#include "files/replace_file.h"
 
 namespace {
 

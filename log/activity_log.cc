@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "log/whole_record.h"
+#include "files/whole_record.h"
 
 namespace {
 

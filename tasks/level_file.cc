@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "log/replace_file.h"
+#include "files/replace_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "log/read_file.h"
+#include "files/read_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

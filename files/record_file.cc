@@ -1,4 +1,4 @@
-#include "log/record_file.h"
+#include "files/record_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "log/whole_record.h"
+#include "files/whole_record.h"
 
 CRecordFile::~CRecordFile() { Close(); }
 

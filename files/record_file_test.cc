@@ -1,4 +1,4 @@
-#include "log/record_file.h"
+#include "files/record_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "log/replace_file.h"
+#include "files/replace_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "log/whole_record.h"
+#include "files/whole_record.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
