@@ -92,7 +92,7 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
 CVelmoraDlg::~CVelmoraDlg() {
   m_timer0.Kill();
   m_recordChangesDue.disconnect();
-  m_page.onUserChange = nullptr;
+  m_page.SetUserChangeListener(nullptr);
   for (GdkEvent* event : m_heldEvents) gdk_event_free(event);
   m_firstLoadTimeout.disconnect();
   gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr,
@@ -196,7 +196,7 @@ void CVelmoraDlg::ConnectHandlers() {
       false);
   m_explorer.onNewWindow3 = [this](const std::string& url) { OnNewWindow3(url); };
   m_explorer.onLoadChanged = [this](WebKitLoadEvent event) { OnLoadChanged(event); };
-  m_page.onUserChange = [this] { OnUserChange(); };
+  m_page.SetUserChangeListener([this] { OnUserChange(); });
   m_explorer.onLoadFailed = [this](const std::string& url, const std::string& reason) {
     WriteLog("Load failed: " + url + ": " + reason);
   };
@@ -562,8 +562,8 @@ void CVelmoraDlg::RecordBeforeThePage(const ViewPoint& point, bool click) {
   std::optional<std::string> clicked;
   m_bHoldingEvents = true;
   const bool ran = Guarded([&] {
-    changes = RecordUserChanges(m_page, point);
-    if (click) clicked = RecordClickAt(m_page, point);
+    changes = RecordUserChanges(m_page, m_page, point);
+    if (click) clicked = RecordClickAt(m_page, m_page, point);
   });
   m_bHoldingEvents = false;
   if (clicked) changes.lines.push_back(std::move(*clicked));
@@ -581,7 +581,7 @@ void CVelmoraDlg::OnUserChange() {
 void CVelmoraDlg::RecordChanges() {
   RecordedChanges changes;
   if (!IsRecording()) return;
-  if (!Guarded([&] { changes = RecordUserChanges(m_page, std::nullopt); })) {
+  if (!Guarded([&] { changes = RecordUserChanges(m_page, m_page, std::nullopt); })) {
     m_recordChangesDue = Glib::signal_timeout().connect(
         [this] {
           RecordChanges();
@@ -634,10 +634,10 @@ bool CVelmoraDlg::PreTranslateMessage(GdkEvent* event) {
   std::optional<std::string> proposal;
   Guarded([&] {
     ElementProperties inspected;
-    shown = InspectElementAt(m_page, *this, point->x, point->y, &inspected);
+    shown = InspectElementAt(m_page, m_page, *this, point->x, point->y, &inspected);
     if (!shown) return;
     OutlineLastElement();
-    proposal = ProposeCommandAt(m_page, point->x, point->y, inspected);
+    proposal = ProposeCommandAt(m_page, m_page, point->x, point->y, inspected);
   });
   if (proposal) ProposeCommand(*proposal);
   m_bConsumeRightRelease = shown;

@@ -55,6 +55,7 @@
 #include "log/activity_log.h"
 #include "log/clock.h"
 #include "tasks/task_table.h"
+#include "testing/call_count.h"
 #include "testing/memory_panes.h"
 #include "testing/test_support.h"
 
@@ -264,6 +265,7 @@ class CBench {
     gtk_window_set_default_size(GTK_WINDOW(m_window), 800, 600);
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_explorer.View()));
     gtk_widget_show_all(m_window);
+    m_page.onCall = m_calls.Counter();
     m_explorer.onLoadChanged = [this](WebKitLoadEvent event) {
       if (event == WEBKIT_LOAD_FINISHED) ++m_loadsFinished;
     };
@@ -377,12 +379,14 @@ class CBench {
         RunQueuedCommand(m_context, m_tasks, c.command);
         return m_tasks.m_tasks[kLevelRow].levelText;
       case Runner::kInspect:
-        return InspectElementAt(m_page, m_panes, bench_page::kProbeX, bench_page::kProbeY) ? "shown"
-                                                                                           : "";
+        return InspectElementAt(m_page, m_page, m_panes, bench_page::kProbeX, bench_page::kProbeY)
+                   ? "shown"
+                   : "";
       case Runner::kPropose: {
         ElementProperties inspected;
-        const bool shown = InspectElementAt(m_page, m_panes, c.floor.x, c.floor.y, &inspected) &&
-                           ProposeCommandAt(m_page, c.floor.x, c.floor.y, inspected);
+        const bool shown =
+            InspectElementAt(m_page, m_page, m_panes, c.floor.x, c.floor.y, &inspected) &&
+            ProposeCommandAt(m_page, m_page, c.floor.x, c.floor.y, inspected);
         return shown ? "shown" : "";
       }
     }
@@ -390,13 +394,13 @@ class CBench {
   }
 
   double TimeVelmora(const Case& c, Result* result) {
-    const int tripsBefore = m_page.RoundTrips();
-    const int64_t bytesBefore = m_page.AnswerBytes();
+    const int tripsBefore = m_calls.trips;
+    const int64_t bytesBefore = m_calls.answerBytes;
     const auto start = std::chrono::steady_clock::now();
     m_outcome = RunVelmora(c);
     const double elapsed = MillisecondsSince(start);
-    result->roundTrips = std::max(result->roundTrips, m_page.RoundTrips() - tripsBefore);
-    result->answerBytes = std::max(result->answerBytes, m_page.AnswerBytes() - bytesBefore);
+    result->roundTrips = std::max(result->roundTrips, m_calls.trips - tripsBefore);
+    result->answerBytes = std::max(result->answerBytes, m_calls.answerBytes - bytesBefore);
     Settle();
     return elapsed;
   }
@@ -464,6 +468,7 @@ class CBench {
   GtkWidget* m_window;
   CExplorer m_explorer;
   CPageBridge m_page;
+  CCallCount m_calls;  // of m_page
   CDemoServer m_server;
   CTempDir m_logDir;
   CSystemClock m_clock;

@@ -266,6 +266,10 @@ function placeInList(elements, element, state) {
   return answerWithTexts({...header, box: boxOf(element)}, readEight(element));
 }
 
+function placeAtPoint(elements, element) {
+  return placeInList(elements, element, element ? stateOf(element) : {kind: ''});
+}
+
 // Whether texts can travel joined by NUL.
 function joinable(texts, joined) {
   if (!joined.isWellFormed()) return false;
@@ -394,21 +398,18 @@ const operations = {
     const texts = readTexts(kept.elements, name, null, Math.max(position, 0));
     return answerWithTexts({status: 'ok', count: texts.length}, texts);
   },
-  // With the element found, its eight properties.
+  // The element at the point as the list, placed in it as pointInList places it.
   point() {
     if (!hasHtmlDocument()) return {status: 'noDocument'};
     const element = document.elementFromPoint(x, y);
-    keepList(element ? [element] : []);
-    if (!element) return {status: 'ok', found: false};
-    return answerWithTexts({status: 'ok', found: true, box: boxOf(element)}, readEight(element));
+    return placeAtPoint(keepList(element ? [element] : []).elements, element);
   },
   // begin, with the position in the list of the element at the point (-1 for none), and that
   // element's state, box and eight properties.
   pointInList() {
     if (!hasHtmlDocument()) return {status: 'noDocument'};
     const elements = keepDocumentList().elements;
-    const element = document.elementFromPoint(x, y);
-    return placeInList(elements, element, element ? stateOf(element) : {kind: ''});
+    return placeAtPoint(elements, document.elementFromPoint(x, y));
   },
   // begin, with the oldest change that the recorder's listener noted and no call took yet (see
   // recorder.js), placed in the list as pointInList places its element: its kind ('' for none)

@@ -9,6 +9,7 @@
 #include "browser/explorer.h"
 #include "browser/main_loop_wait.h"
 #include "browser/page_bridge.h"
+#include "testing/call_count.h"
 
 // Only keeps a broken run from hanging; nothing here is a measured time.
 constexpr int kBrowserTestTimeoutMs = 30000;
@@ -26,6 +27,7 @@ class BrowserTest : public ::testing::Test {
     gtk_window_set_default_size(GTK_WINDOW(m_window), 800, 600);
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_explorer.View()));
     gtk_widget_show_all(m_window);
+    m_page.onCall = m_calls.Counter();
     m_explorer.onLoadChanged = [this](WebKitLoadEvent event) {
       if (event == WEBKIT_LOAD_FINISHED) ++m_loadsFinished;
     };
@@ -58,6 +60,7 @@ class BrowserTest : public ::testing::Test {
   GtkWidget* m_window;
   CExplorer m_explorer;
   CPageBridge m_page;
+  CCallCount m_calls;  // of m_page
   CDemoServer m_server;
   int m_loadsFinished = 0;
 };

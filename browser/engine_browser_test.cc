@@ -173,11 +173,11 @@ TEST_F(EngineBrowserTest, RoundTripsGrowWithTheConditionsNotWithTheElements) {
     m_server.AddPage(path, "text/html", PageWithFiller(fillers));
     Load(path.substr(1));
     for (const auto& command : commands) {
-      const int before = m_page.RoundTrips();
+      const int before = m_calls.trips;
       ASSERT_EQ(Run(command.line), EXEC_DONE) << command.line;
       // Beyond one per condition: the element's eight properties (an action goes with them), and
       // the rest of a large page's elements when the first part holds no match.
-      EXPECT_LE(m_page.RoundTrips() - before, command.conditions + 2)
+      EXPECT_LE(m_calls.trips - before, command.conditions + 2)
           << fillers << " fillers: " << command.line;
     }
   }
@@ -203,9 +203,9 @@ TEST_F(EngineBrowserTest, OneConditionReadsALargePageOnlyAsFarAsItNeeds) {
       {"id element that tagName = B AND id = e4000", "e4000", 3},
   };
   for (const auto& c : cases) {
-    const int before = m_page.RoundTrips();
+    const int before = m_calls.trips;
     EXPECT_EQ(Read(c.line), c.id) << c.line;
-    EXPECT_EQ(m_page.RoundTrips() - before, c.trips) << c.line;
+    EXPECT_EQ(m_calls.trips - before, c.trips) << c.line;
   }
   EXPECT_EQ(Run("click element 2 that tagName = B"), EXEC_NOT_FOUND);
 }

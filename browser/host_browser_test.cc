@@ -14,14 +14,14 @@ using HostBrowserTest = BrowserTest;
 TEST_F(HostBrowserTest, InspectorShowsTheEightPropertiesOfTheElementAtThePoint) {
   Load("fixtures/host_inspect.html");
   CMemoryPanes panes;
-  ASSERT_TRUE(InspectElementAt(m_page, panes, 20, 20));
+  ASSERT_TRUE(InspectElementAt(m_page, m_page, panes, 20, 20));
   EXPECT_EQ(panes.info,
             "id[target]\r\nclassName[send-btn5]\r\ntitle[升级]\r\ntagName[DIV]\r\n"
             "innerText[开始升级]\r\nouterText[开始升级]\r\ninnerHTML[开始升级]\r\n"
             "outerHTML[<div id=\"target\" class=\"send-btn5\" title=\"升级\">开始升级</div>]\r\n");
 
   // Another element replaces the text; one without id, class and title keeps the empty lines.
-  ASSERT_TRUE(InspectElementAt(m_page, panes, 20, 90));
+  ASSERT_TRUE(InspectElementAt(m_page, m_page, panes, 20, 90));
   EXPECT_EQ(panes.info.rfind("id[]\r\nclassName[]\r\ntitle[]\r\ntagName[SPAN]\r\n", 0), 0u)
       << panes.info;
 }
@@ -30,14 +30,14 @@ TEST_F(HostBrowserTest, InspectorChangesNothingOutsideThePageOrWhileLoading) {
   Load("fixtures/host_inspect.html");
   CMemoryPanes panes;
   panes.info = "kept";
-  EXPECT_FALSE(InspectElementAt(m_page, panes, -5, 20));
-  EXPECT_FALSE(InspectElementAt(m_page, panes, 20, -30));
-  EXPECT_FALSE(InspectElementAt(m_page, panes, 5000, 20));
+  EXPECT_FALSE(InspectElementAt(m_page, m_page, panes, -5, 20));
+  EXPECT_FALSE(InspectElementAt(m_page, m_page, panes, 20, -30));
+  EXPECT_FALSE(InspectElementAt(m_page, m_page, panes, 5000, 20));
 
   m_server.AddPage("/slow-inspect.html", "text/html", "<div>late</div>", 2000);
   m_explorer.Navigate(m_server.BaseUrl() + "slow-inspect.html");
   ASSERT_TRUE(webkit_web_view_is_loading(m_explorer.View()));
-  EXPECT_FALSE(InspectElementAt(m_page, panes, 20, 20));
+  EXPECT_FALSE(InspectElementAt(m_page, m_page, panes, 20, 20));
   EXPECT_EQ(panes.info, "kept");
 }
 

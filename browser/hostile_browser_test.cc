@@ -67,7 +67,7 @@ TEST_F(HostileBrowserTest, APageThatReplacesTheGlobalsOfItsWorld) {
   EXPECT_EQ(Read("title element that id = real"), "clicked");
   EXPECT_EQ(Read("title element that tagName = BODY"), "");  // the page's click() was not used
 
-  ASSERT_TRUE(InspectElementAt(m_page, m_panes, 10, 10));
+  ASSERT_TRUE(InspectElementAt(m_page, m_page, m_panes, 10, 10));
   EXPECT_EQ(m_panes.info.rfind("id[real]\r\n", 0), 0u) << m_panes.info;
 }
 
@@ -76,7 +76,7 @@ TEST_F(HostileBrowserTest, APageThatReplacesTheGlobalsOfItsWorld) {
 class CChangingPage : public CForwardingPage {
  public:
   enum class When { kBeforeRest, kBeforeAct };
-  CChangingPage(IPage& page, When when, std::function<void()> change, bool narrows = false)
+  CChangingPage(CPageBridge& page, When when, std::function<void()> change, bool narrows = false)
       : CForwardingPage(page, narrows), m_when(when), m_change(std::move(change)) {}
 
   PageStatus ReadRest(const std::string& name, int from, std::vector<std::string>* texts) override {

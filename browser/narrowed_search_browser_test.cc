@@ -146,22 +146,22 @@ TEST_F(NarrowedSearchBrowserTest, CallsAndAnswersStaySmall) {
       {"click element that title = r 590 AND className = row", 3},
   };
   for (const auto& c : cases) {
-    const int trips = m_page.RoundTrips();
-    const int64_t bytes = m_page.AnswerBytes();
+    const int trips = m_calls.trips;
+    const int64_t bytes = m_calls.answerBytes;
     EXPECT_EQ(Run(c.line), EXEC_DONE) << c.line;
-    EXPECT_EQ(m_page.RoundTrips() - trips, c.trips) << c.line;
+    EXPECT_EQ(m_calls.trips - trips, c.trips) << c.line;
     if (c.trips == 2) {
-      EXPECT_LT(m_page.AnswerBytes() - bytes, 2000) << c.line;
+      EXPECT_LT(m_calls.answerBytes - bytes, 2000) << c.line;
     }
   }
   // Against the same search over every element.
   CWalkingPage walking(m_page);
-  int64_t bytes = m_page.AnswerBytes();
+  int64_t bytes = m_calls.answerBytes;
   Search(m_page, "click element that title = 农场 12", true);
-  const int64_t narrowed = m_page.AnswerBytes() - bytes;
-  bytes = m_page.AnswerBytes();
+  const int64_t narrowed = m_calls.answerBytes - bytes;
+  bytes = m_calls.answerBytes;
   Search(walking, "click element that title = 农场 12", true);
-  EXPECT_LT(narrowed * 4, m_page.AnswerBytes() - bytes);
+  EXPECT_LT(narrowed * 4, m_calls.answerBytes - bytes);
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ struct CPageBridge::ViewSignals {
   }
   static void OnChangeNoted(WebKitUserContentManager*, JSCValue*, gpointer self) {
     auto* bridge = static_cast<CPageBridge*>(self);
-    if (bridge->onUserChange) bridge->onUserChange();
+    if (bridge->m_userChangeListener) bridge->m_userChangeListener();
   }
 };
 
@@ -150,23 +150,27 @@ bool CPageBridge::HasDocument() const { return webkit_web_view_get_uri(m_view) !
 
 CPageBridge::Outcome CPageBridge::Call(CArguments& arguments, JsonValue* answer,
                                        std::optional<std::string>* joined) {
-  ++m_nRoundTrips;
   GVariant* values = arguments.Finish();
-  std::optional<ScriptValue> value =
-      CallInWorld(m_view, kBridgeWorld, kKeptBridgeBody, values, m_nTimeoutMs);
+  std::optional<ScriptValue> value = CallWorld(kKeptBridgeBody, values);
   // A document that began before this bridge was made does not keep it yet.
   if (value && value->kind == ScriptValue::Kind::kNull) {
-    ++m_nRoundTrips;
-    value = CallInWorld(m_view, kBridgeWorld, KeepAndCallBridgeBody(), values, m_nTimeoutMs);
+    value = CallWorld(KeepAndCallBridgeBody(), values);
   }
   g_variant_unref(values);
   if (!value) return Outcome::kBusy;
   const bool answered = value->kind == ScriptValue::Kind::kText;
-  if (answered) m_nAnswerBytes += static_cast<int64_t>(value->text.size());
   // A web process that ends fails its calls, and the view learns of its end in the same dispatch.
   if (!answered && Busy()) return Outcome::kBusy;
   return answered && ReadAnswer(std::move(value->text), answer, joined) ? Outcome::kAnswered
                                                                         : Outcome::kFailed;
+}
+
+std::optional<ScriptValue> CPageBridge::CallWorld(std::string_view body, GVariant* values) {
+  std::optional<ScriptValue> value = CallInWorld(m_view, kBridgeWorld, body, values, m_nTimeoutMs);
+  if (onCall) {
+    onCall(value && value->kind == ScriptValue::Kind::kText ? value->text.size() : 0);
+  }
+  return value;
 }
 
 int64_t CPageBridge::StartOperation() {
@@ -237,36 +241,13 @@ PageStatus CPageBridge::ReadRest(const std::string& name, int from,
   return ReadTexts(arguments, std::nullopt, texts);
 }
 
-PageStatus CPageBridge::ElementAtPoint(int x, int y, bool* found) {
-  *found = false;
+PageStatus CPageBridge::BeginOperationAtPoint(ViewPoint point, PointList list, int* count,
+                                              int* position, ElementState* state) {
   // The page's coordinates are the view's divided by the page zoom.
   const double zoom = PageZoom();
-  CArguments arguments("point", StartOperation());
-  arguments.AddNumber("x", x / zoom);
-  arguments.AddNumber("y", y / zoom);
-  JsonValue answer;
-  std::optional<std::string> joined;
-  const PageStatus status = TakeList(arguments, &answer, &joined);
-  if (status != PageStatus::kOk) return status;
-  const JsonValue* element = answer.Find("found");
-  if (element == nullptr || element->kind != JsonValue::Kind::kBoolean) {
-    return PageStatus::kNoDocument;
-  }
-  *found = element->boolean;
-  std::vector<std::string> texts;
-  if (*found && TakeTexts(answer, joined, kPropertyFields.size(), &texts)) {
-    m_lastReadAll = LastReadAll{m_nOperationId, 0, PropertiesOf(texts)};
-    KeepBox(answer);
-  }
-  return PageStatus::kOk;
-}
-
-PageStatus CPageBridge::BeginOperationAtPoint(int x, int y, int* count, int* position,
-                                              ElementState* state) {
-  const double zoom = PageZoom();
-  CArguments arguments("pointInList", StartOperation());
-  arguments.AddNumber("x", x / zoom);
-  arguments.AddNumber("y", y / zoom);
+  CArguments arguments(list == PointList::kElement ? "point" : "pointInList", StartOperation());
+  arguments.AddNumber("x", point.x / zoom);
+  arguments.AddNumber("y", point.y / zoom);
   return BeginPlacing(arguments, count, position, state);
 }
 

@@ -1,18 +1,26 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/page.h"
+#include "engine/point_lookup.h"
+#include "engine/user_changes.h"
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitUserScript WebKitUserScript;
 struct JsonValue;
+struct ScriptValue;
+typedef struct _GVariant GVariant;
 
-// The page of a WebKitWebView as the engine sees it: the operations of IPage on the view. Every
+// The page of a WebKitWebView as the engine sees it: the operations of the page seams on the
+// view. Every
 // call runs the fixed script browser/bridge.js in the isolated script world (CallInWorld of
 // browser/world_call.h, which iterates the default GLib main context while it waits, so other
 // events of the program are handled meanwhile), with its arguments and answer in the wire form
@@ -37,7 +45,7 @@ struct JsonValue;
 // The page counts as busy while the view loads, and from the end of its web process (a crash)
 // until a load has finished again. An action whose page asks for a navigation returns only once
 // the view has started that load, so that the next call finds the view busy.
-class CPageBridge : public IPage {
+class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
  public:
   static constexpr int kDefaultTimeoutMs = 3000;
 
@@ -49,10 +57,9 @@ class CPageBridge : public IPage {
 
   // How long a call waits for the page's answer; at least 1 ms.
   void SetTimeoutMs(int timeoutMs);
-  // The number of calls made on the page so far.
-  int RoundTrips() const { return m_nRoundTrips; }
-  // The size in bytes of the page's answers so far.
-  int64_t AnswerBytes() const { return m_nAnswerBytes; }
+  // Called after each call made on the page, with the size in bytes of its answer's text (0 when
+  // none came): what the benchmark and the tests count the round trips by.
+  std::function<void(std::size_t answerBytes)> onCall;
 
   bool Busy() override;
   PageStatus BeginOperation(int* count) override;
@@ -68,27 +75,23 @@ class CPageBridge : public IPage {
   PageStatus ReadAll(int position, ElementProperties* properties) override;
   PageStatus ReadAllThenAct(int position, const PageAction& action, ElementProperties* properties,
                             ActionStatus* outcome) override;
-  PageStatus ElementAtPoint(int x, int y, bool* found) override;
   // One call, which also reads the element's eight properties and its box.
-  PageStatus BeginOperationAtPoint(int x, int y, int* count, int* position,
+  PageStatus BeginOperationAtPoint(ViewPoint point, PointList list, int* count, int* position,
                                    ElementState* state) override;
-  // The box of the element whose eight properties the last operation read last (ElementAtPoint,
-  // BeginOperationAtPoint, ReadAll, ReadAllThenAct), as the call that read them found it: for an
-  // action, just before it. Empty when that operation read none. Makes no call.
-  ElementBox LastElementBox() const { return m_lastBox; }
+  // Of BeginOperationAtPoint, ReadAll and ReadAllThenAct.
+  ElementBox LastElementBox() const override { return m_lastBox; }
   // The changes are those that the recorder's listener, kept in every document of the view,
   // noted there (see browser/recorder.js).
   PageStatus BeginOperationAtUserChange(const std::optional<ViewPoint>& press, int* count,
                                         int* position, ElementState* change) override;
-  // Drops the changes noted in the document so far; one call, made when the page is ready.
-  void ForgetUserChanges();
+  // One call, made when the page is ready.
+  void ForgetUserChanges() override;
+  void SetUserChangeListener(std::function<void()> listener) override {
+    m_userChangeListener = std::move(listener);
+  }
   // Makes no call: the list is out of reach at once, and the page lets go of it when the next
   // operation takes its own (or with the document).
   void EndOperation() override;
-
-  // Called, from the main loop, each time the page has noted a change that the user made (for
-  // BeginOperationAtUserChange to take); also while a call waits for its answer.
-  std::function<void()> onUserChange;
 
  private:
   class CArguments;
@@ -109,6 +112,8 @@ class CPageBridge : public IPage {
   // Keeps the box that an answer carries for the element it read.
   void KeepBox(const JsonValue& answer);
   // joined receives the texts that follow the answer's JSON header, if it has them.
+  // One call of the world with body and values, told to onCall.
+  std::optional<ScriptValue> CallWorld(std::string_view body, GVariant* values);
   Outcome Call(CArguments& arguments, JsonValue* answer,
                std::optional<std::string>* joined = nullptr);
   void AwaitAskedNavigation();
@@ -128,8 +133,7 @@ class CPageBridge : public IPage {
   WebKitWebView* m_view;
   WebKitUserScript* m_keptBridge;  // keeps the bridge script in each new document of the view
   int m_nTimeoutMs = kDefaultTimeoutMs;
-  int m_nRoundTrips = 0;
-  int64_t m_nAnswerBytes = 0;
+  std::function<void()> m_userChangeListener;
   int64_t m_nOperationId = 0;
   std::optional<LastReadAll> m_lastReadAll;
   ElementBox m_lastBox;

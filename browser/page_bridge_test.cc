@@ -27,6 +27,17 @@ class PageBridgeTest : public BrowserTest {
     return ::EvaluateInPage(m_explorer.View(), script);
   }
 
+  // Begins an operation whose list is the element at a point of the view; found tells whether
+  // there is one.
+  PageStatus ElementAtPoint(int x, int y, bool* found) {
+    int count = 0, position = -1;
+    ElementState state;
+    const PageStatus status =
+        m_page.BeginOperationAtPoint({x, y}, PointList::kElement, &count, &position, &state);
+    *found = position == 0 && count == 1;
+    return status;
+  }
+
   // Begins an operation and gives the position of the element with that id, or -1.
   int PositionOfId(const std::string& id) {
     int count = 0;
@@ -139,13 +150,13 @@ TEST_F(PageBridgeTest, ReadsAllElementsOfALargePageInOneRoundTrip) {
     m_server.AddPage("/" + path, "text/html", body + "</body></html>");
     Load(path);
 
-    const int tripsBefore = m_page.RoundTrips();
+    const int tripsBefore = m_calls.trips;
     int count = 0;
     ASSERT_EQ(m_page.BeginOperation(&count), PageStatus::kOk);
     ASSERT_EQ(count, divs + 3);
     std::vector<std::string> classes;
     ASSERT_EQ(m_page.ReadProperty("className", AllPositions(count), &classes), PageStatus::kOk);
-    EXPECT_EQ(m_page.RoundTrips() - tripsBefore, 2) << divs;
+    EXPECT_EQ(m_calls.trips - tripsBefore, 2) << divs;
     ASSERT_EQ(classes.size(), static_cast<size_t>(count));
     EXPECT_EQ(classes[3], "c0");
     EXPECT_EQ(classes[count - 1], "c" + std::to_string(divs - 1));
@@ -189,7 +200,7 @@ TEST_F(PageBridgeTest, AReadOfTwentyMegabytesOfMarkupBringsTheFirstMegabyte) {
   EXPECT_TRUE(all.outerHTML == markup[0]);
   // The outerHTML read, then the eight texts, of which a hidden element's inner and outer text
   // are its whole text content.
-  EXPECT_LT(m_page.AnswerBytes(), int64_t{5 * kMegabyte} + 1024);
+  EXPECT_LT(m_calls.answerBytes, int64_t{5 * kMegabyte} + 1024);
 }
 
 TEST_F(PageBridgeTest, ClickReachesThePage) {
@@ -252,31 +263,30 @@ TEST_F(PageBridgeTest, SetsTheValueOfAnInputFieldLiterally) {
 TEST_F(PageBridgeTest, TakesTheElementAtAPointOfTheView) {
   Load("fixtures/bridge_point.html");
   bool found = false;
-  ASSERT_EQ(m_page.ElementAtPoint(120, 120, &found), PageStatus::kOk);
+  ASSERT_EQ(ElementAtPoint(120, 120, &found), PageStatus::kOk);
   ASSERT_TRUE(found);
   EXPECT_EQ(IdAt(0), "target");
   std::vector<std::string> texts;
   ASSERT_EQ(m_page.ReadProperty("tagName", {0, 1}, &texts), PageStatus::kOk);
   EXPECT_EQ(texts, (std::vector<std::string>{"DIV", ""}));
 
-  ASSERT_EQ(m_page.ElementAtPoint(20, 20, &found), PageStatus::kOk);
+  ASSERT_EQ(ElementAtPoint(20, 20, &found), PageStatus::kOk);
   ASSERT_TRUE(found);
   ASSERT_EQ(m_page.ReadProperty("tagName", {0}, &texts), PageStatus::kOk);
   EXPECT_EQ(texts, std::vector<std::string>{"HTML"});
 
   for (const auto& [x, y] : {std::pair{-5, 10}, std::pair{10, -5}, std::pair{5000, 10}}) {
     found = true;
-    ASSERT_EQ(m_page.ElementAtPoint(x, y, &found), PageStatus::kOk);
+    ASSERT_EQ(ElementAtPoint(x, y, &found), PageStatus::kOk);
     EXPECT_FALSE(found) << x << "," << y;
   }
 
   // At twice the zoom the view's point (240, 240) is the page's (120, 120).
   webkit_web_view_set_zoom_level(m_explorer.View(), 2.0);
   ASSERT_TRUE(PollUntil([&] {
-    return m_page.ElementAtPoint(240, 240, &found) == PageStatus::kOk && found &&
-           IdAt(0) == "target";
+    return ElementAtPoint(240, 240, &found) == PageStatus::kOk && found && IdAt(0) == "target";
   }));
-  ASSERT_EQ(m_page.ElementAtPoint(120, 120, &found), PageStatus::kOk);
+  ASSERT_EQ(ElementAtPoint(120, 120, &found), PageStatus::kOk);
   EXPECT_NE(IdAt(0), "target");
 }
 
@@ -295,7 +305,7 @@ TEST_F(PageBridgeTest, IsBusyWhileThePageIsLoading) {
   EXPECT_TRUE(m_page.Busy());
   EXPECT_EQ(m_page.BeginOperation(&count), PageStatus::kBusy);
   bool found = true;
-  EXPECT_EQ(m_page.ElementAtPoint(10, 10, &found), PageStatus::kBusy);
+  EXPECT_EQ(ElementAtPoint(10, 10, &found), PageStatus::kBusy);
   EXPECT_FALSE(found);
 
   ASSERT_TRUE(WaitFor([&] { return m_loadsFinished > loadsBefore; }));
@@ -365,7 +375,7 @@ TEST_F(PageBridgeTest, ThePagesOwnScriptsCannotReachTheBridge) {
   EXPECT_EQ(EvaluateInPage("String(document.body.dataset.hijacked)"), "undefined");
 
   bool found = false;
-  ASSERT_EQ(m_page.ElementAtPoint(10, 10, &found), PageStatus::kOk);
+  ASSERT_EQ(ElementAtPoint(10, 10, &found), PageStatus::kOk);
   ASSERT_TRUE(found);
   EXPECT_EQ(IdAt(0), "real");
 }
@@ -377,7 +387,7 @@ TEST_F(PageBridgeTest, AViewWithoutAnHtmlDocumentHasNoDocument) {
   ElementProperties properties;
   EXPECT_EQ(m_page.BeginOperation(&count), PageStatus::kNoDocument);
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(m_page.ElementAtPoint(10, 10, &found), PageStatus::kNoDocument);
+  EXPECT_EQ(ElementAtPoint(10, 10, &found), PageStatus::kNoDocument);
   EXPECT_FALSE(found);
   EXPECT_EQ(m_page.ReadProperty("id", {0}, &texts), PageStatus::kNoDocument);
   EXPECT_TRUE(texts.empty());
@@ -385,7 +395,7 @@ TEST_F(PageBridgeTest, AViewWithoutAnHtmlDocumentHasNoDocument) {
   EXPECT_EQ(Click(0), ActionStatus::kFailed);
   EXPECT_EQ(SetValue(0, "x"), ActionStatus::kFailed);
   m_page.EndOperation();
-  EXPECT_EQ(m_page.RoundTrips(), 0);
+  EXPECT_EQ(m_calls.trips, 0);
 
   m_server.AddPage(
       "/drawing.svg", "image/svg+xml",
@@ -394,7 +404,7 @@ TEST_F(PageBridgeTest, AViewWithoutAnHtmlDocumentHasNoDocument) {
   for (const char* path : {"drawing.svg", "data.xml"}) {
     Load(path);
     EXPECT_EQ(m_page.BeginOperation(&count), PageStatus::kNoDocument) << path;
-    EXPECT_EQ(m_page.ElementAtPoint(2, 2, &found), PageStatus::kNoDocument) << path;
+    EXPECT_EQ(ElementAtPoint(2, 2, &found), PageStatus::kNoDocument) << path;
   }
 
   // XHTML is HTML.
@@ -464,7 +474,7 @@ class PageBridgeChangesTest : public PageBridgeTest {
 TEST_F(PageBridgeChangesTest, APressAwayFromAFocusedFieldTakesItsNewValue) {
   Load("fixtures/bridge_controls.html");
   int noted = 0;
-  m_page.onUserChange = [&] { ++noted; };
+  m_page.SetUserChangeListener([&] { ++noted; });
   EXPECT_EQ(TakeChange(ViewPoint{5, 5}).change.kind, ElementState::Kind::kOther);
 
   EvaluateInPage(

@@ -53,9 +53,9 @@ TEST_F(ProposeBrowserTest, EveryProposalActsOnTheElementInspectedAndNoOther) {
   ASSERT_GE(elements.size(), 20u);
   for (const ShownElement& e : elements) {
     ElementProperties inspected;
-    ASSERT_TRUE(InspectElementAt(m_page, m_panes, e.x, e.y, &inspected)) << e.position;
+    ASSERT_TRUE(InspectElementAt(m_page, m_page, m_panes, e.x, e.y, &inspected)) << e.position;
     const std::string shown = m_panes.info;
-    const std::optional<std::string> line = ProposeCommandAt(m_page, e.x, e.y, inspected);
+    const std::optional<std::string> line = ProposeCommandAt(m_page, m_page, e.x, e.y, inspected);
     ASSERT_TRUE(line.has_value()) << e.position << "\n" << shown;
     EXPECT_EQ(m_panes.info, shown) << "the proposal left the eight lines alone";
 
@@ -91,8 +91,8 @@ TEST_F(ProposeBrowserTest, ListsAndTextInputsGetTheirOwnActionWithTheirState) {
   for (const auto& c : cases) {
     const auto [x, y] = PointIn(m_explorer.View(), c.selector, c.index);
     ElementProperties inspected;
-    ASSERT_TRUE(InspectElementAt(m_page, m_panes, x, y, &inspected));
-    EXPECT_EQ(ProposeCommandAt(m_page, x, y, inspected).value_or("none"), c.proposal);
+    ASSERT_TRUE(InspectElementAt(m_page, m_page, m_panes, x, y, &inspected));
+    EXPECT_EQ(ProposeCommandAt(m_page, m_page, x, y, inspected).value_or("none"), c.proposal);
   }
 }
 
@@ -111,8 +111,8 @@ TEST_F(ProposeBrowserTest, EveryBuildingOfTheDemoGameUpgradesByItsProposals) {
     auto runProposalAt = [&](const std::string& selector, int index) {
       const auto [x, y] = PointIn(m_explorer.View(), selector, index);
       ElementProperties inspected;
-      EXPECT_TRUE(InspectElementAt(m_page, m_panes, x, y, &inspected));
-      const std::string line = ProposeCommandAt(m_page, x, y, inspected).value_or("none");
+      EXPECT_TRUE(InspectElementAt(m_page, m_page, m_panes, x, y, &inspected));
+      const std::string line = ProposeCommandAt(m_page, m_page, x, y, inspected).value_or("none");
       EXPECT_EQ(Run(line), EXEC_DONE) << line;
       return line;
     };
@@ -132,10 +132,10 @@ TEST_F(ProposeBrowserTest, NoProposalWhenTheElementWentAwayMeanwhile) {
   Load("fixtures/propose_duplicates.html");
   const auto [x, y] = PointIn(m_explorer.View(), "button", 0);
   ElementProperties inspected;
-  ASSERT_TRUE(InspectElementAt(m_page, m_panes, x, y, &inspected));
+  ASSERT_TRUE(InspectElementAt(m_page, m_page, m_panes, x, y, &inspected));
   const std::string shown = m_panes.info;
   EvaluateInPage(m_explorer.View(), "document.querySelector('button').remove()");
-  EXPECT_FALSE(ProposeCommandAt(m_page, x, y, inspected));
+  EXPECT_FALSE(ProposeCommandAt(m_page, m_page, x, y, inspected));
   EXPECT_EQ(m_panes.info, shown);
 }
 
@@ -143,15 +143,16 @@ TEST_F(ProposeBrowserTest, NoProposalFromAPageThatDoesNotAnswer) {
   Load("fixtures/propose_duplicates.html");
   const auto [x, y] = PointIn(m_explorer.View(), "button", 0);
   ElementProperties inspected;
-  ASSERT_TRUE(InspectElementAt(m_page, m_panes, x, y, &inspected));
+  ASSERT_TRUE(InspectElementAt(m_page, m_page, m_panes, x, y, &inspected));
   const std::string shown = m_panes.info;
   EvaluateInPage(m_explorer.View(),
                  "setTimeout(() => { const end = Date.now() + 1500; while (Date.now() < end); })");
   m_page.SetTimeoutMs(300);
-  EXPECT_FALSE(ProposeCommandAt(m_page, x, y, inspected));
+  EXPECT_FALSE(ProposeCommandAt(m_page, m_page, x, y, inspected));
   EXPECT_EQ(m_panes.info, shown);
   m_page.SetTimeoutMs(CPageBridge::kDefaultTimeoutMs);
-  EXPECT_TRUE(PollUntil([&] { return ProposeCommandAt(m_page, x, y, inspected).has_value(); }));
+  EXPECT_TRUE(
+      PollUntil([&] { return ProposeCommandAt(m_page, m_page, x, y, inspected).has_value(); }));
 }
 
 // The box of the element read last comes in view coordinates with the call that read it.
@@ -172,8 +173,8 @@ TEST_F(ProposeBrowserTest, TheElementReadLastComesWithItsBoxInTheView) {
     EXPECT_EQ(box.y + box.height, static_cast<int>(std::ceil((top + height) * zoom)));
   };
 
-  ASSERT_TRUE(
-      InspectElementAt(m_page, m_panes, static_cast<int>(left) + 5, static_cast<int>(top) + 5));
+  ASSERT_TRUE(InspectElementAt(m_page, m_page, m_panes, static_cast<int>(left) + 5,
+                               static_cast<int>(top) + 5));
   expectBox(1.0);
   ASSERT_EQ(Run("click element that id = dup"), EXEC_DONE);
   expectBox(1.0);

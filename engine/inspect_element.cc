@@ -3,13 +3,19 @@
 #include "engine/find_element.h"
 #include "engine/page_operation.h"
 
-bool InspectElementAt(IPage& page, IInfoPane& infoPane, int x, int y, ElementProperties* shown) {
+bool InspectElementAt(IPage& page, IPointLookup& lookup, IInfoPane& infoPane, int x, int y,
+                      ElementProperties* shown) {
   if (page.Busy()) return false;
   CPageOperation operation(page);
-  bool found = false;
-  if (page.ElementAtPoint(x, y, &found) != PageStatus::kOk || !found) return false;
+  int count = 0, position = -1;
+  ElementState state;
+  if (lookup.BeginOperationAtPoint(ViewPoint{x, y}, PointList::kElement, &count, &position,
+                                   &state) != PageStatus::kOk ||
+      position < 0) {
+    return false;
+  }
   ElementProperties properties;
-  if (page.ReadAll(0, &properties) != PageStatus::kOk) return false;
+  if (page.ReadAll(position, &properties) != PageStatus::kOk) return false;
   infoPane.SetInfoText(FormatElementInfo(properties));
   if (shown != nullptr) *shown = properties;
   return true;

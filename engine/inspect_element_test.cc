@@ -22,7 +22,7 @@ class InspectElementTest : public testing::Test {
 
 TEST_F(InspectElementTest, ShowsTheEightPropertiesOfTheElementAtThePoint) {
   page.elementAtPoint = 1;
-  EXPECT_TRUE(InspectElementAt(page, panes, 30, 15));
+  EXPECT_TRUE(InspectElementAt(page, page, panes, 30, 15));
   EXPECT_EQ(panes.info, FormatElementInfo(page.elements[1].properties));
   EXPECT_EQ(panes.info.rfind("id[hit]\r\nclassName[zl]\r\ntitle[聚义厅 3]\r\ntagName[DIV]\r\n", 0),
             0u);
@@ -31,18 +31,18 @@ TEST_F(InspectElementTest, ShowsTheEightPropertiesOfTheElementAtThePoint) {
 }
 
 TEST_F(InspectElementTest, ChangesNothingWithoutAnElementToShow) {
-  EXPECT_FALSE(InspectElementAt(page, panes, 5000, 20));  // no element there
+  EXPECT_FALSE(InspectElementAt(page, page, panes, 5000, 20));  // no element there
   EXPECT_EQ(page.endCalls, 1);
 
   page.busy = true;
   page.calls = 0;
   page.elementAtPoint = 1;
-  EXPECT_FALSE(InspectElementAt(page, panes, 30, 15));
+  EXPECT_FALSE(InspectElementAt(page, page, panes, 30, 15));
   EXPECT_EQ(page.calls, 0);
   page.busy = false;
 
   page.noDocument = true;
-  EXPECT_FALSE(InspectElementAt(page, panes, 30, 15));
+  EXPECT_FALSE(InspectElementAt(page, page, panes, 30, 15));
   page.noDocument = false;
   EXPECT_EQ(panes.info, "before");
 }
@@ -56,7 +56,7 @@ TEST_F(InspectElementTest, AFailedRoundTripShowsNothing) {
       page.endCalls = 0;
       page.failingCall = failing;
       page.failingStatus = status;
-      EXPECT_FALSE(InspectElementAt(page, panes, 30, 15));
+      EXPECT_FALSE(InspectElementAt(page, page, panes, 30, 15));
       EXPECT_EQ(panes.info, "before");
       EXPECT_EQ(page.endCalls, 1);  // the operation ends on every path
     }

@@ -97,9 +97,10 @@ constexpr const PropertyField* FindPropertyField(std::string_view name) {
   return nullptr;
 }
 
-// The loaded page, as the engine sees it. One operation (a search and its action, or one
-// inspection) works on one element list taken by BeginOperation or ElementAtPoint; elements are
-// addressed by their position in that list until EndOperation drops it.
+// The loaded page as a search and its action see it. One operation (a search and its action, or
+// one inspection) works on one element list, taken by BeginOperation or BeginOperationReading
+// here, or by the other page seams' BeginOperationAt... members; elements are addressed by their
+// position in that list until EndOperation drops it.
 class IPage {
  public:
   virtual ~IPage() = default;
@@ -132,7 +133,8 @@ class IPage {
   virtual PageStatus ReadProperty(const std::string& name, const std::vector<int>& positions,
                                   std::vector<std::string>* texts) = 0;
 
-  // Reads all eight properties of one element.
+  // Reads all eight properties of one element. A page that read them in the call that began the
+  // operation answers without another.
   virtual PageStatus ReadAll(int position, ElementProperties* properties) = 0;
 
   // The one way to act on an element: reads all eight properties of the element at position and,
@@ -142,31 +144,6 @@ class IPage {
   // *outcome is set whatever the status (kUnanswered when no answer came in time).
   virtual PageStatus ReadAllThenAct(int position, const PageAction& action,
                                     ElementProperties* properties, ActionStatus* outcome) = 0;
-
-  // Takes the element at a point of the view (view coordinates) as the operation's one-element
-  // list, at position 0. found is false when there is none.
-  virtual PageStatus ElementAtPoint(int x, int y, bool* found) = 0;
-
-  // Takes the document's elements as the operation's list, as BeginOperation does, and finds the
-  // element at a point of the view (view coordinates) in it: *position receives its position
-  // (-1 when there is none) and *state what it is. A page that reads the element's eight
-  // properties in the same call answers a ReadAll of that position without another. A page that
-  // cannot place the element in its list answers kNoDocument.
-  virtual PageStatus BeginOperationAtPoint(int x, int y, int* count, int* position,
-                                           ElementState* state) = 0;
-
-  // Takes the document's elements as the operation's list, as BeginOperation does, and the
-  // oldest change that the user made on the page and that no call took yet: a choice in a
-  // selection list (kSelect, the option chosen) or a text input's new value, once the input has
-  // fired its change (kTextInput, the value). *change is kOther when there is none, and
-  // *position receives the changed element's position (-1 when the document no longer holds
-  // it). With a press (a point of the view that the user has just pressed, before the page
-  // handles it), a focused text input whose value changed counts as changed after the others,
-  // unless the press lands on it: the press takes the focus away, and the input fires its change
-  // only after the press. A page that reads the element's eight properties in the same call
-  // answers a ReadAll of that position without another.
-  virtual PageStatus BeginOperationAtUserChange(const std::optional<ViewPoint>& press, int* count,
-                                                int* position, ElementState* change) = 0;
 
   // Drops the operation's element list.
   virtual void EndOperation() = 0;

@@ -278,7 +278,7 @@ std::optional<std::string> RecordCommandFor(IPage& page, int count, int position
   return CommandFor(page, count, position, properties, action, kRecordRules);
 }
 
-std::optional<std::string> ProposeCommandAt(IPage& page, int x, int y,
+std::optional<std::string> ProposeCommandAt(IPage& page, IPointLookup& lookup, int x, int y,
                                             const ElementProperties& inspected) {
   if (page.Busy()) return std::nullopt;
   int count = 0, position = -1;
@@ -286,7 +286,8 @@ std::optional<std::string> ProposeCommandAt(IPage& page, int x, int y,
   {
     CPageOperation operation(page);
     ElementState state;
-    if (page.BeginOperationAtPoint(x, y, &count, &position, &state) != PageStatus::kOk ||
+    if (lookup.BeginOperationAtPoint(ViewPoint{x, y}, PointList::kDocument, &count, &position,
+                                     &state) != PageStatus::kOk ||
         position < 0) {
       return std::nullopt;
     }

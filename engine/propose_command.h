@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/page.h"
+#include "engine/point_lookup.h"
 
 // Writes the command for an element that the inspector shows: a line that the command line's own
 // search (trimmed property texts) resolves to that element and no other. Its action is
@@ -23,7 +24,7 @@
 // A last look at the document makes sure it still holds the element at that place. nullopt when
 // the page is busy or does not answer, when there is no element at the point or it is not the
 // one inspected, and when the page changed meanwhile.
-std::optional<std::string> ProposeCommandAt(IPage& page, int x, int y,
+std::optional<std::string> ProposeCommandAt(IPage& page, IPointLookup& lookup, int x, int y,
                                             const ElementProperties& inspected);
 
 // The line alone, chosen over the list of the running operation (count elements), in which the

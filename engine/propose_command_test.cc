@@ -18,7 +18,7 @@ namespace {
 std::optional<std::string> ProposeFor(CMemoryPage& page, int index) {
   page.elementAtPoint = index;
   ElementProperties inspected = page.elements[index].properties;
-  return ProposeCommandAt(page, 0, 0, inspected);
+  return ProposeCommandAt(page, page, 0, 0, inspected);
 }
 
 // The position that the command line's search finds for line, -1 for none.
@@ -195,31 +195,31 @@ TEST(ProposeCommandTest, NoProposalWhenThePageFailsOrChanged) {
     CMemoryPage page;
     build(page);
     page.busy = true;
-    EXPECT_FALSE(ProposeCommandAt(page, 0, 0, inspected));
+    EXPECT_FALSE(ProposeCommandAt(page, page, 0, 0, inspected));
   }
   {
     CMemoryPage page;
     build(page);
     page.elementAtPoint.reset();  // the element went away
-    EXPECT_FALSE(ProposeCommandAt(page, 0, 0, inspected));
+    EXPECT_FALSE(ProposeCommandAt(page, page, 0, 0, inspected));
   }
   {
     CMemoryPage page;
     build(page);
     page.elements[1].properties.innerText = "three";  // changed since it was shown
-    EXPECT_FALSE(ProposeCommandAt(page, 0, 0, inspected));
+    EXPECT_FALSE(ProposeCommandAt(page, page, 0, 0, inspected));
   }
   // Every call of the proposal in turn does not answer, or finds its list gone.
   CMemoryPage counting;
   build(counting);
-  ASSERT_TRUE(ProposeCommandAt(counting, 0, 0, inspected));
+  ASSERT_TRUE(ProposeCommandAt(counting, counting, 0, 0, inspected));
   for (PageStatus failing : {PageStatus::kBusy, PageStatus::kGone, PageStatus::kNoDocument}) {
     for (int call = 0; call < counting.calls; ++call) {
       CMemoryPage page;
       build(page);
       page.failingCall = call;
       page.failingStatus = failing;
-      EXPECT_FALSE(ProposeCommandAt(page, 0, 0, inspected)) << call;
+      EXPECT_FALSE(ProposeCommandAt(page, page, 0, 0, inspected)) << call;
       EXPECT_EQ(page.beginCalls, page.endCalls) << call;
     }
   }

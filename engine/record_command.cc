@@ -10,12 +10,13 @@ constexpr int kMaxChanges = 200;
 
 }  // namespace
 
-std::optional<std::string> RecordClickAt(IPage& page, ViewPoint point) {
+std::optional<std::string> RecordClickAt(IPage& page, IPointLookup& lookup, ViewPoint point) {
   if (page.Busy()) return std::nullopt;
   CPageOperation operation(page);
   int count = 0, position = -1;
   ElementState state;
-  if (page.BeginOperationAtPoint(point.x, point.y, &count, &position, &state) != PageStatus::kOk ||
+  if (lookup.BeginOperationAtPoint(point, PointList::kDocument, &count, &position, &state) !=
+          PageStatus::kOk ||
       position < 0 || state.kind == ElementState::Kind::kSelect) {
     return std::nullopt;
   }
@@ -24,13 +25,14 @@ std::optional<std::string> RecordClickAt(IPage& page, ViewPoint point) {
   return RecordCommandFor(page, count, position, properties, ElementState());
 }
 
-RecordedChanges RecordUserChanges(IPage& page, const std::optional<ViewPoint>& press) {
+RecordedChanges RecordUserChanges(IPage& page, IUserChanges& changes,
+                                  const std::optional<ViewPoint>& press) {
   RecordedChanges recorded;
   for (int taken = 0; taken < kMaxChanges && !page.Busy(); ++taken) {
     CPageOperation operation(page);
     int count = 0, position = -1;
     ElementState change;
-    if (page.BeginOperationAtUserChange(press, &count, &position, &change) != PageStatus::kOk ||
+    if (changes.BeginOperationAtUserChange(press, &count, &position, &change) != PageStatus::kOk ||
         change.kind == ElementState::Kind::kOther) {
       break;
     }

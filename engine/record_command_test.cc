@@ -63,7 +63,7 @@ TEST(RecordCommandTest, AClickNamesTheElementForTheQueuesSearch) {
   for (const Case& c : cases) {
     CRecordWorld world;
     world.page.elementAtPoint = c.element;
-    const std::optional<std::string> line = RecordClickAt(world.page, {10, 20});
+    const std::optional<std::string> line = RecordClickAt(world.page, world.page, {10, 20});
     EXPECT_EQ(line, c.expected) << c.element;
     if (!line) continue;
     world.Replay({*line});
@@ -78,7 +78,7 @@ TEST(RecordCommandTest, ChangesComeOldestFirstAndTheFieldInFocusLast) {
   world.page.typing = {{4, CRecordWorld::Typed("a]b")}};
   world.page.elementAtPoint = 1;
 
-  const RecordedChanges recorded = RecordUserChanges(world.page, ViewPoint{10, 20});
+  const RecordedChanges recorded = RecordUserChanges(world.page, world.page, ViewPoint{10, 20});
   const Lines expected{"select 3 element that id = city", "set element = [ 张 三 ] that id = name",
                        "set element = [a]b] that className = note"};
   EXPECT_EQ(recorded.lines, expected);
@@ -94,9 +94,9 @@ TEST(RecordCommandTest, ChangesComeOldestFirstAndTheFieldInFocusLast) {
 TEST(RecordCommandTest, TheFieldInFocusWaitsForItsChangeWithoutAPressAwayFromIt) {
   CRecordWorld world;
   world.page.typing = {{3, CRecordWorld::Typed("still typing")}};
-  EXPECT_TRUE(RecordUserChanges(world.page, std::nullopt).lines.empty());
+  EXPECT_TRUE(RecordUserChanges(world.page, world.page, std::nullopt).lines.empty());
   world.page.elementAtPoint = 3;  // a press in the field itself keeps the focus there
-  EXPECT_TRUE(RecordUserChanges(world.page, ViewPoint{10, 20}).lines.empty());
+  EXPECT_TRUE(RecordUserChanges(world.page, world.page, ViewPoint{10, 20}).lines.empty());
   EXPECT_TRUE(world.page.typing.has_value());
 }
 
@@ -106,7 +106,7 @@ TEST(RecordCommandTest, ChangesThatNoLineCanNameAreCountedAndPassedOver) {
       {3, CRecordWorld::Typed("a that b")});                        // " that " ends the action
   world.page.userChanges.push_back({99, CRecordWorld::Chosen(1)});  // its element is gone
   world.page.userChanges.push_back({2, CRecordWorld::Chosen(0)});
-  const RecordedChanges recorded = RecordUserChanges(world.page, std::nullopt);
+  const RecordedChanges recorded = RecordUserChanges(world.page, world.page, std::nullopt);
   EXPECT_EQ(recorded.lines, Lines{"select 0 element that id = city"});
   EXPECT_EQ(recorded.unwritten, 2);
   EXPECT_TRUE(world.page.userChanges.empty());
@@ -116,10 +116,10 @@ TEST(RecordCommandTest, ABusyPageKeepsItsChanges) {
   CRecordWorld world;
   world.page.userChanges.push_back({2, CRecordWorld::Chosen(1)});
   world.page.busy = true;
-  EXPECT_TRUE(RecordUserChanges(world.page, std::nullopt).lines.empty());
-  EXPECT_FALSE(RecordClickAt(world.page, {10, 20}));
+  EXPECT_TRUE(RecordUserChanges(world.page, world.page, std::nullopt).lines.empty());
+  EXPECT_FALSE(RecordClickAt(world.page, world.page, {10, 20}));
   world.page.busy = false;
-  EXPECT_EQ(RecordUserChanges(world.page, std::nullopt).lines,
+  EXPECT_EQ(RecordUserChanges(world.page, world.page, std::nullopt).lines,
             Lines{"select 1 element that id = city"});
 }
 

@@ -1,17 +1,23 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/page.h"
+#include "engine/point_lookup.h"
+#include "engine/user_changes.h"
 
 // Another page, reached through this one: each call goes on to it, except that a search is
 // narrowed only when `narrows` is true, so that by default every element is read. Tests derive
-// from it to step in before one call.
-class CForwardingPage : public IPage {
+// from it to step in before one call. page is each of the page seams.
+class CForwardingPage : public IPage, public IPointLookup, public IUserChanges {
  public:
-  explicit CForwardingPage(IPage& page, bool narrows = false) : m_page(page), m_narrows(narrows) {}
+  template <typename Page>
+  explicit CForwardingPage(Page& page, bool narrows = false)
+      : m_page(page), m_lookup(page), m_changes(page), m_narrows(narrows) {}
 
   bool Busy() override { return m_page.Busy(); }
   PageStatus BeginOperation(int* count) override { return m_page.BeginOperation(count); }
@@ -35,20 +41,24 @@ class CForwardingPage : public IPage {
                             ActionStatus* outcome) override {
     return m_page.ReadAllThenAct(position, action, properties, outcome);
   }
-  PageStatus ElementAtPoint(int x, int y, bool* found) override {
-    return m_page.ElementAtPoint(x, y, found);
-  }
-  PageStatus BeginOperationAtPoint(int x, int y, int* count, int* position,
+  PageStatus BeginOperationAtPoint(ViewPoint point, PointList list, int* count, int* position,
                                    ElementState* state) override {
-    return m_page.BeginOperationAtPoint(x, y, count, position, state);
+    return m_lookup.BeginOperationAtPoint(point, list, count, position, state);
   }
+  ElementBox LastElementBox() const override { return m_lookup.LastElementBox(); }
   PageStatus BeginOperationAtUserChange(const std::optional<ViewPoint>& press, int* count,
                                         int* position, ElementState* change) override {
-    return m_page.BeginOperationAtUserChange(press, count, position, change);
+    return m_changes.BeginOperationAtUserChange(press, count, position, change);
+  }
+  void ForgetUserChanges() override { m_changes.ForgetUserChanges(); }
+  void SetUserChangeListener(std::function<void()> listener) override {
+    m_changes.SetUserChangeListener(std::move(listener));
   }
   void EndOperation() override { m_page.EndOperation(); }
 
  private:
   IPage& m_page;
+  IPointLookup& m_lookup;
+  IUserChanges& m_changes;
   bool m_narrows;
 };

@@ -180,33 +180,40 @@ ActionStatus CMemoryPage::Act(MemoryElement& element, const PageAction& action) 
   return ActionStatus::kDone;
 }
 
-PageStatus CMemoryPage::ElementAtPoint(int, int, bool* found) {
-  PageStatus status = Answer();
-  if (status != PageStatus::kOk) return status;
-  if (noDocument) return PageStatus::kNoDocument;
-  *found = elementAtPoint.has_value();
-  m_list.emplace();
-  if (*found) m_list->push_back(*elementAtPoint);
-  return PageStatus::kOk;
+// What a select or text input element of the in-memory page is, with its choice or value.
+ElementState CMemoryPage::StateOf(const MemoryElement& element) {
+  ElementState state;
+  if (element.kind == ElementKind::kSelect) {
+    state.kind = ElementState::Kind::kSelect;
+    state.selectedIndex = element.selectedIndex.value_or(0);
+  } else if (element.kind == ElementKind::kInput) {
+    state.kind = ElementState::Kind::kTextInput;
+    state.value = element.value.value_or("");
+  }
+  return state;
 }
 
-PageStatus CMemoryPage::BeginOperationAtPoint(int, int, int* count, int* position,
+PageStatus CMemoryPage::BeginOperationAtPoint(ViewPoint, PointList list, int* count, int* position,
                                               ElementState* state) {
   *position = -1;
-  const PageStatus status = BeginOperation(count);
-  if (status != PageStatus::kOk || !elementAtPoint || *elementAtPoint < 0 ||
-      *elementAtPoint >= *count)
-    return status;
-  *position = *elementAtPoint;
-  const MemoryElement& element = elements[*position];
   *state = ElementState();
-  if (element.kind == ElementKind::kSelect) {
-    state->kind = ElementState::Kind::kSelect;
-    state->selectedIndex = element.selectedIndex.value_or(0);
-  } else if (element.kind == ElementKind::kInput) {
-    state->kind = ElementState::Kind::kTextInput;
-    state->value = element.value.value_or("");
+  const bool there =
+      elementAtPoint && *elementAtPoint >= 0 && *elementAtPoint < static_cast<int>(elements.size());
+  if (list == PointList::kDocument) {
+    const PageStatus status = BeginOperation(count);
+    if (status != PageStatus::kOk || !there) return status;
+    *position = *elementAtPoint;
+  } else {
+    const PageStatus status = Answer();
+    if (status != PageStatus::kOk) return status;
+    if (noDocument) return PageStatus::kNoDocument;
+    m_list.emplace();
+    if (there) m_list->push_back(*elementAtPoint);
+    *count = static_cast<int>(m_list->size());
+    if (!there) return PageStatus::kOk;
+    *position = 0;
   }
+  *state = StateOf(elements[*elementAtPoint]);
   return PageStatus::kOk;
 }
 
@@ -229,6 +236,17 @@ PageStatus CMemoryPage::BeginOperationAtUserChange(const std::optional<ViewPoint
   *change = taken->change;
   if (taken->element >= 0 && taken->element < *count) *position = taken->element;
   return status;
+}
+
+void CMemoryPage::ForgetUserChanges() {
+  Answer();
+  userChanges.clear();
+  typing.reset();
+}
+
+void CMemoryPage::NoteUserChange(UserChange change) {
+  userChanges.push_back(std::move(change));
+  if (m_userChangeListener) m_userChangeListener();
 }
 
 void CMemoryPage::EndOperation() {

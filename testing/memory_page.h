@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "engine/page.h"
+#include "engine/point_lookup.h"
+#include "engine/user_changes.h"
 
 // What an element of the in-memory page is, as far as actions care.
 enum class ElementKind { kOther, kSelect, kInput };
@@ -31,7 +34,7 @@ struct MemoryElement {
 // operation; without one, reads answer kGone. Each member is one round trip, as on the real page:
 // BeginOperationReading counts as a beginning and a property read, ReadAllThenAct as a read of all
 // eight properties and, with an action, an action.
-class CMemoryPage : public IPage {
+class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
  public:
   // Appends an element with the named properties set (names other than the eight are ignored).
   // The reference stays valid until the next Add.
@@ -52,14 +55,20 @@ class CMemoryPage : public IPage {
   PageStatus ReadAll(int position, ElementProperties* properties) override;
   PageStatus ReadAllThenAct(int position, const PageAction& action, ElementProperties* properties,
                             ActionStatus* outcome) override;
-  PageStatus ElementAtPoint(int x, int y, bool* found) override;
-  // kSelect elements are selection lists, kInput ones text inputs.
-  PageStatus BeginOperationAtPoint(int x, int y, int* count, int* position,
+  // The element at the point is elementAtPoint; kSelect elements are selection lists, kInput
+  // ones text inputs.
+  PageStatus BeginOperationAtPoint(ViewPoint point, PointList list, int* count, int* position,
                                    ElementState* state) override;
+  ElementBox LastElementBox() const override { return lastElementBox; }
   // Takes the oldest of userChanges; with a press, then typing, unless elementAtPoint is its
   // element.
   PageStatus BeginOperationAtUserChange(const std::optional<ViewPoint>& press, int* count,
                                         int* position, ElementState* change) override;
+  // One round trip, which drops userChanges and typing.
+  void ForgetUserChanges() override;
+  void SetUserChangeListener(std::function<void()> listener) override {
+    m_userChangeListener = std::move(listener);
+  }
   void EndOperation() override;
 
   // The index in elements of the element at position of the running operation's list, or -1.
@@ -70,8 +79,8 @@ class CMemoryPage : public IPage {
   bool narrows = true;  // false: a search's list holds every element, as on a page that cannot
                         // narrow
   bool noDocument = false;
-  std::optional<int> elementAtPoint;  // the element that ElementAtPoint and
-                                      // BeginOperationAtPoint find
+  std::optional<int> elementAtPoint;  // the element that BeginOperationAtPoint finds
+  ElementBox lastElementBox;          // what LastElementBox answers
 
   // A change that the user made: the element's index (one past the list: no longer in the
   // document) and the choice or value.
@@ -81,6 +90,9 @@ class CMemoryPage : public IPage {
   };
   std::deque<UserChange> userChanges;
   std::optional<UserChange> typing;  // a focused text input's value that it has not reported
+  // Notes a change as the page does when the user makes one: appends it to userChanges and calls
+  // the listener.
+  void NoteUserChange(UserChange change);
 
   // The round trip with this number (0 for the first) answers failingStatus instead. A call that
   // carries an action does nothing then, or, for kBusy, does it but answers kUnanswered, as a page
@@ -114,6 +126,8 @@ class CMemoryPage : public IPage {
   MemoryElement* At(int position);
   // Does action on element, whose texts are those that action saw.
   static ActionStatus Act(MemoryElement& element, const PageAction& action);
+  static ElementState StateOf(const MemoryElement& element);
 
   std::optional<std::vector<int>> m_list;
+  std::function<void()> m_userChangeListener;
 };
