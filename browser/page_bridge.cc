@@ -180,13 +180,17 @@ int64_t CPageBridge::StartOperation() {
 }
 
 PageStatus CPageBridge::TakeList(CArguments& arguments, JsonValue* answer,
-                                 std::optional<std::string>* joined) {
+                                 std::optional<std::string>* joined, int* count) {
   if (Busy()) return PageStatus::kBusy;
   if (!HasDocument()) return PageStatus::kNoDocument;
   const Outcome outcome = Call(arguments, answer, joined);
   if (outcome == Outcome::kBusy) return PageStatus::kBusy;
-  if (outcome == Outcome::kAnswered && StatusOf(*answer) == "ok") return PageStatus::kOk;
-  return PageStatus::kNoDocument;
+  const std::optional<size_t> length = SizeOf(*answer, "count");
+  if (outcome != Outcome::kAnswered || StatusOf(*answer) != "ok" || !length) {
+    return PageStatus::kNoDocument;
+  }
+  *count = static_cast<int>(*length);
+  return PageStatus::kOk;
 }
 
 // Takes the list and its count; with texts, also the texts that the answer carries for it and
@@ -196,17 +200,17 @@ PageStatus CPageBridge::BeginWith(CArguments& arguments, int* count,
   *count = 0;
   JsonValue answer;
   std::optional<std::string> joined;
-  const PageStatus status = TakeList(arguments, &answer, &joined);
+  int length = 0;
+  const PageStatus status = TakeList(arguments, &answer, &joined, &length);
   if (status != PageStatus::kOk) return status;
-  const std::optional<size_t> length = SizeOf(answer, "count");
   const JsonValue* goesOn = answer.Find("more");
   const bool moreKnown = goesOn != nullptr && goesOn->kind == JsonValue::Kind::kBoolean;
-  if (!length || (texts != nullptr && !TakeTexts(answer, joined, *length, texts)) ||
+  if ((texts != nullptr && !TakeTexts(answer, joined, length, texts)) ||
       (more != nullptr && !moreKnown)) {
     return PageStatus::kNoDocument;
   }
   if (more != nullptr) *more = goesOn->boolean;
-  *count = static_cast<int>(*length);
+  *count = length;
   return PageStatus::kOk;
 }
 
@@ -280,14 +284,12 @@ PageStatus CPageBridge::BeginPlacing(CArguments& arguments, int* count, int* pos
   *state = ElementState();
   JsonValue answer;
   std::optional<std::string> joined;
-  const PageStatus status = TakeList(arguments, &answer, &joined);
+  int length = 0;
+  const PageStatus status = TakeList(arguments, &answer, &joined, &length);
   if (status != PageStatus::kOk) return status;
-  const std::optional<size_t> length = SizeOf(answer, "count");
   const JsonValue* at = answer.Find("position");
-  if (!length || at == nullptr || at->kind != JsonValue::Kind::kNumber) {
-    return PageStatus::kNoDocument;
-  }
-  *count = static_cast<int>(*length);
+  if (at == nullptr || at->kind != JsonValue::Kind::kNumber) return PageStatus::kNoDocument;
+  *count = length;
   *state = StateOf(answer);
   std::vector<std::string> texts;
   if (at->number < 0 || at->number >= *count ||
