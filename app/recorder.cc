@@ -21,13 +21,17 @@ CRecorder::CRecorder(Gtk::Window& parent, IPage& page, UserChanges& userChanges,
       m_switchOff(std::move(switchOff)),
       m_lines(log, std::move(defaultPath),
               [this](const std::string& line) { m_recordDlg->AddLine(line); }) {
-  m_userChanges.onUserChange = [this] { OnUserChange(); };
+  ListenToUserChanges([this] { OnUserChange(); });
 }
 
 CRecorder::~CRecorder() {
   m_recordChangesDue.disconnect();
-  m_userChanges.onUserChange = nullptr;
+  ListenToUserChanges(nullptr);
   for (GdkEvent* event : m_heldEvents) gdk_event_free(event);
+}
+
+void CRecorder::ListenToUserChanges(std::function<void()> listener) {
+  m_userChanges.onUserChange = std::move(listener);
 }
 
 void CRecorder::ShowIfRecording() {

@@ -51,6 +51,8 @@ class CRecorder {
   void ReleaseHeldEvents(const std::function<void(GdkEvent*)>& handle);
 
  private:
+  // The page calls listener each time it has noted a change that the user made.
+  void ListenToUserChanges(std::function<void()> listener);
   void Start();
   void Stop();
   void Show();
