@@ -86,12 +86,12 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
           [this] {
             if (m_recordItem != nullptr) RecordSwitch().set_active(false);
           }) {
-  m_clientRect = m_savedLayout
-                     ? Rect{0, 0, m_savedLayout->width, m_savedLayout->height}
-                     : Rect{0, 0, DialogUnits(kTemplateWidth), DialogUnits(kTemplateHeight)};
-  m_normalClient = m_clientRect;
+  m_normalClient = m_savedLayout
+                       ? Rect{0, 0, m_savedLayout->width, m_savedLayout->height}
+                       : Rect{0, 0, DialogUnits(kTemplateWidth), DialogUnits(kTemplateHeight)};
+  m_children.SetClientRect(m_normalClient);
   set_title("Velmora");
-  set_default_size(m_clientRect.right, m_clientRect.bottom);
+  set_default_size(m_normalClient.right, m_normalClient.bottom);
   if (m_savedLayout && m_savedLayout->maximized) maximize();
   CreateControls();
   ConnectHandlers();
@@ -166,8 +166,8 @@ void CVelmoraDlg::ConnectHandlers() {
   m_client.signal_size_allocate().connect([this](Gtk::Allocation& a) {
     Rect client{0, 0, a.get_width(), a.get_height()};
     if (!m_bMaximized) m_normalClient = client;
-    if (client == m_clientRect) return;
-    m_clientRect = client;
+    if (client == m_children.ClientRect()) return;
+    m_children.SetClientRect(client);
     OnSize();
   });
   signal_window_state_event().connect([this](GdkEventWindowState* state) {
@@ -197,10 +197,10 @@ void CVelmoraDlg::ConnectHandlers() {
 bool CVelmoraDlg::OnInitDialog() {
   AddPrimaryMenu();
   set_icon(m_hIcon);
-  m_anchors.AddControl(*this, IDC_EDIT_URL, ANCHOR_LEFT | ANCHOR_RIGHT);
-  m_anchors.AddControl(*this, IDC_EDIT_COMMAND, ANCHOR_LEFT | ANCHOR_RIGHT);
-  m_anchors.AddControl(*this, IDC_BTN_GOTO, ANCHOR_RIGHT);
-  m_anchors.AddControl(*this, IDC_BTN_EXECUTE, ANCHOR_RIGHT);
+  m_anchors.AddControl(m_children, IDC_EDIT_URL, ANCHOR_LEFT | ANCHOR_RIGHT);
+  m_anchors.AddControl(m_children, IDC_EDIT_COMMAND, ANCHOR_LEFT | ANCHOR_RIGHT);
+  m_anchors.AddControl(m_children, IDC_BTN_GOTO, ANCHOR_RIGHT);
+  m_anchors.AddControl(m_children, IDC_BTN_EXECUTE, ANCHOR_RIGHT);
   m_timer0.Set(300);
   RemoveLeftoverCookieFiles(m_strProfileDir);
   m_bInPageOperation = true;
@@ -211,7 +211,7 @@ bool CVelmoraDlg::OnInitDialog() {
   if (auto problem = m_commandLine.LoadHistory(m_strProfileDir)) WriteLog(*problem);
   m_explorer.Navigate(m_startUrl);
   LayOutPanes();
-  m_anchors.AddWindow(*this, kSplitterVHandle,
+  m_anchors.AddWindow(m_children, kSplitterVHandle,
                       ANCHOR_LEFT | ANCHOR_RIGHT | ANCHOR_TOP | ANCHOR_BOTTOM);
   m_strUrl = m_startUrl;
   m_editUrl.set_text(m_strUrl);
@@ -261,15 +261,15 @@ void CVelmoraDlg::AddPrimaryMenu() {
 // the log pane above the browser on the right. The strips start in the middles, or where the
 // last run left them.
 void CVelmoraDlg::LayOutPanes() {
-  Rect client = ClientRect();
+  Rect client = m_children.ClientRect();
   int width = client.right - client.left;
   int height = client.bottom - kTopBand;
   const int posH = m_savedLayout ? m_savedLayout->splitterH : height / 2;
   const int posV = m_savedLayout ? m_savedLayout->splitterV : width / 2;
-  m_splitterH.CreateBar(*this, kSplitterHHandle, BAR_HORIZONTAL, client.left, kTopBand, width,
+  m_splitterH.CreateBar(m_children, kSplitterHHandle, BAR_HORIZONTAL, client.left, kTopBand, width,
                         height, posH, kBarWidth, IDC_EDIT_LOG, IDC_EXPLORER);
-  m_splitterV.CreateBar(*this, kSplitterVHandle, BAR_VERTICAL, client.left, kTopBand, width, height,
-                        posV, kBarWidth, IDC_EDIT_INFO, kSplitterHHandle);
+  m_splitterV.CreateBar(m_children, kSplitterVHandle, BAR_VERTICAL, client.left, kTopBand, width,
+                        height, posV, kBarWidth, IDC_EDIT_INFO, kSplitterHHandle);
 }
 
 // Positions saved from a maximised window are clamped at the next start if they do not fit the
@@ -331,7 +331,7 @@ void CVelmoraDlg::OnSysCommand(unsigned id) {
   }
 }
 
-void CVelmoraDlg::OnSize() { m_anchors.Reposition(*this); }
+void CVelmoraDlg::OnSize() { m_anchors.Reposition(m_children); }
 
 void CVelmoraDlg::OnBtnGoto() {
   m_strUrl = m_editUrl.get_text();
@@ -568,8 +568,6 @@ void CVelmoraDlg::SetDlgItemText(int id, const std::string& text) {
   }
 }
 
-Rect CVelmoraDlg::ClientRect() { return m_clientRect; }
-
 Gtk::Widget* CVelmoraDlg::Child(WindowHandle window) {
   switch (window) {
     case kSplitterHHandle:
@@ -581,28 +579,8 @@ Gtk::Widget* CVelmoraDlg::Child(WindowHandle window) {
   }
 }
 
-bool CVelmoraDlg::Exists(WindowHandle window) { return Child(window) != nullptr; }
-
-Rect CVelmoraDlg::WindowRect(WindowHandle window) {
-  Gtk::Widget* child = Child(window);
-  return child ? m_client.ChildRect(*child) : Rect{};
-}
-
-void CVelmoraDlg::MoveWindow(WindowHandle window, const Rect& rect) {
-  Gtk::Widget* child = Child(window);
-  if (child == nullptr) return;
-  Rect old = m_client.ChildRect(*child);
-  m_client.MoveChild(*child, rect);
-  // A bar that moved lays out its panes again: they are placed relative to its rectangle.
-  if (old == rect) return;
+// A bar that moved lays out its panes again: they are placed relative to its rectangle.
+void CVelmoraDlg::OnChildMoved(WindowHandle window) {
   if (window == kSplitterHHandle) m_splitterH.OnSize();
   if (window == kSplitterVHandle) m_splitterV.OnSize();
 }
-
-void CVelmoraDlg::PlaceBelow(WindowHandle window, WindowHandle neighbour) {
-  Gtk::Widget* child = Child(window);
-  Gtk::Widget* other = Child(neighbour);
-  if (child != nullptr && other != nullptr) m_client.PlaceBelow(*child, *other);
-}
-
-void CVelmoraDlg::InvalidateParent() { m_client.queue_draw(); }

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/client_windows.h"
 #include "app/command_help_dlg.h"
 #include "app/command_line.h"
 #include "app/page_outline.h"
@@ -37,7 +38,7 @@ class CSplitterWidget;
 // The main window: the address line, the command line, the browser, the information and log
 // panes, its menu and the layout of its children. The recorder, the script run and the outline
 // are parts of their own that it drives.
-class CVelmoraDlg : public Gtk::Window, private IChildWindows {
+class CVelmoraDlg : public Gtk::Window {
  public:
   // The files of the run (cookie, log files, history, task levels, window settings) are in
   // profileDir, a directory with its trailing separator.
@@ -112,14 +113,9 @@ class CVelmoraDlg : public Gtk::Window, private IChildWindows {
   void SetDlgItemText(int id, const std::string& text);
   Gtk::Widget* DlgItem(int id);
 
-  // IChildWindows, over the client area's children.
-  Rect ClientRect() override;
-  bool Exists(WindowHandle window) override;
-  Rect WindowRect(WindowHandle window) override;
-  void MoveWindow(WindowHandle window, const Rect& rect) override;
-  void PlaceBelow(WindowHandle window, WindowHandle neighbour) override;
-  void InvalidateParent() override;
+  // The children of the client area by handle, for the layout code.
   Gtk::Widget* Child(WindowHandle window);
+  void OnChildMoved(WindowHandle window);
 
   Glib::RefPtr<Gdk::Pixbuf> m_hIcon;
   CTaskTable m_tasks;
@@ -153,6 +149,8 @@ class CVelmoraDlg : public Gtk::Window, private IChildWindows {
   Gtk::Menu m_primaryMenu;
   Gtk::MenuItem* m_pauseItem = nullptr;
   CPixelContainer m_client;
+  CClientWindows m_children{m_client, [this](WindowHandle window) { return Child(window); },
+                            [this](WindowHandle window) { OnChildMoved(window); }};
   // Before any other child of m_client: it lies highest.
   CPageOutline m_outline{m_page, m_client, m_explorer.Widget()};
   Gtk::Entry m_editUrl;
@@ -182,7 +180,6 @@ class CVelmoraDlg : public Gtk::Window, private IChildWindows {
   bool m_bClosePending = false;
   bool m_bEnded = false;
   bool m_bConsumeRightRelease = false;
-  Rect m_clientRect;
 
   // The script given at start, queued after the first load of the start page.
   CGlibTimer m_firstLoadTimer;
