@@ -2,7 +2,6 @@
 
 #include <gdk/gdkkeysyms.h>
 
-#include <algorithm>
 #include <iostream>
 #include <optional>
 
@@ -14,7 +13,6 @@
 #include "engine/command_steps.h"
 #include "engine/inspect_element.h"
 #include "engine/propose_command.h"
-#include "engine/record_command.h"
 #include "engine/run_queued_command.h"
 #include "res/resource_data.h"
 #include "res/strings.h"
@@ -27,8 +25,6 @@ constexpr int kTemplateHeight = 199;
 constexpr int kTopBand = 52;
 constexpr int kBarWidth = 6;
 constexpr unsigned SC_CLOSE = 0xF060;
-// How soon a change that came while a page operation ran is recorded again.
-constexpr int kRecordRetryMs = 50;
 // The file that the record switch writes into when no --record file was given.
 constexpr char kDefaultRecordFile[] = "record.txt";
 
@@ -66,24 +62,36 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
       m_strProfileDir(std::move(profileDir)),
       m_savedLayout(LoadWindowSettings(m_strProfileDir)),
       m_timer0([this] { OnTimer(0); }),
-      m_log(m_clock, *this, m_strProfileDir),
+      m_log(m_clock, m_panes, m_strProfileDir),
       m_page(m_explorer.View()),
-      m_context{m_page, *this, m_log},
+      m_context{m_page, m_panes, m_log},
       m_queue(
           m_timer0, m_clock, [this](const std::string& text) { WriteLog(text); },
           [this](std::string line) { return RunQueuedCommand(std::move(line)); },
           [this](const std::string& line) { return FindQueuedElement(line); },
-          [this](LineOutcome outcome) { OnLineEnded(outcome); }),
+          [this](LineOutcome outcome) { m_scriptRun.OnLineEnded(outcome); }),
       m_cookies(m_explorer.CookieManager()),
-      m_cookieSaver(m_explorer.CookieManager(), [this] {
-        return Guarded([this] { SaveCookie(m_cookies, m_strProfileDir, m_startUrl); });
-      }) {
-  m_clientRect = m_savedLayout
-                     ? Rect{0, 0, m_savedLayout->width, m_savedLayout->height}
-                     : Rect{0, 0, DialogUnits(kTemplateWidth), DialogUnits(kTemplateHeight)};
-  m_normalClient = m_clientRect;
+      m_cookieSaver(
+          m_explorer.CookieManager(),
+          [this] {
+            return Guarded([this] { SaveCookie(m_cookies, m_strProfileDir, m_startUrl); });
+          }),
+      m_firstLoadTimer([this] { m_scriptRun.OnFirstLoadTimeout(); }),
+      m_scriptRun(
+          m_queue, [this](const std::string& lines) { QueueLines(lines); }, m_firstLoadTimer, m_log,
+          std::cout),
+      m_recorder(
+          *this, m_page, m_page, m_page, m_log, m_strProfileDir + kDefaultRecordFile,
+          [this](const std::function<void()>& work) { return Guarded(work); },
+          [this] {
+            if (m_recordItem != nullptr) RecordSwitch().set_active(false);
+          }) {
+  m_normalClient = m_savedLayout
+                       ? Rect{0, 0, m_savedLayout->width, m_savedLayout->height}
+                       : Rect{0, 0, DialogUnits(kTemplateWidth), DialogUnits(kTemplateHeight)};
+  m_children.SetClientRect(m_normalClient);
   set_title("Velmora");
-  set_default_size(m_clientRect.right, m_clientRect.bottom);
+  set_default_size(m_normalClient.right, m_normalClient.bottom);
   if (m_savedLayout && m_savedLayout->maximized) maximize();
   CreateControls();
   ConnectHandlers();
@@ -91,10 +99,6 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
 
 CVelmoraDlg::~CVelmoraDlg() {
   m_timer0.Kill();
-  m_recordChangesDue.disconnect();
-  m_page.SetUserChangeListener(nullptr);
-  for (GdkEvent* event : m_heldEvents) gdk_event_free(event);
-  m_firstLoadTimeout.disconnect();
   gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr,
                         nullptr);
 }
@@ -104,24 +108,11 @@ int CVelmoraDlg::DoModal() {
   show_all();
   m_editUrl.grab_focus();
   if (!m_bEnded) gtk_main();
-  return m_nExitCode;
+  return m_scriptRun.ExitCode();
 }
 
 void CVelmoraDlg::QueueAfterFirstLoad(std::string lines, bool exitWhenDone, bool stopOnError) {
-  m_strPendingScript = std::move(lines);
-  m_bExitWhenDone = exitWhenDone;
-  m_bStopOnError = stopOnError;
-  m_firstLoadTimeout = Glib::signal_timeout().connect(
-      [this] {
-        OnFirstLoadTimeout();
-        return false;
-      },
-      kFirstLoadTimeoutMs);
-}
-
-void CVelmoraDlg::RecordFromStart(CRecordFile file) {
-  m_strRecordPath = file.Path();
-  m_recordFile = std::move(file);
+  m_scriptRun.QueueAfterFirstLoad(std::move(lines), exitWhenDone, stopOnError);
 }
 
 // The controls of the template, in tab order, at their template places.
@@ -175,8 +166,8 @@ void CVelmoraDlg::ConnectHandlers() {
   m_client.signal_size_allocate().connect([this](Gtk::Allocation& a) {
     Rect client{0, 0, a.get_width(), a.get_height()};
     if (!m_bMaximized) m_normalClient = client;
-    if (client == m_clientRect) return;
-    m_clientRect = client;
+    if (client == m_children.ClientRect()) return;
+    m_children.SetClientRect(client);
     OnSize();
   });
   signal_window_state_event().connect([this](GdkEventWindowState* state) {
@@ -196,7 +187,6 @@ void CVelmoraDlg::ConnectHandlers() {
       false);
   m_explorer.onNewWindow3 = [this](const std::string& url) { OnNewWindow3(url); };
   m_explorer.onLoadChanged = [this](WebKitLoadEvent event) { OnLoadChanged(event); };
-  m_page.SetUserChangeListener([this] { OnUserChange(); });
   m_explorer.onLoadFailed = [this](const std::string& url, const std::string& reason) {
     WriteLog("Load failed: " + url + ": " + reason);
   };
@@ -207,10 +197,10 @@ void CVelmoraDlg::ConnectHandlers() {
 bool CVelmoraDlg::OnInitDialog() {
   AddPrimaryMenu();
   set_icon(m_hIcon);
-  m_anchors.AddControl(*this, IDC_EDIT_URL, ANCHOR_LEFT | ANCHOR_RIGHT);
-  m_anchors.AddControl(*this, IDC_EDIT_COMMAND, ANCHOR_LEFT | ANCHOR_RIGHT);
-  m_anchors.AddControl(*this, IDC_BTN_GOTO, ANCHOR_RIGHT);
-  m_anchors.AddControl(*this, IDC_BTN_EXECUTE, ANCHOR_RIGHT);
+  m_anchors.AddControl(m_children, IDC_EDIT_URL, ANCHOR_LEFT | ANCHOR_RIGHT);
+  m_anchors.AddControl(m_children, IDC_EDIT_COMMAND, ANCHOR_LEFT | ANCHOR_RIGHT);
+  m_anchors.AddControl(m_children, IDC_BTN_GOTO, ANCHOR_RIGHT);
+  m_anchors.AddControl(m_children, IDC_BTN_EXECUTE, ANCHOR_RIGHT);
   m_timer0.Set(300);
   RemoveLeftoverCookieFiles(m_strProfileDir);
   m_bInPageOperation = true;
@@ -221,37 +211,42 @@ bool CVelmoraDlg::OnInitDialog() {
   if (auto problem = m_commandLine.LoadHistory(m_strProfileDir)) WriteLog(*problem);
   m_explorer.Navigate(m_startUrl);
   LayOutPanes();
-  m_anchors.AddWindow(*this, kSplitterVHandle,
+  m_anchors.AddWindow(m_children, kSplitterVHandle,
                       ANCHOR_LEFT | ANCHOR_RIGHT | ANCHOR_TOP | ANCHOR_BOTTOM);
   m_strUrl = m_startUrl;
   m_editUrl.set_text(m_strUrl);
   m_tasks.AddBuiltInTasks();
-  if (IsRecording()) ShowRecording();
+  m_recorder.ShowIfRecording();
   LoadLevels(m_tasks, m_strProfileDir);
   return true;
 }
 
+const CVelmoraDlg::MenuAction CVelmoraDlg::kPrimaryMenu[] = {
+    {"任务列表(_T)...", &CVelmoraDlg::OnTaskList, nullptr, nullptr},
+    {"录制(_R)", &CVelmoraDlg::OnRecordToggled, &CVelmoraDlg::IsRecording,
+     &CVelmoraDlg::m_recordItem},
+    {"暂停队列(_P)", &CVelmoraDlg::OnPauseQueue, nullptr, &CVelmoraDlg::m_pauseItem},
+    {"清空队列(_Q)", &CVelmoraDlg::OnClearQueue, nullptr, nullptr},
+    {"命令说明(_H)...", &CVelmoraDlg::OnCommandHelp, nullptr, nullptr},
+    {"关闭(_C)", &CVelmoraDlg::OnMenuClose, nullptr, nullptr},
+};
+
 // The about item goes at the end of the primary menu, after a separator, like a system menu's.
 void CVelmoraDlg::AddPrimaryMenu() {
-  auto* tasks = Gtk::manage(new Gtk::MenuItem("任务列表(_T)...", true));
-  tasks->signal_activate().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnTaskList));
-  m_primaryMenu.append(*tasks);
-  m_recordItem = Gtk::manage(new Gtk::CheckMenuItem("录制(_R)", true));
-  m_recordItem->set_active(IsRecording());
-  m_recordItem->signal_toggled().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnRecordToggled));
-  m_primaryMenu.append(*m_recordItem);
-  m_pauseItem = Gtk::manage(new Gtk::MenuItem("暂停队列(_P)", true));
-  m_pauseItem->signal_activate().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnPauseQueue));
-  m_primaryMenu.append(*m_pauseItem);
-  auto* clear = Gtk::manage(new Gtk::MenuItem("清空队列(_Q)", true));
-  clear->signal_activate().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnClearQueue));
-  m_primaryMenu.append(*clear);
-  auto* help = Gtk::manage(new Gtk::MenuItem("命令说明(_H)...", true));
-  help->signal_activate().connect(sigc::mem_fun(*this, &CVelmoraDlg::OnCommandHelp));
-  m_primaryMenu.append(*help);
-  auto* close = Gtk::manage(new Gtk::MenuItem("关闭(_C)", true));
-  close->signal_activate().connect([this] { OnSysCommand(SC_CLOSE); });
-  m_primaryMenu.append(*close);
+  for (const MenuAction& action : kPrimaryMenu) {
+    Gtk::MenuItem* item = nullptr;
+    if (action.checked != nullptr) {
+      auto* check = Gtk::manage(new Gtk::CheckMenuItem(action.label, true));
+      check->set_active((this->*action.checked)());
+      check->signal_toggled().connect(sigc::mem_fun(*this, action.handler));
+      item = check;
+    } else {
+      item = Gtk::manage(new Gtk::MenuItem(action.label, true));
+      item->signal_activate().connect(sigc::mem_fun(*this, action.handler));
+    }
+    if (action.kept != nullptr) this->*action.kept = item;
+    m_primaryMenu.append(*item);
+  }
   std::string about = LoadResString(IDS_ABOUTBOX);
   if (!about.empty()) {
     m_primaryMenu.append(*Gtk::manage(new Gtk::SeparatorMenuItem()));
@@ -266,15 +261,15 @@ void CVelmoraDlg::AddPrimaryMenu() {
 // the log pane above the browser on the right. The strips start in the middles, or where the
 // last run left them.
 void CVelmoraDlg::LayOutPanes() {
-  Rect client = ClientRect();
+  Rect client = m_children.ClientRect();
   int width = client.right - client.left;
   int height = client.bottom - kTopBand;
   const int posH = m_savedLayout ? m_savedLayout->splitterH : height / 2;
   const int posV = m_savedLayout ? m_savedLayout->splitterV : width / 2;
-  m_splitterH.CreateBar(*this, kSplitterHHandle, BAR_HORIZONTAL, client.left, kTopBand, width,
+  m_splitterH.CreateBar(m_children, kSplitterHHandle, BAR_HORIZONTAL, client.left, kTopBand, width,
                         height, posH, kBarWidth, IDC_EDIT_LOG, IDC_EXPLORER);
-  m_splitterV.CreateBar(*this, kSplitterVHandle, BAR_VERTICAL, client.left, kTopBand, width, height,
-                        posV, kBarWidth, IDC_EDIT_INFO, kSplitterHHandle);
+  m_splitterV.CreateBar(m_children, kSplitterVHandle, BAR_VERTICAL, client.left, kTopBand, width,
+                        height, posV, kBarWidth, IDC_EDIT_INFO, kSplitterHHandle);
 }
 
 // Positions saved from a maximised window are clamped at the next start if they do not fit the
@@ -325,22 +320,7 @@ void CVelmoraDlg::OnClearQueue() {
   ShowQueueState();
 }
 
-// Lines that end while a script runs are counted for its summary and exit status.
-void CVelmoraDlg::OnLineEnded(LineOutcome outcome) {
-  if (!m_bScriptQueued) return;
-  m_tally.Count(outcome);
-  if (!m_bStopOnError || outcome == LineOutcome::kDone) return;
-  m_bStopOnError = false;
-  WriteLog("Stopped at a line not done: " + std::to_string(m_queue.Clear()) + " lines dropped");
-}
-
-// The summary line of a script run on standard output, and its exit status.
-void CVelmoraDlg::ReportScriptRun() {
-  if (!m_bScriptQueued) return;
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - m_scriptStart;
-  std::cout << m_tally.Summary(elapsed.count()) << std::endl;
-  if (m_bExitWhenDone) m_nExitCode = m_tally.ExitStatus(!m_queue.Idle());
-}
+void CVelmoraDlg::OnMenuClose() { OnSysCommand(SC_CLOSE); }
 
 void CVelmoraDlg::OnSysCommand(unsigned id) {
   if (IsAboutCommand(id)) {
@@ -351,7 +331,7 @@ void CVelmoraDlg::OnSysCommand(unsigned id) {
   }
 }
 
-void CVelmoraDlg::OnSize() { m_anchors.Reposition(*this); }
+void CVelmoraDlg::OnSize() { m_anchors.Reposition(m_children); }
 
 void CVelmoraDlg::OnBtnGoto() {
   m_strUrl = m_editUrl.get_text();
@@ -371,31 +351,13 @@ void CVelmoraDlg::OnBtnExecute() {
 void CVelmoraDlg::OnTimer(int id) {
   // A tick that finds a page operation running starts nothing; the timer brings it again.
   if (Guarded([&] { m_queue.OnTimer(id); })) ShowQueueState();
-  if (m_bScriptQueued && m_bExitWhenDone && m_queue.Idle() && !m_bEnded) OnCancel();
+  if (m_scriptRun.Done() && !m_bEnded) OnCancel();
 }
 
 void CVelmoraDlg::OnNewWindow3(const std::string& url) { SetDlgItemText(IDC_EDIT_URL, url); }
 
 void CVelmoraDlg::OnLoadChanged(WebKitLoadEvent event) {
-  if (event == WEBKIT_LOAD_FINISHED) StartPendingScript();
-}
-
-void CVelmoraDlg::OnFirstLoadTimeout() {
-  if (m_bFirstLoadSeen) return;
-  WriteLog("Start page still loading after " + std::to_string(kFirstLoadTimeoutMs / 1000) +
-           " s: the script starts");
-  StartPendingScript();
-}
-
-void CVelmoraDlg::StartPendingScript() {
-  if (m_bFirstLoadSeen) return;
-  m_bFirstLoadSeen = true;
-  m_firstLoadTimeout.disconnect();
-  if (m_strPendingScript.empty() && !m_bExitWhenDone) return;
-  QueueLines(m_strPendingScript);
-  m_strPendingScript.clear();
-  m_bScriptQueued = true;
-  m_scriptStart = std::chrono::steady_clock::now();
+  if (event == WEBKIT_LOAD_FINISHED) m_scriptRun.OnFirstLoad();
 }
 
 void CVelmoraDlg::OnCancel() {
@@ -415,8 +377,8 @@ void CVelmoraDlg::OnCancel() {
 
 void CVelmoraDlg::EndDialog() {
   m_bEnded = true;
-  m_recordFile.Close();
-  ReportScriptRun();
+  m_recorder.Close();
+  m_scriptRun.Report();
   m_timer0.Kill();
   hide();
   gtk_main_quit();
@@ -451,26 +413,15 @@ ExecResult CVelmoraDlg::ExecuteCommand(std::string line, std::string& result, bo
     WriteLog(line);
     WriteLog(std::string(kMsgBusy));
   }
-  if (code != EXEC_BUSY) OutlineLastElement();
+  if (code != EXEC_BUSY) m_outline.ShowLastElement();
   return code;
 }
 
 LineOutcome CVelmoraDlg::RunQueuedCommand(std::string line) {
   RestartGoneWebProcess();
   const LineOutcome outcome = ::RunQueuedCommand(m_context, m_tasks, std::move(line));
-  if (outcome != LineOutcome::kBusy) OutlineLastElement();
+  if (outcome != LineOutcome::kBusy) m_outline.ShowLastElement();
   return outcome;
-}
-
-// The box is in the view's coordinates; the view sits at its rectangle of the client area.
-void CVelmoraDlg::OutlineLastElement() {
-  const ElementBox box = m_page.LastElementBox();
-  if (box.Empty()) return;
-  const Rect view = m_client.ChildRect(m_explorer.Widget());
-  const Rect rect{std::max(view.left + box.x, view.left), std::max(view.top + box.y, view.top),
-                  std::min(view.left + box.x + box.width, view.right),
-                  std::min(view.top + box.y + box.height, view.bottom)};
-  if (rect.Width() > 0 && rect.Height() > 0) m_outline.ShowAt(rect);
 }
 
 void CVelmoraDlg::ProposeCommand(const std::string& line) {
@@ -494,39 +445,11 @@ void CVelmoraDlg::RestartGoneWebProcess() {
 
 void CVelmoraDlg::WriteLog(std::string text) { m_log.WriteLog(std::move(text)); }
 
-void CVelmoraDlg::OnRecordToggled() {
-  if (m_recordItem->get_active() == IsRecording()) return;
-  if (m_recordItem->get_active()) {
-    StartRecording();
-  } else {
-    StopRecording();
-  }
-}
+void CVelmoraDlg::OnRecordToggled() { m_recorder.Switch(RecordSwitch().get_active()); }
 
-// Changes that the page noted before the switch was turned on are not the user's recording.
-void CVelmoraDlg::StartRecording() {
-  if (m_strRecordPath.empty()) m_strRecordPath = m_strProfileDir + kDefaultRecordFile;
-  std::string error;
-  if (!m_recordFile.Open(m_strRecordPath, &error)) {
-    WriteLog("Cannot record: " + error);
-    m_recordItem->set_active(false);
-    return;
-  }
-  Guarded([&] { m_page.ForgetUserChanges(); });
-  ShowRecording();
-}
-
-void CVelmoraDlg::StopRecording() {
-  m_recordFile.Close();
-  m_recordChangesDue.disconnect();
-  if (m_recordItem != nullptr) m_recordItem->set_active(false);
-  WriteLog("Recording stopped");
-}
-
-void CVelmoraDlg::ShowRecording() {
-  if (!m_recordDlg) m_recordDlg = std::make_unique<CRecordDlg>(*this);
-  m_recordDlg->ShowFor(m_strRecordPath);
-  WriteLog("Recording into " + m_strRecordPath);
+// The menu table makes the item a check item.
+Gtk::CheckMenuItem& CVelmoraDlg::RecordSwitch() {
+  return static_cast<Gtk::CheckMenuItem&>(*m_recordItem);
 }
 
 // The press must land on the view itself (or a window inside it), not on a pane that took the
@@ -555,67 +478,6 @@ bool CVelmoraDlg::IsKeyLeavingField(GdkEvent* event) {
          is_active() && gtk_widget_has_focus(GTK_WIDGET(m_explorer.View()));
 }
 
-// The calls wait on the main loop, which goes on handling events meanwhile: those are held, so
-// that nothing (the release of this press, say) reaches a window before the press does.
-void CVelmoraDlg::RecordBeforeThePage(const ViewPoint& point, bool click) {
-  RecordedChanges changes;
-  std::optional<std::string> clicked;
-  m_bHoldingEvents = true;
-  const bool ran = Guarded([&] {
-    changes = RecordUserChanges(m_page, m_page, point);
-    if (click) clicked = RecordClickAt(m_page, m_page, point);
-  });
-  m_bHoldingEvents = false;
-  if (clicked) changes.lines.push_back(std::move(*clicked));
-  WriteRecorded(changes.lines, ran ? changes.unwritten : 1);
-}
-
-void CVelmoraDlg::OnUserChange() {
-  if (!IsRecording() || m_recordChangesDue.connected()) return;
-  m_recordChangesDue = Glib::signal_idle().connect([this] {
-    RecordChanges();
-    return false;
-  });
-}
-
-void CVelmoraDlg::RecordChanges() {
-  RecordedChanges changes;
-  if (!IsRecording()) return;
-  if (!Guarded([&] { changes = RecordUserChanges(m_page, m_page, std::nullopt); })) {
-    m_recordChangesDue = Glib::signal_timeout().connect(
-        [this] {
-          RecordChanges();
-          return false;
-        },
-        kRecordRetryMs);
-    return;
-  }
-  WriteRecorded(changes.lines, changes.unwritten);
-}
-
-// A file that fails (a full disk) keeps the lines written before, and the recording ends.
-void CVelmoraDlg::WriteRecorded(const std::vector<std::string>& lines, int unwritten) {
-  if (unwritten > 0) WriteLog("Action not recorded");
-  for (const std::string& line : lines) {
-    if (!IsRecording()) return;
-    if (!m_recordFile.Append(line)) {
-      WriteLog("Cannot write the record file " + m_strRecordPath);
-      StopRecording();
-      return;
-    }
-    m_recordDlg->AddLine(line);
-  }
-}
-
-void CVelmoraDlg::ReleaseHeldEvents() {
-  while (!m_bHoldingEvents && !m_heldEvents.empty()) {
-    GdkEvent* event = m_heldEvents.front();
-    m_heldEvents.pop_front();
-    EventFilter(event, this);
-    gdk_event_free(event);
-  }
-}
-
 bool CVelmoraDlg::PreTranslateMessage(GdkEvent* event) {
   if (event->type == GDK_BUTTON_RELEASE && event->button.button == 3 && m_bConsumeRightRelease) {
     m_bConsumeRightRelease = false;
@@ -623,20 +485,20 @@ bool CVelmoraDlg::PreTranslateMessage(GdkEvent* event) {
   }
   // No element lies at the point of a key: a focused field's new value counts as done.
   if (event->type == GDK_KEY_PRESS && IsRecording() && IsKeyLeavingField(event)) {
-    RecordBeforeThePage(ViewPoint{-1, -1}, false);
+    m_recorder.RecordBeforeThePage(ViewPoint{-1, -1}, false);
   }
   if (event->type != GDK_BUTTON_PRESS) return false;
   const std::optional<ViewPoint> point = PressOnView(event);
   if (!point) return false;
-  if (event->button.button == 1 && IsRecording()) RecordBeforeThePage(*point, true);
+  if (event->button.button == 1 && IsRecording()) m_recorder.RecordBeforeThePage(*point, true);
   if (event->button.button != 3) return false;
   bool shown = false;
   std::optional<std::string> proposal;
   Guarded([&] {
     ElementProperties inspected;
-    shown = InspectElementAt(m_page, m_page, *this, point->x, point->y, &inspected);
+    shown = InspectElementAt(m_page, m_page, m_panes, point->x, point->y, &inspected);
     if (!shown) return;
-    OutlineLastElement();
+    m_outline.ShowLastElement();
     proposal = ProposeCommandAt(m_page, m_page, point->x, point->y, inspected);
   });
   if (proposal) ProposeCommand(*proposal);
@@ -646,12 +508,9 @@ bool CVelmoraDlg::PreTranslateMessage(GdkEvent* event) {
 
 void CVelmoraDlg::EventFilter(GdkEvent* event, gpointer self) {
   auto* dlg = static_cast<CVelmoraDlg*>(self);
-  if (dlg->m_bHoldingEvents) {
-    dlg->m_heldEvents.push_back(gdk_event_copy(event));
-    return;
-  }
+  if (dlg->m_recorder.HoldEvent(event)) return;
   if (!dlg->PreTranslateMessage(event)) gtk_main_do_event(event);
-  dlg->ReleaseHeldEvents();
+  dlg->m_recorder.ReleaseHeldEvents([dlg](GdkEvent* held) { EventFilter(held, dlg); });
 }
 
 Gtk::Widget* CVelmoraDlg::DlgItem(int id) {
@@ -709,8 +568,6 @@ void CVelmoraDlg::SetDlgItemText(int id, const std::string& text) {
   }
 }
 
-Rect CVelmoraDlg::ClientRect() { return m_clientRect; }
-
 Gtk::Widget* CVelmoraDlg::Child(WindowHandle window) {
   switch (window) {
     case kSplitterHHandle:
@@ -722,28 +579,8 @@ Gtk::Widget* CVelmoraDlg::Child(WindowHandle window) {
   }
 }
 
-bool CVelmoraDlg::Exists(WindowHandle window) { return Child(window) != nullptr; }
-
-Rect CVelmoraDlg::WindowRect(WindowHandle window) {
-  Gtk::Widget* child = Child(window);
-  return child ? m_client.ChildRect(*child) : Rect{};
-}
-
-void CVelmoraDlg::MoveWindow(WindowHandle window, const Rect& rect) {
-  Gtk::Widget* child = Child(window);
-  if (child == nullptr) return;
-  Rect old = m_client.ChildRect(*child);
-  m_client.MoveChild(*child, rect);
-  // A bar that moved lays out its panes again: they are placed relative to its rectangle.
-  if (old == rect) return;
+// A bar that moved lays out its panes again: they are placed relative to its rectangle.
+void CVelmoraDlg::OnChildMoved(WindowHandle window) {
   if (window == kSplitterHHandle) m_splitterH.OnSize();
   if (window == kSplitterVHandle) m_splitterV.OnSize();
 }
-
-void CVelmoraDlg::PlaceBelow(WindowHandle window, WindowHandle neighbour) {
-  Gtk::Widget* child = Child(window);
-  Gtk::Widget* other = Child(neighbour);
-  if (child != nullptr && other != nullptr) m_client.PlaceBelow(*child, *other);
-}
-
-void CVelmoraDlg::InvalidateParent() { m_client.queue_draw(); }

@@ -2,22 +2,22 @@
 
 #include <gtkmm.h>
 
-#include <chrono>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <vector>
 
+#include "app/client_windows.h"
 #include "app/command_help_dlg.h"
 #include "app/command_line.h"
-#include "app/element_outline.h"
+#include "app/page_outline.h"
 #include "app/pixel_container.h"
-#include "app/record_dlg.h"
+#include "app/recorder.h"
 #include "app/resource.h"
+#include "app/script_run.h"
 #include "app/task_list_dlg.h"
 #include "app/text_pane.h"
+#include "app/window_panes.h"
 #include "app/window_settings.h"
 #include "browser/cookie_saver.h"
 #include "browser/explorer.h"
@@ -25,23 +25,20 @@
 #include "browser/page_bridge.h"
 #include "browser/webkit_cookie_store.h"
 #include "engine/execute_command.h"
-#include "engine/info_pane.h"
+#include "files/record_file.h"
 #include "layout/anchor_layout.h"
 #include "layout/splitter_bar.h"
 #include "log/activity_log.h"
 #include "log/clock.h"
-#include "log/log_pane.h"
-#include "files/record_file.h"
 #include "tasks/queue_runner.h"
-#include "tasks/run_tally.h"
 #include "tasks/task_table.h"
-#include "tasks/timer.h"
 
 class CSplitterWidget;
 
 // The main window: the address line, the command line, the browser, the information and log
-// panes, and everything the tool does with them.
-class CVelmoraDlg : public Gtk::Window, private IInfoPane, private ILogPane, private IChildWindows {
+// panes, its menu and the layout of its children. The recorder, the script run and the outline
+// are parts of their own that it drives.
+class CVelmoraDlg : public Gtk::Window {
  public:
   // The files of the run (cookie, log files, history, task levels, window settings) are in
   // profileDir, a directory with its trailing separator.
@@ -59,7 +56,7 @@ class CVelmoraDlg : public Gtk::Window, private IInfoPane, private ILogPane, pri
   void EchoLogTo(std::ostream* out) { m_log.EchoTo(out); }
 
   // Records into file from the start; the record switch then records into that file again.
-  void RecordFromStart(CRecordFile file);
+  void RecordFromStart(CRecordFile file) { m_recorder.RecordFromStart(std::move(file)); }
 
  private:
   // Start-up, in its fixed order.
@@ -74,8 +71,7 @@ class CVelmoraDlg : public Gtk::Window, private IInfoPane, private ILogPane, pri
   void ShowQueueState();
   void OnPauseQueue();
   void OnClearQueue();
-  void OnLineEnded(LineOutcome outcome);
-  void ReportScriptRun();
+  void OnMenuClose();
 
   // Handlers, connected in ConnectHandlers() like a message map.
   void ConnectHandlers();
@@ -86,15 +82,11 @@ class CVelmoraDlg : public Gtk::Window, private IInfoPane, private ILogPane, pri
   void OnTimer(int id);
   void OnNewWindow3(const std::string& url);
   void OnLoadChanged(WebKitLoadEvent event);
-  void OnFirstLoadTimeout();
-  void StartPendingScript();
   void OnCancel();
   bool PreTranslateMessage(GdkEvent* event);
   static void EventFilter(GdkEvent* event, gpointer self);
 
   ExecResult ExecuteCommand(std::string line, std::string& result, bool log);
-  // Outlines the element that the last page operation read, if it is in view.
-  void OutlineLastElement();
   // Puts a proposed command into the command line, selected, with the keyboard there.
   void ProposeCommand(const std::string& line);
   LineOutcome RunQueuedCommand(std::string line);
@@ -102,24 +94,14 @@ class CVelmoraDlg : public Gtk::Window, private IInfoPane, private ILogPane, pri
   void RestartGoneWebProcess();
   void WriteLog(std::string text);
 
-  // The recorder: the menu's switch, and the lines of what the user does on the page.
-  bool IsRecording() const { return m_recordFile.IsOpen(); }
+  // The recorder's switch in the menu.
+  bool IsRecording() const { return m_recorder.IsRecording(); }
   void OnRecordToggled();
-  void StartRecording();
-  void StopRecording();
-  void ShowRecording();
+  Gtk::CheckMenuItem& RecordSwitch();
   // The point of the view that a press lands on, when the page will see the press.
   std::optional<ViewPoint> PressOnView(GdkEvent* event);
   // Whether a key press goes to the page and may take the focus away from a field or submit it.
   bool IsKeyLeavingField(GdkEvent* event);
-  // Records, before the page sees the user's press (or key), the changes made so far and, for
-  // a press, the click.
-  void RecordBeforeThePage(const ViewPoint& point, bool click);
-  void OnUserChange();
-  void RecordChanges();
-  void WriteRecorded(const std::vector<std::string>& lines, int unwritten);
-  // Events that come while a press is recorded wait until the press has gone on to the page.
-  void ReleaseHeldEvents();
 
   // Runs one page operation under the guard; false when one is already running.
   template <typename F>
@@ -131,19 +113,9 @@ class CVelmoraDlg : public Gtk::Window, private IInfoPane, private ILogPane, pri
   void SetDlgItemText(int id, const std::string& text);
   Gtk::Widget* DlgItem(int id);
 
-  // IInfoPane and ILogPane
-  void SetInfoText(const std::string& text) override { SetDlgItemText(IDC_EDIT_INFO, text); }
-  std::string LogText() override { return GetDlgItemText(IDC_EDIT_LOG); }
-  void SetLogText(const std::string& text) override { m_editLog.SetTextKeepingLines(text); }
-
-  // IChildWindows, over the client area's children.
-  Rect ClientRect() override;
-  bool Exists(WindowHandle window) override;
-  Rect WindowRect(WindowHandle window) override;
-  void MoveWindow(WindowHandle window, const Rect& rect) override;
-  void PlaceBelow(WindowHandle window, WindowHandle neighbour) override;
-  void InvalidateParent() override;
+  // The children of the client area by handle, for the layout code.
   Gtk::Widget* Child(WindowHandle window);
+  void OnChildMoved(WindowHandle window);
 
   Glib::RefPtr<Gdk::Pixbuf> m_hIcon;
   CTaskTable m_tasks;
@@ -161,13 +133,26 @@ class CVelmoraDlg : public Gtk::Window, private IInfoPane, private ILogPane, pri
   Rect m_normalClient;
   bool m_bMaximized = false;
 
+  // The items of the primary menu, in their order: a check item when checked tells its state
+  // at start, and kept names the member that keeps the item for later changes.
+  struct MenuAction {
+    const char* label;  // with its mnemonic
+    void (CVelmoraDlg::*handler)();
+    bool (CVelmoraDlg::*checked)() const;
+    Gtk::MenuItem* CVelmoraDlg::*kept;
+  };
+  static const MenuAction kPrimaryMenu[];
+
   // Controls.
   Gtk::HeaderBar m_header;
   Gtk::MenuButton m_menuButton;
   Gtk::Menu m_primaryMenu;
   Gtk::MenuItem* m_pauseItem = nullptr;
   CPixelContainer m_client;
-  CElementOutline m_outline{m_client};  // before any other child of m_client: it lies highest
+  CClientWindows m_children{m_client, [this](WindowHandle window) { return Child(window); },
+                            [this](WindowHandle window) { OnChildMoved(window); }};
+  // Before any other child of m_client: it lies highest.
+  CPageOutline m_outline{m_page, m_client, m_explorer.Widget()};
   Gtk::Entry m_editUrl;
   Gtk::Button m_btnGoto;
   Gtk::Button m_btnExecute;
@@ -179,6 +164,7 @@ class CVelmoraDlg : public Gtk::Window, private IInfoPane, private ILogPane, pri
   std::unique_ptr<CTaskListDlg> m_taskList;
   std::unique_ptr<CCommandHelpDlg> m_commandHelp;
   CCommandLine m_commandLine{m_editCommand};
+  CWindowPanes m_panes{m_editInfo, m_editLog};
 
   // The engine and the queue, over the seams above.
   CGlibTimer m_timer0;
@@ -194,27 +180,11 @@ class CVelmoraDlg : public Gtk::Window, private IInfoPane, private ILogPane, pri
   bool m_bClosePending = false;
   bool m_bEnded = false;
   bool m_bConsumeRightRelease = false;
-  Rect m_clientRect;
 
-  // The first load of the start page hands these to the queue, or the time-out does when that
-  // load never ends (a server that never answers, a stalled image).
-  static constexpr int kFirstLoadTimeoutMs = 30000;
-  sigc::connection m_firstLoadTimeout;
-  bool m_bFirstLoadSeen = false;
-  std::string m_strPendingScript;
-  bool m_bExitWhenDone = false;
-  bool m_bStopOnError = false;
-  bool m_bScriptQueued = false;
-  CRunTally m_tally;
-  std::chrono::steady_clock::time_point m_scriptStart;
-  int m_nExitCode = 0;
+  // The script given at start, queued after the first load of the start page.
+  CGlibTimer m_firstLoadTimer;
+  CScriptRun m_scriptRun;
 
-  // The recorder.
-  Gtk::CheckMenuItem* m_recordItem = nullptr;
-  std::string m_strRecordPath;
-  CRecordFile m_recordFile;
-  std::unique_ptr<CRecordDlg> m_recordDlg;
-  sigc::connection m_recordChangesDue;
-  bool m_bHoldingEvents = false;
-  std::deque<GdkEvent*> m_heldEvents;
+  Gtk::MenuItem* m_recordItem = nullptr;
+  CRecorder m_recorder;
 };

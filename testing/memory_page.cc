@@ -244,11 +244,6 @@ void CMemoryPage::ForgetUserChanges() {
   typing.reset();
 }
 
-void CMemoryPage::NoteUserChange(UserChange change) {
-  userChanges.push_back(std::move(change));
-  if (m_userChangeListener) m_userChangeListener();
-}
-
 void CMemoryPage::EndOperation() {
   ++endCalls;
   m_list.reset();

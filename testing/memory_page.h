@@ -66,9 +66,8 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
                                         int* position, ElementState* change) override;
   // One round trip, which drops userChanges and typing.
   void ForgetUserChanges() override;
-  void SetUserChangeListener(std::function<void()> listener) override {
-    m_userChangeListener = std::move(listener);
-  }
+  // Tests put the user's changes into userChanges themselves: nobody is told of them.
+  void SetUserChangeListener(std::function<void()>) override {}
   void EndOperation() override;
 
   // The index in elements of the element at position of the running operation's list, or -1.
@@ -90,9 +89,6 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   };
   std::deque<UserChange> userChanges;
   std::optional<UserChange> typing;  // a focused text input's value that it has not reported
-  // Notes a change as the page does when the user makes one: appends it to userChanges and calls
-  // the listener.
-  void NoteUserChange(UserChange change);
 
   // The round trip with this number (0 for the first) answers failingStatus instead. A call that
   // carries an action does nothing then, or, for kBusy, does it but answers kUnanswered, as a page
@@ -129,5 +125,4 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   static ElementState StateOf(const MemoryElement& element);
 
   std::optional<std::vector<int>> m_list;
-  std::function<void()> m_userChangeListener;
 };

@@ -1,0 +1,36 @@
+#include "app/record_lines.h"
+
+CRecordLines::CRecordLines(CActivityLog& log, std::string defaultPath,
+                           std::function<void(const std::string&)> lineWritten)
+    : m_log(log), m_lineWritten(std::move(lineWritten)), m_path(std::move(defaultPath)) {}
+
+void CRecordLines::RecordFromStart(CRecordFile file) {
+  m_path = file.Path();
+  m_file = std::move(file);
+}
+
+bool CRecordLines::Open() {
+  std::string error;
+  if (m_file.Open(m_path, &error)) return true;
+  m_log.WriteLog("Cannot record: " + error);
+  return false;
+}
+
+void CRecordLines::Stop() {
+  m_file.Close();
+  m_log.WriteLog("Recording stopped");
+}
+
+bool CRecordLines::Write(const std::vector<std::string>& lines, int unwritten) {
+  if (unwritten > 0) m_log.WriteLog("Action not recorded");
+  for (const std::string& line : lines) {
+    if (!IsRecording()) return true;
+    if (!m_file.Append(line)) {
+      m_log.WriteLog("Cannot write the record file " + m_path);
+      Stop();
+      return false;
+    }
+    m_lineWritten(line);
+  }
+  return true;
+}

@@ -1,0 +1,129 @@
+#include "app/recorder.h"
+
+#include <optional>
+
+#include "engine/record_command.h"
+
+namespace {
+
+// How soon a change that came while a page operation ran is recorded again.
+constexpr int kRecordRetryMs = 50;
+
+}  // namespace
+
+CRecorder::CRecorder(Gtk::Window& parent, IPage& page, IPointLookup& lookup,
+                     IUserChanges& userChanges, CActivityLog& log, std::string defaultPath,
+                     Guard guard, std::function<void()> switchOff)
+    : m_parent(parent),
+      m_page(page),
+      m_lookup(lookup),
+      m_userChanges(userChanges),
+      m_log(log),
+      m_guard(std::move(guard)),
+      m_switchOff(std::move(switchOff)),
+      m_lines(log, std::move(defaultPath),
+              [this](const std::string& line) { m_recordDlg->AddLine(line); }) {
+  m_userChanges.SetUserChangeListener([this] { OnUserChange(); });
+}
+
+CRecorder::~CRecorder() {
+  m_recordChangesDue.disconnect();
+  m_userChanges.SetUserChangeListener(nullptr);
+  for (GdkEvent* event : m_heldEvents) gdk_event_free(event);
+}
+
+void CRecorder::ShowIfRecording() {
+  if (IsRecording()) Show();
+}
+
+void CRecorder::Switch(bool on) {
+  if (on == IsRecording()) return;
+  if (on) {
+    Start();
+  } else {
+    Stop();
+  }
+}
+
+// Changes that the page noted before the switch was turned on are not the user's recording.
+void CRecorder::Start() {
+  if (!m_lines.Open()) {
+    m_switchOff();
+    return;
+  }
+  m_guard([&] { m_userChanges.ForgetUserChanges(); });
+  Show();
+}
+
+void CRecorder::Stop() {
+  m_lines.Stop();
+  AfterStop();
+}
+
+void CRecorder::AfterStop() {
+  m_recordChangesDue.disconnect();
+  m_switchOff();
+}
+
+void CRecorder::Show() {
+  if (!m_recordDlg) m_recordDlg = std::make_unique<CRecordDlg>(m_parent);
+  m_recordDlg->ShowFor(m_lines.Path());
+  m_log.WriteLog("Recording into " + m_lines.Path());
+}
+
+// The calls wait on the main loop, which goes on handling events meanwhile: those are held, so
+// that nothing (the release of this press, say) reaches a window before the press does.
+void CRecorder::RecordBeforeThePage(const ViewPoint& point, bool click) {
+  RecordedChanges changes;
+  std::optional<std::string> clicked;
+  m_bHoldingEvents = true;
+  const bool ran = m_guard([&] {
+    changes = RecordUserChanges(m_page, m_userChanges, point);
+    if (click) clicked = RecordClickAt(m_page, m_lookup, point);
+  });
+  m_bHoldingEvents = false;
+  if (clicked) changes.lines.push_back(std::move(*clicked));
+  Write(changes.lines, ran ? changes.unwritten : 1);
+}
+
+void CRecorder::OnUserChange() {
+  if (!IsRecording() || m_recordChangesDue.connected()) return;
+  m_recordChangesDue = Glib::signal_idle().connect([this] {
+    RecordChanges();
+    return false;
+  });
+}
+
+void CRecorder::RecordChanges() {
+  RecordedChanges changes;
+  if (!IsRecording()) return;
+  if (!m_guard([&] { changes = RecordUserChanges(m_page, m_userChanges, std::nullopt); })) {
+    m_recordChangesDue = Glib::signal_timeout().connect(
+        [this] {
+          RecordChanges();
+          return false;
+        },
+        kRecordRetryMs);
+    return;
+  }
+  Write(changes.lines, changes.unwritten);
+}
+
+void CRecorder::Write(const std::vector<std::string>& lines, int unwritten) {
+  if (!m_lines.Write(lines, unwritten)) AfterStop();
+}
+
+bool CRecorder::HoldEvent(GdkEvent* event) {
+  if (!m_bHoldingEvents) return false;
+  m_heldEvents.push_back(gdk_event_copy(event));
+  return true;
+}
+
+void CRecorder::ReleaseHeldEvents(const std::function<void(GdkEvent*)>& handle) {
+  while (!m_bHoldingEvents && !m_heldEvents.empty()) {
+    GdkEvent* event = m_heldEvents.front();
+    m_heldEvents.pop_front();
+    handle(event);
+    gdk_event_free(event);
+  }
+}

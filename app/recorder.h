@@ -1,0 +1,77 @@
+#pragma once
+
+#include <gtkmm.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/record_dlg.h"
+#include "app/record_lines.h"
+#include "engine/page.h"
+#include "engine/point_lookup.h"
+#include "engine/user_changes.h"
+#include "log/activity_log.h"
+
+// The recorder of the main window: the menu's switch turns it on and off; while it is on, what
+// the user does on the page becomes lines of its file and of its window. Changes that the page
+// notes are recorded once the main loop is idle, and again a moment later while a page operation
+// runs; a press (or a key that leaves a field) is recorded before the page sees it.
+class CRecorder {
+ public:
+  // Runs one page operation under the window's guard; false when one is already running.
+  using Guard = std::function<bool(const std::function<void()>&)>;
+
+  // defaultPath is the file of a recording when none was given at start; switchOff turns the
+  // menu's switch off when a recording ends or cannot start.
+  CRecorder(Gtk::Window& parent, IPage& page, IPointLookup& lookup, IUserChanges& userChanges,
+            CActivityLog& log, std::string defaultPath, Guard guard,
+            std::function<void()> switchOff);
+  ~CRecorder();
+  CRecorder(const CRecorder&) = delete;
+  CRecorder& operator=(const CRecorder&) = delete;
+
+  bool IsRecording() const { return m_lines.IsRecording(); }
+  void RecordFromStart(CRecordFile file) { m_lines.RecordFromStart(std::move(file)); }
+  // Shows the window of a recording that runs from the start.
+  void ShowIfRecording();
+  // The menu's switch went on or off.
+  void Switch(bool on);
+  // Ends the recording as the run ends.
+  void Close() { m_lines.Close(); }
+
+  // Records, before the page sees the user's press (or key), the changes made so far and, for
+  // a press, the click.
+  void RecordBeforeThePage(const ViewPoint& point, bool click);
+
+  // Events that come while a press is recorded wait until the press has gone on to the page:
+  // true when event was kept for later.
+  bool HoldEvent(GdkEvent* event);
+  // Hands the events kept meanwhile to handle, in the order they came, once no press is recorded.
+  void ReleaseHeldEvents(const std::function<void(GdkEvent*)>& handle);
+
+ private:
+  void Start();
+  void Stop();
+  void Show();
+  void OnUserChange();
+  void RecordChanges();
+  void Write(const std::vector<std::string>& lines, int unwritten);
+  // What the window does when a recording has ended.
+  void AfterStop();
+
+  Gtk::Window& m_parent;
+  IPage& m_page;
+  IPointLookup& m_lookup;
+  IUserChanges& m_userChanges;
+  CActivityLog& m_log;
+  Guard m_guard;
+  std::function<void()> m_switchOff;
+  CRecordLines m_lines;
+  std::unique_ptr<CRecordDlg> m_recordDlg;
+  sigc::connection m_recordChangesDue;
+  bool m_bHoldingEvents = false;
+  std::deque<GdkEvent*> m_heldEvents;
+};

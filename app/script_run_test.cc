@@ -1,0 +1,206 @@
+#include "app/script_run.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/fixed_clock.h"
+#include "testing/memory_panes.h"
+#include "testing/test_support.h"
+#include "testing/timers.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using namespace std::chrono_literals;
+
+// A script run over a real queue whose executor answers from a script of outcomes (done once it
+// is used up); the log's messages, the summary stream and the time are the test's.
+class ScriptRunTest : public testing::Test {
+ protected:
+  ScriptRunTest() {
+    clock.now = LocalTime(2008, 3, 5, 12, 34, 56);
+    log.EchoTo(&echo);
+  }
+
+  LineOutcome Answer() {
+    if (answers.empty()) return LineOutcome::kDone;
+    const LineOutcome outcome = answers.front();
+    answers.pop_front();
+    return outcome;
+  }
+
+  // Ticks the queue until it has no line left.
+  void WorkOffQueue() {
+    for (int tick = 0; tick < 100 && !queue.Idle(); ++tick) queue.OnTimer(0);
+  }
+
+  Lines Messages() const {
+    Lines messages;
+    std::istringstream in(echo.str());
+    for (std::string line; std::getline(in, line);)
+      messages.push_back(line.substr(line.find('\t') + 1));
+    return messages;
+  }
+
+  CTempDir dir;
+  CFixedClock clock;
+  CMemoryPanes panes;
+  CActivityLog log{clock, panes, dir.Dir()};
+  std::ostringstream echo;
+  std::deque<LineOutcome> answers;
+  CIdleTimer queueTimer;
+  CScriptRun* run = nullptr;
+  CQueueRunner queue{queueTimer,
+                     clock,
+                     [](const std::string&) {},
+                     [this](std::string) { return Answer(); },
+                     [](const std::string&) { return LineOutcome::kDone; },
+                     [this](LineOutcome outcome) { run->OnLineEnded(outcome); }};
+  CRecordingTimer firstLoadTimer;
+  std::ostringstream summary;
+  std::chrono::steady_clock::time_point now{};
+};
+
+class DefaultScriptRunTest : public ScriptRunTest {
+ protected:
+  DefaultScriptRunTest() { run = &scriptRun; }
+  CScriptRun scriptRun{queue,          [this](const std::string& lines) { queue.Append(lines); },
+                       firstLoadTimer, log,
+                       summary,        [this] { return now; }};
+};
+
+TEST_F(DefaultScriptRunTest, TheScriptIsQueuedByTheFirstLoadOnly) {
+  scriptRun.QueueAfterFirstLoad("click element that id = a\nwait 1\n", true, false);
+  EXPECT_EQ(queue.PendingLines(), 0);
+  EXPECT_EQ(firstLoadTimer.events, Lines{"set 30000"});
+  scriptRun.OnFirstLoad();
+  EXPECT_EQ(firstLoadTimer.events, (Lines{"set 30000", "kill"}));
+  EXPECT_EQ(queue.PendingLines(), 2);
+  scriptRun.OnFirstLoad();
+  scriptRun.OnFirstLoadTimeout();
+  EXPECT_EQ(queue.PendingLines(), 2);
+  EXPECT_EQ(Messages(), Lines{});
+}
+
+TEST_F(DefaultScriptRunTest, WithoutAScriptNothingIsQueuedCountedOrReported) {
+  scriptRun.OnFirstLoad();
+  queue.Append("click element that id = a\n");
+  answers = {LineOutcome::kNotFound};
+  WorkOffQueue();
+  EXPECT_FALSE(scriptRun.Done());
+  scriptRun.Report();
+  EXPECT_EQ(summary.str(), "");
+  EXPECT_EQ(scriptRun.ExitCode(), 0);
+  EXPECT_EQ(firstLoadTimer.events, Lines{"kill"});
+}
+
+TEST_F(ScriptRunTest, AFirstLoadThatTakesTooLongStartsTheScript) {
+  CScriptRun scriptRun{queue,
+                       [this](const std::string& lines) { queue.Append(lines); },
+                       firstLoadTimer,
+                       log,
+                       summary,
+                       [this] { return now; },
+                       5000};
+  run = &scriptRun;
+  scriptRun.QueueAfterFirstLoad("click element that id = a\n", false, false);
+  EXPECT_EQ(firstLoadTimer.events, Lines{"set 5000"});
+  scriptRun.OnFirstLoadTimeout();
+  EXPECT_EQ(firstLoadTimer.events, (Lines{"set 5000", "kill"}));
+  EXPECT_EQ(queue.PendingLines(), 1);
+  EXPECT_EQ(Messages(), Lines{"Start page still loading after 5 s: the script starts"});
+  scriptRun.OnFirstLoad();
+  EXPECT_EQ(queue.PendingLines(), 1);
+}
+
+struct RunCase {
+  const char* name;
+  std::deque<LineOutcome> answers;  // for the three lines of the script
+  bool exitWhenDone;
+  bool stopOnError;
+  const char* summary;
+  int exitCode;
+  Lines messages;
+};
+
+TEST_F(DefaultScriptRunTest, TheRunEndsWithItsSummaryAndExitStatus) {
+  const RunCase cases[] = {
+      {"all done",
+       {},
+       true,
+       false,
+       "lines run: 3, done: 3, not found: 0, other: 0, elapsed: 2.5 s\n",
+       0,
+       {}},
+      {"one not found",
+       {LineOutcome::kDone, LineOutcome::kNotFound},
+       true,
+       false,
+       "lines run: 3, done: 2, not found: 1, other: 0, elapsed: 2.5 s\n",
+       1,
+       {}},
+      {"one other, no exit",
+       {LineOutcome::kOther},
+       false,
+       false,
+       "lines run: 3, done: 2, not found: 0, other: 1, elapsed: 2.5 s\n",
+       0,
+       {}},
+      {"busy is tried again",
+       {LineOutcome::kBusy, LineOutcome::kDone},
+       true,
+       false,
+       "lines run: 3, done: 3, not found: 0, other: 0, elapsed: 2.5 s\n",
+       0,
+       {}},
+      {"stop on error",
+       {LineOutcome::kNotFound},
+       true,
+       true,
+       "lines run: 1, done: 0, not found: 1, other: 0, elapsed: 2.5 s\n",
+       1,
+       {"Stopped at a line not done: 2 lines dropped"}},
+  };
+  for (const RunCase& c : cases) {
+    CScriptRun scriptRun{queue,          [this](const std::string& lines) { queue.Append(lines); },
+                         firstLoadTimer, log,
+                         summary,        [this] { return now; }};
+    run = &scriptRun;
+    echo.str("");
+    summary.str("");
+    now = {};
+    answers = c.answers;
+    scriptRun.QueueAfterFirstLoad(
+        "click element that id = a\nclick element that id = b\n"
+        "click element that id = c\n",
+        c.exitWhenDone, c.stopOnError);
+    scriptRun.OnFirstLoad();
+    EXPECT_FALSE(scriptRun.Done()) << c.name;
+    WorkOffQueue();
+    EXPECT_EQ(scriptRun.Done(), c.exitWhenDone) << c.name;
+    now += 2500ms;
+    scriptRun.Report();
+    EXPECT_EQ(summary.str(), c.summary) << c.name;
+    EXPECT_EQ(scriptRun.ExitCode(), c.exitCode) << c.name;
+    EXPECT_EQ(Messages(), c.messages) << c.name;
+  }
+}
+
+// The lines of the task list that end before the script is queued are not the script's.
+TEST_F(DefaultScriptRunTest, LinesBeforeTheScriptAreNotCounted) {
+  scriptRun.QueueAfterFirstLoad("click element that id = a\n", true, false);
+  queue.Append("click element that id = z\n");
+  answers = {LineOutcome::kNotFound};
+  WorkOffQueue();
+  scriptRun.OnFirstLoad();
+  WorkOffQueue();
+  scriptRun.Report();
+  EXPECT_EQ(summary.str(), "lines run: 1, done: 1, not found: 0, other: 0, elapsed: 0.0 s\n");
+  EXPECT_EQ(scriptRun.ExitCode(), 0);
+}
+
+}  // namespace
