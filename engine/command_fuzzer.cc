@@ -420,10 +420,15 @@ void CheckQueued(const std::string& line, const ParsedCommand& parsed) {
   const std::optional<int> expected = ReferenceSearch(parsed, /*trimProperty=*/false);
   Require((message == "Element not found") == !expected);
   Require(rows.size() <= 1);
-  if (!rows.empty()) Require(message == "Ok" && StartsWith(parsed.action, "update level"));
+  if (!rows.empty())
+    Require(message == "Ok" &&
+            FindVerb(parsed.action, kQueue) == &VerbOfKind(VerbKind::kUpdateLevel));
   // "Ok" of a click, a selection or a set acts on the element; that of a level update on a row.
   // A property read shows the property, untrimmed, in the information pane.
-  const PropertyField* read = PropertyActionOf(parsed.action);
+  const PropertyField* read =
+      FindVerb(parsed.action, kQueue) == &VerbOfKind(VerbKind::kReadProperty)
+          ? PropertyOfAction(parsed.action)
+          : nullptr;
   std::string readText;
   if (expected && read) readText = kPristinePage.elements[*expected].properties.*read->member;
   CheckEffects(run, expected, message == "Ok" && rows.empty(), read ? &readText : nullptr);
