@@ -40,15 +40,20 @@ std::string ScriptVerbs(bool onCommandLine) {
 }
 
 std::string PropertyLine() {
-  std::string line = "   ";
-  for (const PropertyField& field : kPropertyFields) line.append(" ").append(field.name);
+  std::string line = std::string(kVerbIndent);
+  for (const PropertyField& field : kPropertyFields) {
+    line.append(line.size() > kVerbIndent.size() ? "  " : "").append(field.name);
+  }
   return line + "\n";
 }
 
 std::string OperatorLine() {
-  std::string line = "   ";
+  std::string line = std::string(kVerbIndent);
   for (const OperatorWord& op : kOperators) {
-    line.append(line.size() > 3 ? "    " : " ").append(op.word).append("  ").append(op.help);
+    line.append(line.size() > kVerbIndent.size() ? "    " : "")
+        .append(op.word)
+        .append("  ")
+        .append(op.help);
   }
   return line + "\n";
 }
