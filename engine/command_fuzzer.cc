@@ -25,6 +25,7 @@
 #include "engine/parse_command.h"
 #include "engine/run_queued_command.h"
 #include "engine/text.h"
+#include "engine/vocabulary.h"
 #include "tasks/task_table.h"
 #include "testing/executor_world.h"
 #include "testing/memory_page.h"
@@ -299,8 +300,7 @@ std::string Refusal(const std::string& line, const ParsedCommand& parsed) {
   if (ReferenceFind(line, " that ", 0) == -1) return {};
   for (int i = 0; i < parsed.conditionCount; ++i) {
     const std::string& op = parsed.conditions[i].op;
-    if (op != "=" && op != "!=" && op != "have" && op != "no")
-      return "Bad condition: " + parsed.conditions[i].text;
+    if (FindOperator(op) == nullptr) return "Bad condition: " + parsed.conditions[i].text;
   }
   return parsed.conditionsCut ? "Too many conditions: at most 10" : "";
 }
@@ -373,8 +373,9 @@ void CheckInteractive(const std::string& line, const ParsedCommand& parsed) {
   Require((message == "Element not found") == !expected);
   Require(logged.result != EXEC_BUSY);
   Require(logged.resultText.empty() || logged.info == logged.resultText);
-  const bool acted =
-      message == "Element clicked" || message == "Element selected" || message == "Value seted";
+  const bool acted = std::any_of(kVerbs.begin(), kVerbs.end(), [&](const Verb& verb) {
+    return verb.action != PageAction::Kind::kNone && message == verb.interactiveMessage;
+  });
   CheckEffects(logged, expected, acted, &logged.resultText);
 
   // Without logging: the same outcome, and no log line anywhere.
