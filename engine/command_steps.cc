@@ -47,6 +47,43 @@ PageAction SetActionOf(const std::string& action) {
   return {PageAction::Kind::kSetValue, 0, DestValueOf(action, mark), {}};
 }
 
+// The page action of verb for action; none for a verb without one, or for no verb.
+PageAction PageActionOf(const Verb* verb, const std::string& action) {
+  switch (verb == nullptr ? PageAction::Kind::kNone : verb->action) {
+    case PageAction::Kind::kClick:
+      return {PageAction::Kind::kClick, 0, {}, {}};
+    case PageAction::Kind::kSelectIndex:
+      return {PageAction::Kind::kSelectIndex, SelectIndexOf(*verb, action), {}, {}};
+    case PageAction::Kind::kSetValue:
+      return SetActionOf(action);
+    case PageAction::Kind::kNone:
+      break;
+  }
+  return {};
+}
+
+// The outcome of an action that the page answered with status: doneMessage on success, no line
+// when the page refused it, wrongKindMessage (not found) when the element is of another kind;
+// an action sent but not answered is done, with a message that says so.
+StepResult ActionStep(ActionStatus status, std::string_view doneMessage,
+                      std::string_view wrongKindMessage) {
+  switch (status) {
+    case ActionStatus::kDone:
+      return {StepOutcome::kDone, std::string(doneMessage)};
+    case ActionStatus::kFailed:
+      return {StepOutcome::kNotDone, {}};
+    case ActionStatus::kWrongKind:
+      return {StepOutcome::kNotFound, std::string(wrongKindMessage)};
+    case ActionStatus::kNoOption:
+      return {StepOutcome::kNotDone, std::string(kMsgNoSuchOption)};
+    case ActionStatus::kChanged:
+      return {StepOutcome::kNotFound, std::string(kMsgNotFound)};
+    case ActionStatus::kUnanswered:
+      return {StepOutcome::kDone, std::string(kMsgUnanswered)};
+  }
+  return {StepOutcome::kDone, {}};
+}
+
 // The outcomes of a click and of choosing an option ("select %ld"; 0 without a number).
 StepResult ClickStep(ActionStatus acted, std::string_view doneMessage) {
   // Any element can be clicked and has no options; a page that answers otherwise has refused
@@ -64,9 +101,9 @@ StepResult SelectStep(ActionStatus acted, std::string_view doneMessage) {
 // The outcome of "set ... = value": "No dest value" without " =", else doneMessage as above.
 StepResult SetStep(const std::string& action, ActionStatus acted, std::string_view doneMessage) {
   if (SetActionOf(action).kind == PageAction::Kind::kNone) {
-    return {StepOutcome::kNotDone, "No dest value"};
+    return {StepOutcome::kNotDone, std::string(kMsgNoDestValue)};
   }
-  return ActionStep(acted, doneMessage, "Not a Input elment");
+  return ActionStep(acted, doneMessage, kMsgNotAnInput);
 }
 
 }  // namespace
@@ -91,20 +128,6 @@ StepResult SearchAndAct(IPage& page, IInfoPane& infoPane, const std::string& lin
   return act(verb, command, found.position, found.acted);
 }
 
-PageAction PageActionOf(const Verb* verb, const std::string& action) {
-  switch (verb == nullptr ? PageAction::Kind::kNone : verb->action) {
-    case PageAction::Kind::kClick:
-      return {PageAction::Kind::kClick, 0, {}, {}};
-    case PageAction::Kind::kSelectIndex:
-      return {PageAction::Kind::kSelectIndex, SelectIndexOf(*verb, action), {}, {}};
-    case PageAction::Kind::kSetValue:
-      return SetActionOf(action);
-    case PageAction::Kind::kNone:
-      break;
-  }
-  return {};
-}
-
 StepResult PageActionStep(const Verb& verb, const std::string& action, ActionStatus acted,
                           std::string_view doneMessage) {
   switch (verb.action) {
@@ -118,25 +141,6 @@ StepResult PageActionStep(const Verb& verb, const std::string& action, ActionSta
       break;
   }
   return NoMotionStep();
-}
-
-StepResult ActionStep(ActionStatus status, std::string_view doneMessage,
-                      std::string_view wrongKindMessage) {
-  switch (status) {
-    case ActionStatus::kDone:
-      return {StepOutcome::kDone, std::string(doneMessage)};
-    case ActionStatus::kFailed:
-      return {StepOutcome::kNotDone, {}};
-    case ActionStatus::kWrongKind:
-      return {StepOutcome::kNotFound, std::string(wrongKindMessage)};
-    case ActionStatus::kNoOption:
-      return {StepOutcome::kNotDone, std::string(kMsgNoSuchOption)};
-    case ActionStatus::kChanged:
-      return {StepOutcome::kNotFound, std::string(kMsgNotFound)};
-    case ActionStatus::kUnanswered:
-      return {StepOutcome::kDone, std::string(kMsgUnanswered)};
-  }
-  return {StepOutcome::kDone, {}};
 }
 
 // A page that is gone (navigated away) or holds no document after the search no longer has the

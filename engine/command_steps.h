@@ -31,6 +31,8 @@ struct StepResult {
 inline constexpr std::string_view kMsgBusy = "Explorer is busy";
 inline constexpr std::string_view kMsgNotFound = "Element not found";
 inline constexpr std::string_view kMsgNotASelector = "Not a Selector";
+inline constexpr std::string_view kMsgNotAnInput = "Not a Input elment";
+inline constexpr std::string_view kMsgNoDestValue = "No dest value";
 inline constexpr std::string_view kMsgNoMotion = "No motion";
 inline constexpr std::string_view kMsgNoSuchOption = "No such option";
 inline constexpr std::string_view kMsgUnanswered = "Action sent; the page did not answer in time";
@@ -47,20 +49,13 @@ using ElementAction = std::function<StepResult(const Verb* verb, const ParsedCom
 StepResult SearchAndAct(IPage& page, IInfoPane& infoPane, const std::string& line,
                         bool trimProperty, VerbContext context, const ElementAction& act);
 
-// The page action of verb ("click element", "select N", "set ... = value") for action; none for
-// a verb without one, or for no verb.
-PageAction PageActionOf(const Verb* verb, const std::string& action);
-
-// The outcome of verb's page action on the element found, acted, with doneMessage on success:
-// ClickStep, SelectStep or SetStep; "No motion" for a verb without a page action.
+// The outcome of verb's page action (a click, a choice, a value set) on the element found, whose
+// page answered acted: doneMessage on success, no line when the page refused it, "Not a
+// Selector" / "Not a Input elment" (not found) for an element of another kind, "No dest value"
+// for a set without " =", a message that says so for an action sent but not answered; "No
+// motion" for a verb without a page action.
 StepResult PageActionStep(const Verb& verb, const std::string& action, ActionStatus acted,
                           std::string_view doneMessage);
-
-// The outcome of an action that the page answered with status: doneMessage on success, no line
-// when the page refused it, wrongKindMessage (not found) when the element is of another kind;
-// an action sent but not answered is done, with a message that says so.
-StepResult ActionStep(ActionStatus status, std::string_view doneMessage,
-                      std::string_view wrongKindMessage);
 
 // The outcome of a property read that did not answer kOk after the element was found.
 StepResult FailedReadStep(PageStatus status);
