@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include "engine/line_outcome.h"
 #include "log/activity_log.h"
-#include "tasks/line_outcome.h"
 #include "tasks/queue_runner.h"
 #include "tasks/run_tally.h"
 #include "tasks/timer.h"

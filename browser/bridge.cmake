@@ -22,6 +22,8 @@ target_link_libraries(velmora_bridge PUBLIC PkgConfig::WEBKIT velmora_wait
 velmora_test(json_reader_test LABEL unit SOURCES json_reader_test.cc LIBS velmora_json)
 velmora_test(json_writer_test LABEL unit SOURCES json_writer_test.cc LIBS velmora_json)
 velmora_test(bridge_codec_test LABEL unit SOURCES bridge_codec_test.cc LIBS velmora_bridge_codec)
+target_compile_definitions(bridge_codec_test PRIVATE
+  VELMORA_BRIDGE_JS="${CMAKE_CURRENT_SOURCE_DIR}/bridge.js")
 
 # Browser tests on the shared fixture (browser/browser_test_support.h): the bridge itself, the
 # interactive executor through it, and pages that make its life hard. velmora_host is only

@@ -2,9 +2,11 @@
 // in CPageBridge's own isolated script world, so that nothing the page does to its globals
 // (Array, JSON, the DOM prototypes) reaches it; it returns the function that each call of
 // CPageBridge calls. The body begins with BridgeScriptPrelude() of browser/bridge_codec.h, which
-// defines the constants shared with the C++ half (DIGITS, FIRST_DIGIT, MAX_TEXT_BYTES) and the
-// call's arguments, which takeParameters sets at each call, all passed as values (the members
-// of one JSON text; one left out has its neutral value, '' or 0):
+// defines the constants shared with the C++ half (DIGITS, FIRST_DIGIT, MAX_TEXT_BYTES; the names
+// of the actions, ACTION_*, of the answers' statuses, STATUS_*, and of the element kinds, KIND_*;
+// PROPERTIES, the eight property names in the engine's order) and the call's arguments, which
+// takeParameters sets at each call, all passed as values (the members of one JSON text; one left
+// out has its neutral value, '' or 0):
 //   operation    what to do, one of the names in `operations` below
 //   operationId  the number of the operation whose element list the call works on
 //   positions    positions in that list: runs "first" or "first+more", joined by ","
@@ -17,13 +19,12 @@
 //   press        1 when takeChange is asked at a press at x, y
 //   narrow, op   the property and operator of the condition that beginReading narrows by, with
 //                `value` its value; trim: 1 when the search trims the texts it tests of blanks
-// It answers with a JSON text {"status": "ok" | "noDocument" | "gone" | "wrongKind" |
-// "noOption" | "changed" | "failed", ...}. Every property text is cut to its first
-// MAX_TEXT_BYTES bytes of UTF-8, at a character's start. An answer that carries texts, one per
-// element read, has them after that JSON text and a line break (JSON.stringify writes no raw line
-// break), in the table form or joined by NUL, as browser/bridge_codec.h describes; texts that
-// hold a NUL or a lone surrogate half themselves go in the JSON text instead, as the array
-// "texts".
+// It answers with a JSON text {"status": one of the STATUS_* names, ...}. Every property text is
+// cut to its first MAX_TEXT_BYTES bytes of UTF-8, at a character's start. An answer that carries
+// texts, one per element read, has them after that JSON text and a line break (JSON.stringify
+// writes no raw line break), in the table form or joined by NUL, as browser/bridge_codec.h
+// describes; texts that hold a NUL or a lone surrogate half themselves go in the JSON text
+// instead, as the array "texts".
 const LIST_KEY = 'velmoraOperation';
 
 // The document's own lookups as this world has them: an element of the page named like one of
@@ -105,7 +106,11 @@ function completeList(kept) {
 }
 
 // The attributes whose texts the id, className and title properties are.
-const ATTRIBUTES = {id: 'id', className: 'class', title: 'title'};
+const ATTRIBUTES = {
+  id: 'id',
+  className: 'class',
+  title: 'title'
+};
 
 // The elements, in document order, that can pass the condition `narrow` `op` `value` as the
 // engine tests it (trimmed of blanks when trim is 1), found by the document's own lookups, as a
@@ -234,23 +239,24 @@ const TEXT_INPUT_TYPES = new Set(['text', 'search', 'email', 'url', 'tel', 'numb
 // What a command for element starts from: a selection list with its choice, a text input with
 // its value.
 function stateOf(element) {
-  if (element instanceof HTMLSelectElement) return {kind: 'select', index: element.selectedIndex};
+  if (element instanceof HTMLSelectElement) {
+    return {kind: KIND_SELECT, index: element.selectedIndex};
+  }
   if (element instanceof HTMLInputElement && TEXT_INPUT_TYPES.has(element.type)) {
-    return {kind: 'text', value: textOrEmpty(element.value)};
+    return {kind: KIND_TEXT, value: textOrEmpty(element.value)};
   }
   return {kind: ''};
 }
 
 function readEight(element) {
-  return Object.keys(readers).map(n => readTexts([element], n, null)[0]);
+  return PROPERTIES.map(n => readTexts([element], n, null)[0]);
 }
 
 // Whether texts, an element's eight as readEight gives them, still hold the texts of `seen`.
 // Those came back from the engine as UTF-8, where a lone surrogate half became U+FFFD.
 function stillAsSeen(texts) {
-  const names = Object.keys(readers);
   for (let i = 0; i + 1 < seen.length; i += 2) {
-    const at = names.indexOf(seen[i]);
+    const at = PROPERTIES.indexOf(seen[i]);
     if (at !== -1 && texts[at].toWellFormed() !== seen[i + 1]) return false;
   }
   return true;
@@ -261,7 +267,7 @@ function stillAsSeen(texts) {
 // box and eight properties.
 function placeInList(elements, element, state) {
   const position = element ? Array.prototype.indexOf.call(elements, element) : -1;
-  const header = {status: 'ok', count: elements.length, position, ...state};
+  const header = {status: STATUS_OK, count: elements.length, position, ...state};
   if (position < 0) return header;
   return answerWithTexts({...header, box: boxOf(element)}, readEight(element));
 }
@@ -331,15 +337,15 @@ function answerWithTexts(header, texts) {
 
 // Runs action on the element at `position` of the operation's list.
 function act(action) {
-  if (!hasHtmlDocument()) return {status: 'noDocument'};
+  if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
   const elements = listOfOperation();
-  if (!elements) return {status: 'gone'};
+  if (!elements) return {status: STATUS_GONE};
   const element = elements[position];
-  if (!element) return {status: 'failed'};
+  if (!element) return {status: STATUS_FAILED};
   try {
     return {status: action(element)};
   } catch (e) {
-    return {status: 'failed'};
+    return {status: STATUS_FAILED};
   }
 }
 
@@ -352,62 +358,62 @@ function click(element) {
     element.dispatchEvent(
         new MouseEvent('click', {bubbles: true, cancelable: true, composed: true, view: window}));
   }
-  return 'ok';
+  return STATUS_OK;
 }
 
 const actions = {
-  click,
-  select(element) {
-    if (!(element instanceof HTMLSelectElement)) return 'wrongKind';
-    if (index < 0 || index >= element.options.length) return 'noOption';
+  [ACTION_CLICK]: click,
+  [ACTION_SELECT](element) {
+    if (!(element instanceof HTMLSelectElement)) return STATUS_WRONG_KIND;
+    if (index < 0 || index >= element.options.length) return STATUS_NO_OPTION;
     element.selectedIndex = index;
-    return 'ok';
+    return STATUS_OK;
   },
-  setValue(element) {
-    if (!(element instanceof HTMLInputElement)) return 'wrongKind';
+  [ACTION_SET_VALUE](element) {
+    if (!(element instanceof HTMLInputElement)) return STATUS_WRONG_KIND;
     element.value = value;
-    return 'ok';
+    return STATUS_OK;
   },
 };
 
 const operations = {
   begin() {
-    if (!hasHtmlDocument()) return {status: 'noDocument'};
-    return {status: 'ok', count: keepDocumentList().elements.length};
+    if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
+    return {status: STATUS_OK, count: keepDocumentList().elements.length};
   },
   // begin, with the named property of every element; with `limit` not negative, the list holds
   // the first `limit` elements only until readRest takes the others. With `narrow`, the list
   // holds only the candidates of the condition `narrow` `op` `value` where the document's lookups
   // can tell them (see candidatesOf).
   beginReading() {
-    if (!hasHtmlDocument()) return {status: 'noDocument'};
+    if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
     const candidates = candidatesOf();
-    const kept = candidates !== null ? keepHeadOfCandidates(candidates, limit)
-                 : limit < 0          ? keepDocumentList()
-                                      : keepHeadOfDocument(limit);
+    const kept = candidates !== null ? keepHeadOfCandidates(candidates, limit) :
+        limit < 0                    ? keepDocumentList() :
+                                       keepHeadOfDocument(limit);
     return answerWithTexts(
-        {status: 'ok', count: kept.elements.length, more: kept.rest !== null},
+        {status: STATUS_OK, count: kept.elements.length, more: kept.rest !== null},
         readTexts(kept.elements, name, null));
   },
   // The named property of the list's elements from `position` on, the list completed first.
   readRest() {
-    if (!hasHtmlDocument()) return {status: 'noDocument'};
+    if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
     const kept = keptOfOperation();
-    if (!kept) return {status: 'gone'};
+    if (!kept) return {status: STATUS_GONE};
     completeList(kept);
     const texts = readTexts(kept.elements, name, null, Math.max(position, 0));
-    return answerWithTexts({status: 'ok', count: texts.length}, texts);
+    return answerWithTexts({status: STATUS_OK, count: texts.length}, texts);
   },
   // The element at the point as the list, placed in it as pointInList places it.
   point() {
-    if (!hasHtmlDocument()) return {status: 'noDocument'};
+    if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
     const element = document.elementFromPoint(x, y);
     return placeAtPoint(keepList(element ? [element] : []).elements, element);
   },
   // begin, with the position in the list of the element at the point (-1 for none), and that
   // element's state, box and eight properties.
   pointInList() {
-    if (!hasHtmlDocument()) return {status: 'noDocument'};
+    if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
     const elements = keepDocumentList().elements;
     return placeAtPoint(elements, document.elementFromPoint(x, y));
   },
@@ -416,41 +422,41 @@ const operations = {
   // and the choice ("index") or value that the user made. With `press`, the press at the point
   // decides whether a focused text input's new value counts as changed.
   takeChange() {
-    if (!hasHtmlDocument()) return {status: 'noDocument'};
+    if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
     const elements = keepDocumentList().elements;
     const recorder = globalThis.velmoraRecorder;
     const pressed = press ? document.elementFromPoint(x, y) : null;
     const change = recorder ? recorder.take(pressed, press !== 0) : null;
     if (!change) return placeInList(elements, null, {kind: ''});
-    const state = change.kind === 'select' ? {kind: 'select', index: change.index}
-                                           : {kind: 'text', value: change.value};
+    const state = change.kind === KIND_SELECT ? {kind: KIND_SELECT, index: change.index} :
+                                                {kind: KIND_TEXT, value: change.value};
     return placeInList(elements, change.element, state);
   },
   // Drops the changes noted so far.
   forgetChanges() {
     if (globalThis.velmoraRecorder) globalThis.velmoraRecorder.clear();
-    return {status: 'ok'};
+    return {status: STATUS_OK};
   },
   ping() {
-    return {status: 'ok'};
+    return {status: STATUS_OK};
   },
   read() {
-    if (!hasHtmlDocument()) return {status: 'noDocument'};
+    if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
     const elements = listOfOperation();
-    if (!elements) return {status: 'gone'};
-    return answerWithTexts({status: 'ok'}, readTexts(elements, name, positionList()));
+    if (!elements) return {status: STATUS_GONE};
+    return answerWithTexts({status: STATUS_OK}, readTexts(elements, name, positionList()));
   },
   // With `then` one of the actions, the element's eight properties are read before it is done,
   // and it is done only when they still hold the texts `seen`: its outcome is the answer's
   // "acted".
   readAll() {
-    if (!hasHtmlDocument()) return {status: 'noDocument'};
+    if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
     const elements = listOfOperation();
-    if (!elements) return {status: 'gone'};
+    if (!elements) return {status: STATUS_GONE};
     const texts = readEight(elements[position]);
-    const header = {status: 'ok', box: boxOf(elements[position])};
+    const header = {status: STATUS_OK, box: boxOf(elements[position])};
     if (Object.hasOwn(actions, then)) {
-      header.acted = stillAsSeen(texts) ? act(actions[then]).status : 'changed';
+      header.acted = stillAsSeen(texts) ? act(actions[then]).status : STATUS_CHANGED;
     }
     return answerWithTexts(header, texts);
   },
@@ -460,6 +466,6 @@ const operations = {
 return function(call) {
   takeParameters(call);
   const answer =
-      Object.hasOwn(operations, operation) ? operations[operation]() : {status: 'failed'};
+      Object.hasOwn(operations, operation) ? operations[operation]() : {status: STATUS_FAILED};
   return typeof answer === 'string' ? answer : JSON.stringify(answer);
 };

@@ -35,6 +35,79 @@ std::string ParametersFromCall() {
          "} = JSON.parse(call));\n}\n";
 }
 
+// A name that the script shares with this half, and the constant of the prelude that holds it.
+struct SharedName {
+  const char* constant;
+  const char* name;
+};
+
+// The script's names of the page actions.
+struct ActionWire {
+  PageAction::Kind kind;
+  SharedName shared;
+};
+constexpr ActionWire kActionNames[] = {
+    {PageAction::Kind::kClick, {"ACTION_CLICK", "click"}},
+    {PageAction::Kind::kSelectIndex, {"ACTION_SELECT", "select"}},
+    {PageAction::Kind::kSetValue, {"ACTION_SET_VALUE", "setValue"}},
+};
+
+// The statuses that the script answers; the action statuses among them with theirs.
+struct StatusWire {
+  ActionStatus action;
+  SharedName shared;
+};
+constexpr StatusWire kStatusNames[] = {
+    {ActionStatus::kDone, {"STATUS_OK", "ok"}},
+    {ActionStatus::kFailed, {"STATUS_FAILED", "failed"}},
+    {ActionStatus::kWrongKind, {"STATUS_WRONG_KIND", "wrongKind"}},
+    {ActionStatus::kNoOption, {"STATUS_NO_OPTION", "noOption"}},
+    {ActionStatus::kChanged, {"STATUS_CHANGED", "changed"}},
+    {ActionStatus::kFailed, {"STATUS_NO_DOCUMENT", "noDocument"}},
+    {ActionStatus::kFailed, {"STATUS_GONE", "gone"}},
+};
+
+// The kinds of element that an answer that places one tells.
+struct KindWire {
+  ElementState::Kind kind;
+  SharedName shared;
+};
+constexpr KindWire kKindNames[] = {
+    {ElementState::Kind::kSelect, {"KIND_SELECT", "select"}},
+    {ElementState::Kind::kTextInput, {"KIND_TEXT", "text"}},
+};
+
+// The script's name of an element kind.
+std::string_view KindName(ElementState::Kind kind) {
+  for (const KindWire& wire : kKindNames) {
+    if (wire.kind == kind) return wire.shared.name;
+  }
+  return {};
+}
+
+// "const NAME = 'name', ...;" of the shared names of table.
+template <typename Table>
+std::string SharedConstants(const Table& table) {
+  std::string constants;
+  for (const auto& row : table) {
+    constants.append(constants.empty() ? "const " : ", ")
+        .append(row.shared.constant)
+        .append(" = '")
+        .append(row.shared.name)
+        .append("'");
+  }
+  return constants + ";\n";
+}
+
+// "const PROPERTIES = ['id', ...];": the eight property names in the order of kPropertyFields.
+std::string PropertyList() {
+  std::string list;
+  for (const PropertyField& field : kPropertyFields) {
+    list.append(list.empty() ? "" : ", ").append("'").append(field.name).append("'");
+  }
+  return "const PROPERTIES = [" + list + "];\n";
+}
+
 // The texts of joined, split at each NUL; true when there are exactly count of them.
 bool SplitTexts(std::string_view joined, size_t count, std::vector<std::string>* texts) {
   if (count == 0) return joined.empty();
@@ -82,7 +155,9 @@ bool UntableTexts(std::string_view form, size_t tableSize, size_t width, size_t 
 std::string BridgeScriptPrelude() {
   return "const DIGITS = " + std::to_string(kPlaceDigits) +
          ", FIRST_DIGIT = " + std::to_string(kFirstDigit) +
-         ", MAX_TEXT_BYTES = " + std::to_string(kMaxTextBytes) + ";\n" + ParametersFromCall();
+         ", MAX_TEXT_BYTES = " + std::to_string(kMaxTextBytes) + ";\n" +
+         SharedConstants(kActionNames) + SharedConstants(kStatusNames) +
+         SharedConstants(kKindNames) + PropertyList() + ParametersFromCall();
 }
 
 std::string EncodePositions(const std::vector<int>& positions) {
@@ -148,23 +223,15 @@ ElementProperties PropertiesOf(std::vector<std::string>& texts) {
 }
 
 ActionStatus ActionStatusOf(std::string_view status) {
-  if (status == "ok") return ActionStatus::kDone;
-  if (status == "wrongKind") return ActionStatus::kWrongKind;
-  if (status == "noOption") return ActionStatus::kNoOption;
-  if (status == "changed") return ActionStatus::kChanged;
+  for (const StatusWire& wire : kStatusNames) {
+    if (wire.shared.name == status) return wire.action;
+  }
   return ActionStatus::kFailed;
 }
 
 const char* ActionName(PageAction::Kind kind) {
-  switch (kind) {
-    case PageAction::Kind::kClick:
-      return "click";
-    case PageAction::Kind::kSelectIndex:
-      return "select";
-    case PageAction::Kind::kSetValue:
-      return "setValue";
-    case PageAction::Kind::kNone:
-      break;
+  for (const ActionWire& wire : kActionNames) {
+    if (wire.kind == kind) return wire.shared.name;
   }
   return nullptr;
 }
@@ -193,10 +260,12 @@ ElementState StateOf(const JsonValue& answer) {
   const std::string_view kindText = kind != nullptr && kind->IsString() ? kind->text : "";
   const JsonValue* index = answer.Find("index");
   const JsonValue* value = answer.Find("value");
-  if (kindText == "select" && index != nullptr && index->kind == JsonValue::Kind::kNumber) {
+  if (kindText == KindName(ElementState::Kind::kSelect) && index != nullptr &&
+      index->kind == JsonValue::Kind::kNumber) {
     state.kind = ElementState::Kind::kSelect;
     state.selectedIndex = static_cast<long>(index->number);
-  } else if (kindText == "text" && value != nullptr && value->IsString()) {
+  } else if (kindText == KindName(ElementState::Kind::kTextInput) && value != nullptr &&
+             value->IsString()) {
     state.kind = ElementState::Kind::kTextInput;
     state.value = value->text;
   }

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <regex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "testing/test_support.h"
 
 namespace {
 
@@ -158,6 +163,98 @@ TEST(BridgeCodecTest, ThePreludeGivesTheScriptItsConstantsAndParameters) {
     EXPECT_NE(prelude.find(std::string(name) + " = "), std::string::npos) << name;
     EXPECT_NE(prelude.find(std::string(name) + ","), std::string::npos) << name;  // declared
   }
+}
+
+// The script's text without its comments.
+std::string ScriptCode() {
+  const std::string script = ReadWholeFile(VELMORA_BRIDGE_JS);
+  return std::regex_replace(script, std::regex("//[^\n]*"), "");
+}
+
+// The texts of the quoted literals of code, '...' and "...".
+std::set<std::string> Literals(const std::string& code) {
+  std::set<std::string> literals;
+  const std::regex literal(R"re('([^'\\\n]*)'|"([^"\\\n]*)")re");
+  for (std::sregex_iterator it(code.begin(), code.end(), literal), end; it != end; ++it)
+    literals.insert((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
+  return literals;
+}
+
+// The prelude's named constants of a shared name: NAME = 'name'.
+std::vector<std::pair<std::string, std::string>> SharedNames() {
+  const std::string prelude = BridgeScriptPrelude();
+  std::vector<std::pair<std::string, std::string>> names;
+  const std::regex constant("([A-Z_]+) = '([^']*)'");
+  for (std::sregex_iterator it(prelude.begin(), prelude.end(), constant), end; it != end; ++it)
+    names.emplace_back((*it)[1].str(), (*it)[2].str());
+  return names;
+}
+
+// The names of actions, statuses and element kinds reach the script only from the prelude: the
+// script uses each constant and spells none of the names itself, so that a name changed on one
+// side cannot leave the other behind.
+TEST(BridgeCodecTest, TheScriptTakesTheSharedNamesFromThePrelude) {
+  const std::string code = ScriptCode();
+  ASSERT_FALSE(code.empty());
+  const std::set<std::string> literals = Literals(code);
+  // The DOM's own names that are spelled like shared ones: an input's type, an event.
+  const std::set<std::string> domNames = {"text", "click"};
+  const auto names = SharedNames();
+  ASSERT_FALSE(names.empty());
+  for (const auto& [constant, name] : names) {
+    EXPECT_TRUE(std::regex_search(code, std::regex("\\b" + constant + "\\b"))) << constant;
+    if (!domNames.contains(name)) {
+      EXPECT_FALSE(literals.contains(name)) << name;
+    }
+  }
+}
+
+// Every action that the bridge sends and every status that it reads has its constant.
+TEST(BridgeCodecTest, ThePreludeNamesEachActionAndActionStatus) {
+  std::set<std::string> defined;
+  for (const auto& [constant, name] : SharedNames()) defined.insert(name);
+  for (PageAction::Kind kind :
+       {PageAction::Kind::kClick, PageAction::Kind::kSelectIndex, PageAction::Kind::kSetValue}) {
+    ASSERT_NE(ActionName(kind), nullptr);
+    EXPECT_TRUE(defined.contains(ActionName(kind))) << ActionName(kind);
+  }
+  EXPECT_EQ(ActionName(PageAction::Kind::kNone), nullptr);
+  const std::pair<const char*, ActionStatus> statuses[] = {
+      {"ok", ActionStatus::kDone},
+      {"wrongKind", ActionStatus::kWrongKind},
+      {"noOption", ActionStatus::kNoOption},
+      {"changed", ActionStatus::kChanged},
+      {"failed", ActionStatus::kFailed},
+      {"gone", ActionStatus::kFailed},
+      {"anything else", ActionStatus::kFailed},
+  };
+  for (const auto& [name, status] : statuses) {
+    EXPECT_EQ(ActionStatusOf(name), status) << name;
+    if (status != ActionStatus::kFailed) {
+      EXPECT_TRUE(defined.contains(name)) << name;
+    }
+  }
+}
+
+// The script reads the eight properties in the engine's order, and has a reader for each of them
+// and for no other.
+TEST(BridgeCodecTest, TheScriptReadsTheEnginesPropertiesInItsOrder) {
+  std::string list;
+  std::set<std::string> properties;
+  for (const PropertyField& field : kPropertyFields) {
+    list.append(list.empty() ? "'" : ", '").append(field.name).append("'");
+    properties.emplace(field.name);
+  }
+  EXPECT_NE(BridgeScriptPrelude().find("const PROPERTIES = [" + list + "];"), std::string::npos);
+  const std::string code = ScriptCode();
+  const size_t begin = code.find("const readers = {");
+  ASSERT_NE(begin, std::string::npos);
+  const std::string readers = code.substr(begin, code.find("\n};", begin) - begin);
+  std::set<std::string> read;
+  const std::regex reader("\n  (\\w+): element =>");
+  for (std::sregex_iterator it(readers.begin(), readers.end(), reader), end; it != end; ++it)
+    read.insert((*it)[1].str());
+  EXPECT_EQ(read, properties);
 }
 
 TEST(BridgeCodecTest, TakesTheEightTextsInTheOrderOfTheFields) {

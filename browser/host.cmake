@@ -12,7 +12,7 @@ velmora_test(cookie_file_test LABEL unit SOURCES cookie_file_test.cc LIBS velmor
 velmora_test(glib_timer_test LABEL unit SOURCES glib_timer_test.cc LIBS velmora_host)
 
 velmora_test(queue_browser_test LABEL browser SOURCES queue_browser_test.cc
-  LIBS velmora_host velmora_bridge velmora_demo velmora_engine)
+  LIBS velmora_host velmora_bridge velmora_demo velmora_engine velmora_tasks)
 target_compile_definitions(queue_browser_test PRIVATE
   VELMORA_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
 

@@ -8,6 +8,7 @@
 #include "browser/webkit_cookie_store.h"
 #include "engine/run_queued_command.h"
 #include "tasks/queue_runner.h"
+#include "tasks/task_table.h"
 #include "testing/timers.h"
 
 namespace {

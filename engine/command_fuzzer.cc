@@ -25,6 +25,7 @@
 #include "engine/parse_command.h"
 #include "engine/run_queued_command.h"
 #include "engine/text.h"
+#include "engine/vocabulary.h"
 #include "tasks/task_table.h"
 #include "testing/executor_world.h"
 #include "testing/memory_page.h"
@@ -299,8 +300,7 @@ std::string Refusal(const std::string& line, const ParsedCommand& parsed) {
   if (ReferenceFind(line, " that ", 0) == -1) return {};
   for (int i = 0; i < parsed.conditionCount; ++i) {
     const std::string& op = parsed.conditions[i].op;
-    if (op != "=" && op != "!=" && op != "have" && op != "no")
-      return "Bad condition: " + parsed.conditions[i].text;
+    if (FindOperator(op) == nullptr) return "Bad condition: " + parsed.conditions[i].text;
   }
   return parsed.conditionsCut ? "Too many conditions: at most 10" : "";
 }
@@ -373,8 +373,9 @@ void CheckInteractive(const std::string& line, const ParsedCommand& parsed) {
   Require((message == "Element not found") == !expected);
   Require(logged.result != EXEC_BUSY);
   Require(logged.resultText.empty() || logged.info == logged.resultText);
-  const bool acted =
-      message == "Element clicked" || message == "Element selected" || message == "Value seted";
+  const bool acted = std::any_of(kVerbs.begin(), kVerbs.end(), [&](const Verb& verb) {
+    return verb.action != PageAction::Kind::kNone && message == verb.interactiveMessage;
+  });
   CheckEffects(logged, expected, acted, &logged.resultText);
 
   // Without logging: the same outcome, and no log line anywhere.
@@ -420,10 +421,15 @@ void CheckQueued(const std::string& line, const ParsedCommand& parsed) {
   const std::optional<int> expected = ReferenceSearch(parsed, /*trimProperty=*/false);
   Require((message == "Element not found") == !expected);
   Require(rows.size() <= 1);
-  if (!rows.empty()) Require(message == "Ok" && StartsWith(parsed.action, "update level"));
+  if (!rows.empty())
+    Require(message == "Ok" &&
+            FindVerb(parsed.action, kQueue) == &VerbOfKind(VerbKind::kUpdateLevel));
   // "Ok" of a click, a selection or a set acts on the element; that of a level update on a row.
   // A property read shows the property, untrimmed, in the information pane.
-  const PropertyField* read = PropertyActionOf(parsed.action);
+  const PropertyField* read =
+      FindVerb(parsed.action, kQueue) == &VerbOfKind(VerbKind::kReadProperty)
+          ? PropertyOfAction(parsed.action)
+          : nullptr;
   std::string readText;
   if (expected && read) readText = kPristinePage.elements[*expected].properties.*read->member;
   CheckEffects(run, expected, message == "Ok" && rows.empty(), read ? &readText : nullptr);

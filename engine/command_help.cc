@@ -1,5 +1,65 @@
 #include "engine/command_help.h"
 
+#include <algorithm>
+#include <string_view>
+
+#include "engine/vocabulary.h"
+
+namespace {
+
+constexpr std::string_view kVerbIndent = "    ";
+
+// The column at which the verbs' help begins: after the longest usage and two blanks.
+size_t HelpColumn() {
+  size_t widest = 0;
+  for (const Verb& verb : kVerbs) widest = std::max(widest, verb.usage.size());
+  return kVerbIndent.size() + widest + 2;
+}
+
+// The usage of verb, then its help, each line of the help at the help column.
+std::string VerbLines(const Verb& verb) {
+  const size_t column = HelpColumn();
+  std::string lines = std::string(kVerbIndent) + std::string(verb.usage);
+  lines.append(column - lines.size(), ' ');
+  for (size_t start = 0, end;; start = end + 1) {
+    end = verb.help.find('\n', start);
+    if (start > 0) lines.append(column, ' ');
+    lines.append(verb.help.substr(start, end - start)).append("\n");
+    if (end == std::string_view::npos) return lines;
+  }
+}
+
+// The lines of the verbs that scripts run and that the command line runs as well (or not).
+std::string ScriptVerbs(bool onCommandLine) {
+  std::string lines;
+  for (const Verb& verb : kVerbs) {
+    if ((verb.contexts & kScripts) != 0 && ((verb.contexts & kCommandLine) != 0) == onCommandLine)
+      lines += VerbLines(verb);
+  }
+  return lines;
+}
+
+std::string PropertyLine() {
+  std::string line = std::string(kVerbIndent);
+  for (const PropertyField& field : kPropertyFields) {
+    line.append(line.size() > kVerbIndent.size() ? "  " : "").append(field.name);
+  }
+  return line + "\n";
+}
+
+std::string OperatorLine() {
+  std::string line = std::string(kVerbIndent);
+  for (const OperatorWord& op : kOperators) {
+    line.append(line.size() > kVerbIndent.size() ? "    " : "")
+        .append(op.word)
+        .append("  ")
+        .append(op.help);
+  }
+  return line + "\n";
+}
+
+}  // namespace
+
 std::string CommandLanguageSummary() {
   return "Commands:\n"
          "  ACTION that PROPERTY OPERATOR VALUE AND PROPERTY OPERATOR VALUE ...\n"
@@ -8,23 +68,13 @@ std::string CommandLanguageSummary() {
          "  joins up to ten conditions; the element found meets them all. A value runs to\n"
          "  the next \"AND \" or the end of the line and may hold blanks and Chinese text.\n"
          "\n"
-         "  Actions of the command line\n"
-         "    click element          click the element found\n"
-         "    select N element       choose option N (counted from 0) of the list found\n"
-         "    set element = [VALUE]  put VALUE into the input field found; the brackets\n"
-         "                           keep the blanks at its ends and may be left out\n"
-         "    PROPERTY               show that property of the element found\n"
+         "  Actions of the command line and of scripts (--script FILE, the task list)\n" +
+         ScriptVerbs(true) + "  Only in scripts\n" + ScriptVerbs(false) +
          "  Ordinal\n"
          "    element followed by a number N takes the matching element after N others:\n"
          "    click element2 clicks the third match; without a number, the first\n"
-         "  Properties\n"
-         "    id  className  title  tagName  innerText  outerText  innerHTML  outerHTML\n"
-         "  Operators\n"
-         "    =  equal    !=  different    have  contains    no  does not contain\n"
-         "  Scripts (--script FILE, the task list) know click and select, and also\n"
-         "    update level N that ...  put the level in the title of the element found\n"
-         "                             into row N of the task list\n"
-         "    wait                     pause for a second\n"
+         "  Properties\n" +
+         PropertyLine() + "  Operators\n" + OperatorLine() +
          "\n"
          "Examples:\n"
          "  click element that className = send-btn5 AND outerHTML have 开始升级\n"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/vocabulary.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -19,6 +20,35 @@ TEST(CommandHelp, TheExamplesAreTheReadmes) {
   ASSERT_FALSE(readme.empty());
   for (const std::string& example : Lines(CommandExamples()))
     EXPECT_NE(readme.find("\n    " + example + "\n"), std::string::npos) << example;
+}
+
+// The README's section on the language names every verb, property and operator of the tables.
+TEST(CommandHelp, TheReadmeNamesEveryWordOfTheLanguage) {
+  const std::string readme = ReadWholeFile(VELMORA_README);
+  const size_t begin = readme.find("## The command language in brief");
+  ASSERT_NE(begin, std::string::npos);
+  const std::string section = readme.substr(begin, readme.find("\n## ", begin + 1) - begin);
+  for (const Verb& verb : kVerbs)
+    EXPECT_NE(section.find("`" + std::string(verb.usage) + "`"), std::string::npos) << verb.usage;
+  for (const PropertyField& field : kPropertyFields)
+    EXPECT_NE(section.find("`" + std::string(field.name) + "`"), std::string::npos) << field.name;
+  for (const OperatorWord& op : kOperators) {
+    const std::string written = "`" + std::string(op.word) + "` (" + std::string(op.help) + ")";
+    EXPECT_NE(section.find(written), std::string::npos) << written;
+  }
+}
+
+// Help shows every verb that the command line or a script runs, each with its help.
+TEST(CommandHelp, TheSummaryShowsEveryVerb) {
+  const std::string summary = CommandLanguageSummary();
+  for (const Verb& verb : kVerbs) {
+    const size_t at = summary.find("\n    " + std::string(verb.usage) + "  ");
+    ASSERT_NE(at, std::string::npos) << verb.usage;
+    const std::string_view firstLine = verb.help.substr(0, verb.help.find('\n'));
+    EXPECT_EQ(summary.find(firstLine, at),
+              summary.find_first_not_of(' ', at + 5 + verb.usage.size()))
+        << verb.usage;
+  }
 }
 
 TEST(CommandHelp, TheWindowShowsTheSummaryThenEachExample) {

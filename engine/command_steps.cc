@@ -8,12 +8,11 @@ namespace {
 
 constexpr std::string_view kDestMark = " =";
 
-// The option number that "select %ld" reads from a "select " action, or 0. The format's blank
+// The option number that "select %ld" reads from a "select" action, or 0. The format's blank
 // and the number's own skip both pass over white space after the word, so reading from just past
-// "select " gives the same number. It is kept in the 32-bit range of the page's option index.
-int SelectIndexOf(const std::string& action) {
-  if (!StartsWith(action, kSelectWord)) return 0;
-  return ScanInt(std::string_view(action).substr(kSelectWord.size())).value_or(0);
+// "select" gives the same number. It is kept in the 32-bit range of the page's option index.
+int SelectIndexOf(const Verb& verb, const std::string& action) {
+  return ScanInt(std::string_view(action).substr(verb.word.size())).value_or(0);
 }
 
 // Why the conditions of command cannot be read, or the empty text when they can. A line without
@@ -48,36 +47,24 @@ PageAction SetActionOf(const std::string& action) {
   return {PageAction::Kind::kSetValue, 0, DestValueOf(action, mark), {}};
 }
 
-}  // namespace
-
-StepResult SearchAndAct(IPage& page, IInfoPane& infoPane, const std::string& line,
-                        bool trimProperty, const PlanAction& plan, const ElementAction& act) {
-  CPageOperation operation(page);
-  const ParsedCommand command = ParseCommand(line);
-  std::string unreadable = UnreadableConditions(command);
-  if (!unreadable.empty()) return {StepOutcome::kUnreadable, std::move(unreadable)};
-  const SearchOutcome found = FindElement(page, infoPane, command, trimProperty, plan(command));
-  switch (found.result) {
-    case SearchResult::kBusy:
-      return {StepOutcome::kBusy, std::string(kMsgBusy)};
-    case SearchResult::kNotFound:
-      return {StepOutcome::kNotFound, std::string(kMsgNotFound)};
-    case SearchResult::kFound:
+// The page action of verb for action; none for a verb without one, or for no verb.
+PageAction PageActionOf(const Verb* verb, const std::string& action) {
+  switch (verb == nullptr ? PageAction::Kind::kNone : verb->action) {
+    case PageAction::Kind::kClick:
+      return {PageAction::Kind::kClick, 0, {}, {}};
+    case PageAction::Kind::kSelectIndex:
+      return {PageAction::Kind::kSelectIndex, SelectIndexOf(*verb, action), {}, {}};
+    case PageAction::Kind::kSetValue:
+      return SetActionOf(action);
+    case PageAction::Kind::kNone:
       break;
   }
-  return act(command, found.position, found.acted);
-}
-
-// In the order in which the executors tell the actions apart.
-PageAction PageActionOf(const std::string& action) {
-  if (StartsWith(action, kClickWord)) return {PageAction::Kind::kClick, 0, {}, {}};
-  if (StartsWith(action, kSelectWord)) {
-    return {PageAction::Kind::kSelectIndex, SelectIndexOf(action), {}, {}};
-  }
-  if (StartsWith(action, kSetWord)) return SetActionOf(action);
   return {};
 }
 
+// The outcome of an action that the page answered with status: doneMessage on success, no line
+// when the page refused it, wrongKindMessage (not found) when the element is of another kind;
+// an action sent but not answered is done, with a message that says so.
 StepResult ActionStep(ActionStatus status, std::string_view doneMessage,
                       std::string_view wrongKindMessage) {
   switch (status) {
@@ -97,13 +84,7 @@ StepResult ActionStep(ActionStatus status, std::string_view doneMessage,
   return {StepOutcome::kDone, {}};
 }
 
-// A page that is gone (navigated away) or holds no document after the search no longer has the
-// element: that ends like a search that found nothing, rather than as a read of empty text.
-StepResult FailedReadStep(PageStatus status) {
-  if (status == PageStatus::kBusy) return {StepOutcome::kBusy, std::string(kMsgBusy)};
-  return {StepOutcome::kNotFound, std::string(kMsgNotFound)};
-}
-
+// The outcomes of a click and of choosing an option ("select %ld"; 0 without a number).
 StepResult ClickStep(ActionStatus acted, std::string_view doneMessage) {
   // Any element can be clicked and has no options; a page that answers otherwise has refused
   // the click.
@@ -117,18 +98,56 @@ StepResult SelectStep(ActionStatus acted, std::string_view doneMessage) {
   return ActionStep(acted, doneMessage, kMsgNotASelector);
 }
 
+// The outcome of "set ... = value": "No dest value" without " =", else doneMessage as above.
 StepResult SetStep(const std::string& action, ActionStatus acted, std::string_view doneMessage) {
   if (SetActionOf(action).kind == PageAction::Kind::kNone) {
-    return {StepOutcome::kNotDone, "No dest value"};
+    return {StepOutcome::kNotDone, std::string(kMsgNoDestValue)};
   }
-  return ActionStep(acted, doneMessage, "Not a Input elment");
+  return ActionStep(acted, doneMessage, kMsgNotAnInput);
 }
 
-const PropertyField* PropertyActionOf(const std::string& action) {
-  for (const PropertyField& field : kPropertyFields) {
-    if (StartsWith(action, field.name)) return &field;
+}  // namespace
+
+StepResult SearchAndAct(IPage& page, IInfoPane& infoPane, const std::string& line,
+                        bool trimProperty, VerbContext context, const ElementAction& act) {
+  CPageOperation operation(page);
+  const ParsedCommand command = ParseCommand(line);
+  std::string unreadable = UnreadableConditions(command);
+  if (!unreadable.empty()) return {StepOutcome::kUnreadable, std::move(unreadable)};
+  const Verb* verb = FindVerb(command.action, context);
+  const SearchOutcome found =
+      FindElement(page, infoPane, command, trimProperty, PageActionOf(verb, command.action));
+  switch (found.result) {
+    case SearchResult::kBusy:
+      return {StepOutcome::kBusy, std::string(kMsgBusy)};
+    case SearchResult::kNotFound:
+      return {StepOutcome::kNotFound, std::string(kMsgNotFound)};
+    case SearchResult::kFound:
+      break;
   }
-  return nullptr;
+  return act(verb, command, found.position, found.acted);
+}
+
+StepResult PageActionStep(const Verb& verb, const std::string& action, ActionStatus acted,
+                          std::string_view doneMessage) {
+  switch (verb.action) {
+    case PageAction::Kind::kClick:
+      return ClickStep(acted, doneMessage);
+    case PageAction::Kind::kSelectIndex:
+      return SelectStep(acted, doneMessage);
+    case PageAction::Kind::kSetValue:
+      return SetStep(action, acted, doneMessage);
+    case PageAction::Kind::kNone:
+      break;
+  }
+  return NoMotionStep();
+}
+
+// A page that is gone (navigated away) or holds no document after the search no longer has the
+// element: that ends like a search that found nothing, rather than as a read of empty text.
+StepResult FailedReadStep(PageStatus status) {
+  if (status == PageStatus::kBusy) return {StepOutcome::kBusy, std::string(kMsgBusy)};
+  return {StepOutcome::kNotFound, std::string(kMsgNotFound)};
 }
 
 StepResult ReadPropertyStep(IPage& page, IInfoPane& infoPane, int position,

@@ -8,6 +8,7 @@
 #include "engine/info_pane.h"
 #include "engine/page.h"
 #include "engine/parse_command.h"
+#include "engine/vocabulary.h"
 
 // The pieces that the interactive and the queued executor share: the search of a command's
 // element inside one page operation, and the click and select actions.
@@ -27,53 +28,38 @@ struct StepResult {
   std::string message;
 };
 
-// Action words that both executors know.
-inline constexpr std::string_view kClickWord = "click element";
-inline constexpr std::string_view kSelectWord = "select ";
-inline constexpr std::string_view kSetWord = "set ";
-
 inline constexpr std::string_view kMsgBusy = "Explorer is busy";
 inline constexpr std::string_view kMsgNotFound = "Element not found";
 inline constexpr std::string_view kMsgNotASelector = "Not a Selector";
+inline constexpr std::string_view kMsgNotAnInput = "Not a Input elment";
+inline constexpr std::string_view kMsgNoDestValue = "No dest value";
 inline constexpr std::string_view kMsgNoMotion = "No motion";
 inline constexpr std::string_view kMsgNoSuchOption = "No such option";
 inline constexpr std::string_view kMsgUnanswered = "Action sent; the page did not answer in time";
 
-// The page action of a command, done in the search's last call.
-using PlanAction = std::function<PageAction(const ParsedCommand& command)>;
-// Acts on the element found at position for the parsed command; acted is the outcome of its
-// page action.
-using ElementAction =
-    std::function<StepResult(const ParsedCommand& command, int position, ActionStatus acted)>;
+// Acts on the element found at position for the parsed command, whose action names verb
+// (nullptr: no verb of the executor's context); acted is the outcome of the verb's page action.
+using ElementAction = std::function<StepResult(const Verb* verb, const ParsedCommand& command,
+                                               int position, ActionStatus acted)>;
 
-// Parses line, searches its element (doing plan's page action to it) and hands it to act, all in
-// one page operation that ends on every path. Busy and not found end before act with their
-// messages. A line whose conditions cannot be read ends as kUnreadable with a message of its own,
-// before the page is asked anything.
+// Parses line, finds the verb of its action among those of context, searches its element (doing
+// the verb's page action to it) and hands it to act, all in one page operation that ends on every
+// path. Busy and not found end before act with their messages. A line whose conditions cannot be
+// read ends as kUnreadable with a message of its own, before the page is asked anything.
 StepResult SearchAndAct(IPage& page, IInfoPane& infoPane, const std::string& line,
-                        bool trimProperty, const PlanAction& plan, const ElementAction& act);
+                        bool trimProperty, VerbContext context, const ElementAction& act);
 
-// The page action of "click element", "select N" and "set ... = value" actions; none for any
-// other.
-PageAction PageActionOf(const std::string& action);
-
-// The outcome of an action that the page answered with status: doneMessage on success, no line
-// when the page refused it, wrongKindMessage (not found) when the element is of another kind;
-// an action sent but not answered is done, with a message that says so.
-StepResult ActionStep(ActionStatus status, std::string_view doneMessage,
-                      std::string_view wrongKindMessage);
+// The outcome of verb's page action (a click, a choice, a value set) on the element found, whose
+// page answered acted: doneMessage on success, no line when the page refused it, "Not a
+// Selector" / "Not a Input elment" (not found) for an element of another kind, "No dest value"
+// for a set without " =", a message that says so for an action sent but not answered; "No
+// motion" for a verb without a page action.
+StepResult PageActionStep(const Verb& verb, const std::string& action, ActionStatus acted,
+                          std::string_view doneMessage);
 
 // The outcome of a property read that did not answer kOk after the element was found.
 StepResult FailedReadStep(PageStatus status);
 
-// The outcomes of a click and of choosing an option ("select %ld"; 0 without a number).
-StepResult ClickStep(ActionStatus acted, std::string_view doneMessage);
-StepResult SelectStep(ActionStatus acted, std::string_view doneMessage);
-// The outcome of "set ... = value": "No dest value" without " =", else doneMessage as above.
-StepResult SetStep(const std::string& action, ActionStatus acted, std::string_view doneMessage);
-
-// The property whose name the action begins with, in the order of kPropertyFields, or nullptr.
-const PropertyField* PropertyActionOf(const std::string& action);
 // Reads the property of the element at position into result and the information pane,
 // untrimmed; no log line.
 StepResult ReadPropertyStep(IPage& page, IInfoPane& infoPane, int position,

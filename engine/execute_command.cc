@@ -2,19 +2,16 @@
 
 #include "engine/command_steps.h"
 #include "engine/find_element.h"
-#include "engine/text.h"
 
 namespace {
 
-StepResult ActOnElement(CommandContext& ctx, const std::string& action, int position,
-                        ActionStatus acted, std::string& result) {
-  if (StartsWith(action, kClickWord)) return ClickStep(acted, "Element clicked");
-  if (StartsWith(action, kSelectWord)) return SelectStep(acted, "Element selected");
-  if (StartsWith(action, kSetWord)) return SetStep(action, acted, "Value seted");
-  if (const PropertyField* field = PropertyActionOf(action)) {
-    return ReadPropertyStep(ctx.page, ctx.infoPane, position, *field, result);
+StepResult ActOnElement(CommandContext& ctx, const Verb* verb, const std::string& action,
+                        int position, ActionStatus acted, std::string& result) {
+  if (verb == nullptr) return NoMotionStep();
+  if (verb->kind == VerbKind::kReadProperty) {
+    return ReadPropertyStep(ctx.page, ctx.infoPane, position, *PropertyOfAction(action), result);
   }
-  return NoMotionStep();
+  return PageActionStep(*verb, action, acted, verb->interactiveMessage);
 }
 
 ExecResult ToExecResult(StepOutcome outcome) {
@@ -37,10 +34,9 @@ ExecResult ExecuteCommand(CommandContext& ctx, std::string line, std::string& re
   result.clear();
   if (log) ctx.log.WriteLog(line);
   const StepResult step = SearchAndAct(
-      ctx.page, ctx.infoPane, line, /*trimProperty=*/true,
-      [](const ParsedCommand& command) { return PageActionOf(command.action); },
-      [&](const ParsedCommand& command, int position, ActionStatus acted) {
-        return ActOnElement(ctx, command.action, position, acted, result);
+      ctx.page, ctx.infoPane, line, /*trimProperty=*/true, kCommandLine,
+      [&](const Verb* verb, const ParsedCommand& command, int position, ActionStatus acted) {
+        return ActOnElement(ctx, verb, command.action, position, acted, result);
       });
   if (log && !step.message.empty()) ctx.log.WriteLog(step.message);
   return ToExecResult(step.outcome);

@@ -4,7 +4,7 @@
 
 #include "engine/info_pane.h"
 #include "engine/page.h"
-#include "log/activity_log.h"
+#include "log/log.h"
 
 // The result of ExecuteCommand.
 enum ExecResult {
@@ -13,12 +13,12 @@ enum ExecResult {
   EXEC_NOT_FOUND = 2,  // no element, or not of the kind the action needs
 };
 
-// What a command works on: the page, the information pane and the activity log (which writes
-// to the log pane).
+// What a command works on: the page, the information pane and the log (in the application the
+// activity log, which writes to the log pane).
 struct CommandContext {
   IPage& page;
   IInfoPane& infoPane;
-  CActivityLog& log;
+  ILog& log;
 };
 
 // Runs one command typed by the user: "click element", "select N", "set ... = value" or the

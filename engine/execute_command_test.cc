@@ -192,10 +192,11 @@ TEST_F(ExecuteCommandTest, PropertyActionReadsIntoResultAndPaneUntrimmed) {
   EXPECT_EQ(Execute("innerText that className = zl"), EXEC_DONE);
   EXPECT_EQ(result, " 势力任务 ");
   EXPECT_EQ(panes.info, " 势力任务 ");
+  // The property name must be the action's whole first word.
   EXPECT_EQ(Execute("classNameOf that tagName = SELECT"), EXEC_DONE);
-  EXPECT_EQ(result, "list");
-  EXPECT_EQ(Logged(),
-            (Messages{"innerText that className = zl", "classNameOf that tagName = SELECT"}));
+  EXPECT_EQ(result, "");
+  EXPECT_EQ(Logged(), (Messages{"innerText that className = zl",
+                                "classNameOf that tagName = SELECT", "No motion"}));
 }
 
 TEST_F(ExecuteCommandTest, APropertyReadIsWholeInTheResultAndCutInThePane) {

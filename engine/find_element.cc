@@ -11,29 +11,24 @@
 
 namespace {
 
-// The test that an operator names, found once per condition rather than once per element.
-enum class Test { kEqual, kDifferent, kHave, kNo, kAlways };
-
-Test TestOf(const std::string& op) {
-  if (op == "=") return Test::kEqual;
-  if (op == "!=") return Test::kDifferent;
-  if (op == "have") return Test::kHave;
-  if (op == "no") return Test::kNo;
-  return Test::kAlways;
+// The test that an operator names, found once per condition rather than once per element;
+// nullptr (an operator that is none of the four) always holds.
+const ConditionTest* TestOf(const std::string& op) {
+  const OperatorWord* word = FindOperator(op);
+  return word == nullptr ? nullptr : &word->test;
 }
 
-bool Holds(Test test, const std::string& text, const std::string& value) {
-  switch (test) {
-    case Test::kEqual:
+bool Holds(const ConditionTest* test, const std::string& text, const std::string& value) {
+  if (test == nullptr) return true;
+  switch (*test) {
+    case ConditionTest::kEqual:
       return text == value;
-    case Test::kDifferent:
+    case ConditionTest::kDifferent:
       return text != value;
-    case Test::kHave:
+    case ConditionTest::kHave:
       return FindText(text, value, 0) != -1;
-    case Test::kNo:
+    case ConditionTest::kNo:
       return FindText(text, value, 0) == -1;
-    case Test::kAlways:
-      break;
   }
   return true;
 }
@@ -72,7 +67,7 @@ struct Candidates {
 // joins the candidates' texts for the elements kept.
 void KeepPassing(const Condition& condition, bool trimProperty, std::vector<std::string>&& texts,
                  Candidates* candidates) {
-  const Test test = TestOf(condition.op);
+  const ConditionTest* test = TestOf(condition.op);
   std::vector<bool> keep(texts.size());
   for (std::size_t k = 0; k < texts.size(); ++k) {
     const std::string& text = texts[k];
@@ -264,7 +259,7 @@ bool TestCondition(const std::string& text, const std::string& op, const std::st
   return Holds(TestOf(op), text, value);
 }
 
-bool IsOperator(const std::string& op) { return TestOf(op) != Test::kAlways; }
+bool IsOperator(const std::string& op) { return FindOperator(op) != nullptr; }
 
 std::string FormatElementInfo(const ElementProperties& p) {
   std::string info;

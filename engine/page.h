@@ -1,12 +1,12 @@
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/parse_command.h"
+#include "engine/vocabulary.h"
 
 // How a call on the page ended.
 enum class PageStatus {
@@ -24,29 +24,6 @@ enum class ActionStatus {
   kNoOption,    // the drop-down list has no option of that number; it is left as it was
   kChanged,     // the element's texts are no longer those the search saw; nothing was done
   kUnanswered,  // the action was sent but the page did not answer in time: it may have been done
-};
-
-// A property text of an element as a search read it.
-struct SeenText {
-  std::string name;  // one of the eight property names
-  std::string text;
-};
-
-// What a command does to the element it finds, as a value, so that the page can do it in the
-// call that reads the element's properties.
-struct PageAction {
-  enum class Kind { kNone, kClick, kSelectIndex, kSetValue };
-  Kind kind = Kind::kNone;
-  long index = 0;     // of kSelectIndex
-  std::string value;  // of kSetValue
-  // The texts that the search read for the element: the action is done only while the element's
-  // texts are still the same (kChanged otherwise).
-  std::vector<SeenText> seen;
-};
-
-// The eight properties of an element that commands can test, as the page gives them.
-struct ElementProperties {
-  std::string id, className, title, tagName, innerText, outerText, innerHTML, outerHTML;
 };
 
 // The part of an element's box that lies inside the view, in view coordinates; empty when no
@@ -69,33 +46,6 @@ struct ElementState {
 struct ViewPoint {
   int x = 0, y = 0;
 };
-
-// One of the eight element properties that commands can test, read and show.
-struct PropertyField {
-  std::string_view name;
-  std::string ElementProperties::*member;
-};
-
-// In the order of the element information text (and of the property-reading actions).
-inline constexpr std::array<PropertyField, 8> kPropertyFields = {{
-    {"id", &ElementProperties::id},
-    {"className", &ElementProperties::className},
-    {"title", &ElementProperties::title},
-    {"tagName", &ElementProperties::tagName},
-    {"innerText", &ElementProperties::innerText},
-    {"outerText", &ElementProperties::outerText},
-    {"innerHTML", &ElementProperties::innerHTML},
-    {"outerHTML", &ElementProperties::outerHTML},
-}};
-
-// The field named exactly name, or nullptr when name is none of the eight. Defined here so that
-// code outside the engine library (the page bridge) can use it without linking that library.
-constexpr const PropertyField* FindPropertyField(std::string_view name) {
-  for (const PropertyField& field : kPropertyFields) {
-    if (field.name == name) return &field;
-  }
-  return nullptr;
-}
 
 // The loaded page as a search and its action see it. One operation (a search and its action, or
 // one inspection) works on one element list, taken by BeginOperation or BeginOperationReading

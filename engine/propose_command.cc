@@ -9,6 +9,7 @@
 #include "engine/page_operation.h"
 #include "engine/parse_command.h"
 #include "engine/text.h"
+#include "engine/vocabulary.h"
 
 namespace {
 
@@ -132,14 +133,19 @@ std::vector<std::vector<Condition>> FormsFor(const ElementProperties& properties
 // The action of a command for the element: the one its kind takes, then, if the rules allow it,
 // "click element".
 std::vector<std::string> ActionsFor(const ElementState& state, int ordinal, const Rules& rules) {
-  const std::string element = "element" + (ordinal > 0 ? std::to_string(ordinal) : "");
+  const std::string number = ordinal > 0 ? std::to_string(ordinal) : "";
+  const std::string element = "element" + number;
   std::vector<std::string> actions;
   if (state.kind == ElementState::Kind::kSelect) {
-    actions.push_back("select " + std::to_string(state.selectedIndex) + " " + element);
+    actions.push_back(std::string(VerbOfKind(VerbKind::kSelect).word) + " " +
+                      std::to_string(state.selectedIndex) + " " + element);
   } else if (state.kind == ElementState::Kind::kTextInput) {
-    actions.push_back("set " + element + " = [" + state.value + "]");
+    actions.push_back(std::string(VerbOfKind(VerbKind::kSet).word) + " " + element + " = [" +
+                      state.value + "]");
   }
-  if (actions.empty() || rules.clickFallback) actions.push_back("click " + element);
+  if (actions.empty() || rules.clickFallback) {
+    actions.push_back(std::string(VerbOfKind(VerbKind::kClick).word) + number);
+  }
   return actions;
 }
 

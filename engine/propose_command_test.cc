@@ -9,6 +9,7 @@
 #include "engine/find_element.h"
 #include "engine/page_operation.h"
 #include "engine/parse_command.h"
+#include "engine/vocabulary.h"
 #include "testing/memory_page.h"
 #include "testing/memory_panes.h"
 
@@ -169,6 +170,7 @@ TEST(ProposeCommandTest, EveryElementOfAPageWithRepeatsIsFoundByItsProposal) {
     const std::optional<std::string> line = ProposeFor(page, i);
     ASSERT_TRUE(line.has_value()) << i;
     EXPECT_EQ(FoundBy(page, *line), i) << *line;
+    EXPECT_NE(FindVerb(ParseCommand(*line).action, kProposal), nullptr) << *line;
   }
 }
 

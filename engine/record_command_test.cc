@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/parse_command.h"
 #include "engine/run_queued_command.h"
+#include "engine/vocabulary.h"
 #include "tasks/task_table.h"
 #include "testing/executor_world.h"
 
@@ -83,6 +85,8 @@ TEST(RecordCommandTest, ChangesComeOldestFirstAndTheFieldInFocusLast) {
                        "set element = [a]b] that className = note"};
   EXPECT_EQ(recorded.lines, expected);
   EXPECT_EQ(recorded.unwritten, 0);
+  for (const std::string& line : recorded.lines)
+    EXPECT_NE(FindVerb(ParseCommand(line).action, kRecorder), nullptr) << line;
 
   world.Replay(recorded.lines);
   EXPECT_EQ(world.page.elements[2].selectedIndex, 3);

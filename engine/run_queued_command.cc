@@ -1,15 +1,10 @@
 #include "engine/run_queued_command.h"
 
-#include <algorithm>
-
 #include "engine/command_steps.h"
 #include "engine/find_element.h"
 #include "engine/text.h"
 
 namespace {
-
-constexpr std::string_view kUpdateLevelWord = "update level";
-constexpr std::string_view kOk = "Ok";
 
 // The level in an element's title: the title trimmed, then, if it holds a blank, the text after
 // the first blank, trimmed again.
@@ -20,33 +15,30 @@ std::string LevelTextOf(const std::string& title) {
   return level;
 }
 
-// "update level %d": row N of tasks receives the level text of the element's title. A line
+// "update level %d": row N of levels receives the level text of the element's title. A line
 // without a row number of the table does nothing and logs nothing.
-StepResult UpdateLevelStep(IPage& page, CTaskTable& tasks, const std::string& action,
-                           int position) {
-  const std::optional<int> row = ScanInt(std::string_view(action).substr(kUpdateLevelWord.size()));
-  const int rowCount = std::min(tasks.m_nTaskCount, kMaxTasks);
-  if (!row || *row < 0 || *row >= rowCount) return {StepOutcome::kNotDone, {}};
+StepResult UpdateLevelStep(IPage& page, ILevelRows& levels, const Verb& verb,
+                           const std::string& action, int position) {
+  const std::optional<int> row = ScanInt(std::string_view(action).substr(verb.word.size()));
+  if (!row || *row < 0 || *row >= levels.LevelRowCount()) return {StepOutcome::kNotDone, {}};
   std::string title;
   PageStatus status = ReadElementProperty(page, position, "title", &title);
   if (status != PageStatus::kOk) return FailedReadStep(status);
-  tasks.m_tasks[*row].levelText = LevelTextOf(title);
-  return {StepOutcome::kDone, std::string(kOk)};
+  levels.SetLevelText(*row, LevelTextOf(title));
+  return {StepOutcome::kDone, std::string(verb.queuedMessage)};
 }
 
-StepResult ActOnElement(CommandContext& ctx, CTaskTable& tasks, const std::string& action,
-                        int position, ActionStatus acted) {
-  if (StartsWith(action, kClickWord)) return ClickStep(acted, kOk);
-  if (StartsWith(action, kSelectWord)) return SelectStep(acted, kOk);
-  if (StartsWith(action, kSetWord)) return SetStep(action, acted, kOk);
-  if (StartsWith(action, kUpdateLevelWord)) {
-    return UpdateLevelStep(ctx.page, tasks, action, position);
+StepResult ActOnElement(CommandContext& ctx, ILevelRows& levels, const Verb* verb,
+                        const std::string& action, int position, ActionStatus acted) {
+  if (verb == nullptr) return NoMotionStep();
+  if (verb->kind == VerbKind::kUpdateLevel) {
+    return UpdateLevelStep(ctx.page, levels, *verb, action, position);
   }
-  if (const PropertyField* field = PropertyActionOf(action)) {
+  if (verb->kind == VerbKind::kReadProperty) {
     std::string ignored;
-    return ReadPropertyStep(ctx.page, ctx.infoPane, position, *field, ignored);
+    return ReadPropertyStep(ctx.page, ctx.infoPane, position, *PropertyOfAction(action), ignored);
   }
-  return NoMotionStep();
+  return PageActionStep(*verb, action, acted, verb->queuedMessage);
 }
 
 LineOutcome ToLineOutcome(StepOutcome outcome) {
@@ -66,25 +58,23 @@ LineOutcome ToLineOutcome(StepOutcome outcome) {
 
 }  // namespace
 
-LineOutcome RunQueuedCommand(CommandContext& ctx, CTaskTable& tasks, std::string line) {
+LineOutcome RunQueuedCommand(CommandContext& ctx, ILevelRows& levels, std::string line) {
   ctx.log.WriteLog(line);
   const StepResult step = SearchAndAct(
-      ctx.page, ctx.infoPane, line, /*trimProperty=*/false,
-      [](const ParsedCommand& command) { return PageActionOf(command.action); },
-      [&](const ParsedCommand& command, int position, ActionStatus acted) {
-        return ActOnElement(ctx, tasks, command.action, position, acted);
+      ctx.page, ctx.infoPane, line, /*trimProperty=*/false, kQueue,
+      [&](const Verb* verb, const ParsedCommand& command, int position, ActionStatus acted) {
+        return ActOnElement(ctx, levels, verb, command.action, position, acted);
       });
   if (!step.message.empty()) ctx.log.WriteLog(step.message);
   return ToLineOutcome(step.outcome);
 }
 
 LineOutcome FindQueuedElement(CommandContext& ctx, const std::string& line) {
-  const StepResult step = SearchAndAct(
-      ctx.page, ctx.infoPane, line, /*trimProperty=*/false,
-      [](const ParsedCommand&) { return PageAction{}; },
-      [](const ParsedCommand&, int, ActionStatus) {
-        return StepResult{StepOutcome::kDone, {}};
-      });
+  const StepResult step =
+      SearchAndAct(ctx.page, ctx.infoPane, line, /*trimProperty=*/false, kQueueRunner,
+                   [](const Verb*, const ParsedCommand&, int, ActionStatus) {
+                     return StepResult{StepOutcome::kDone, {}};
+                   });
   if (step.outcome == StepOutcome::kUnreadable) {
     ctx.log.WriteLog(step.message);
     return LineOutcome::kOther;

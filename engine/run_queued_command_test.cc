@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/find_element.h"
+#include "tasks/task_table.h"
 #include "testing/executor_world.h"
 
 namespace {

@@ -4,12 +4,13 @@
 #include <string>
 
 #include "log/clock.h"
+#include "log/log.h"
 #include "log/log_pane.h"
 
 // The activity log: every call puts one timestamped line on top of the log pane and appends it
 // to the day's log file in moduleDir ("log" + date + ".log"). The file keeps the whole line, the
 // pane its first kMaxPaneChars characters. Failures are silent.
-class CActivityLog {
+class CActivityLog : public ILog {
  public:
   static constexpr int kMaxPaneLines = 100;
 
@@ -17,7 +18,7 @@ class CActivityLog {
   // current directory.
   CActivityLog(IClock& clock, ILogPane& pane, std::string moduleDir);
 
-  void WriteLog(std::string text);
+  void WriteLog(std::string text) override;
 
   // Also writes each line, ended by "\n", to out as it is made (nullptr: nowhere else).
   void EchoTo(std::ostream* out) { m_echo = out; }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/vocabulary.h"
+
 namespace {
 
 // A clock reading in seconds, or nullopt when there is none.
@@ -16,8 +18,8 @@ std::optional<std::time_t> SecondsOf(std::optional<std::tm> local) {
   return seconds;
 }
 
-constexpr std::string_view kWaitWord = "wait";
-constexpr std::string_view kWaitUntilWord = "wait until";
+constexpr std::string_view kWaitWord = VerbOfKind(VerbKind::kWait).word;
+constexpr std::string_view kWaitUntilWord = VerbOfKind(VerbKind::kWaitUntil).word;
 constexpr std::string_view kThatWord = "that ";
 
 constexpr std::string_view kMsgBadSeconds = "Bad wait: seconds must be 1 to 3600";
@@ -132,7 +134,7 @@ void CQueueRunner::PollWaitUntil(const std::string& line, std::string::size_type
   m_bRunning = false;
   if (found == LineOutcome::kDone) {
     m_pollsLeft = 0;
-    m_writeLog("Ok");
+    m_writeLog(std::string(VerbOfKind(VerbKind::kWaitUntil).queuedMessage));
     EndHeadLine(lineLength, LineOutcome::kDone);
   } else if (found == LineOutcome::kOther) {
     m_pollsLeft = 0;

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/line_outcome.h"
 #include "log/clock.h"
-#include "tasks/line_outcome.h"
 #include "tasks/timer.h"
 
 // Works off the pending-command queue, one line per tick of timer 0. A "wait" line pauses the

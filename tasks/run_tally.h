@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tasks/line_outcome.h"
+#include "engine/line_outcome.h"
 
 // The count of how the lines of a script run ended, and what the run reports on exit.
 class CRunTally {

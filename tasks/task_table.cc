@@ -1,5 +1,6 @@
 #include "tasks/task_table.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -76,4 +77,10 @@ void CTaskTable::AddBuiltInTasks() {
   m_nTaskCount = 0;
   for (const BuiltInTask& task : kBuiltInTasks)
     AddTask(UpgradeScript(task), task.group, CheckPattern(task));
+}
+
+int CTaskTable::LevelRowCount() const { return std::min(m_nTaskCount, kMaxTasks); }
+
+void CTaskTable::SetLevelText(int row, std::string level) {
+  m_tasks[row].levelText = std::move(level);
 }

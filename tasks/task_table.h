@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "engine/level_rows.h"
+
 // One row of the task table: an upgrade script and a check script in the command language
 // (lines ended by "\n"), a group number and the level text last recorded for the row.
 struct TaskEntry {
@@ -15,13 +17,17 @@ struct TaskEntry {
 constexpr int kMaxTasks = 1024;
 
 // The built-in automation tasks of the main window. Rows are only ever appended.
-class CTaskTable {
+class CTaskTable : public ILevelRows {
  public:
   // Appends a row; the check pattern's "%d" becomes the row's own index. A row beyond kMaxTasks
   // is dropped.
   void AddTask(std::string upgradeScript, int group, std::string checkPattern);
   // Sets the count to 0 and adds the 32 built-in rows.
   void AddBuiltInTasks();
+
+  // The rows in use: "update level N" records into row N's level text.
+  int LevelRowCount() const override;
+  void SetLevelText(int row, std::string level) override;
 
   std::array<TaskEntry, kMaxTasks> m_tasks;
   int m_nTaskCount = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/execute_command.h"
+#include "log/activity_log.h"
 #include "testing/fixed_clock.h"
 #include "testing/memory_page.h"
 #include "testing/memory_panes.h"
