@@ -41,7 +41,6 @@
 #include "bench/bench_page.h"
 #include "bench/floor_script.h"
 #include "bench/script_run.h"
-#include "browser/demo_server.h"
 #include "browser/explorer.h"
 #include "browser/json_reader.h"
 #include "browser/json_writer.h"
@@ -56,6 +55,7 @@
 #include "log/clock.h"
 #include "tasks/task_table.h"
 #include "testing/memory_panes.h"
+#include "testing/test_page_server.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -464,7 +464,7 @@ class CBench {
   GtkWidget* m_window;
   CExplorer m_explorer;
   CPageBridge m_page;
-  CDemoServer m_server;
+  CTestPageServer m_server;
   CTempDir m_logDir;
   CSystemClock m_clock;
   CMemoryPanes m_panes;
