@@ -26,3 +26,7 @@ velmora_test(json_writer_test LABEL unit SOURCES json_writer_test.cc LIBS velmor
 velmora_test(bridge_codec_test LABEL unit SOURCES bridge_codec_test.cc LIBS velmora_bridge_codec)
 velmora_test(cookie_file_test LABEL unit SOURCES cookie_file_test.cc LIBS velmora_cookie_file)
 velmora_test(glib_timer_test LABEL unit SOURCES glib_timer_test.cc LIBS velmora_glib_timer velmora_main_loop_wait)
+
+# The answer fuzzer (cmake/Fuzz.cmake): damaged and hostile page answers through the JSON reader
+# and the bridge codec; its seeds are in fuzz_corpus/.
+velmora_fuzzer(answer_fuzzer SOURCES answer_fuzzer.cc LIBS velmora_bridge_codec)
