@@ -41,7 +41,6 @@
 #include "bench/bench_page.h"
 #include "bench/floor_script.h"
 #include "bench/script_run.h"
-#include "browser/demo_server.h"
 #include "browser/explorer.h"
 #include "browser/json_reader.h"
 #include "browser/json_writer.h"
@@ -57,6 +56,7 @@
 #include "tasks/task_table.h"
 #include "testing/call_count.h"
 #include "testing/memory_panes.h"
+#include "testing/test_page_server.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -469,7 +469,7 @@ class CBench {
   CExplorer m_explorer;
   CPageBridge m_page;
   CCallCount m_calls;  // of m_page
-  CDemoServer m_server;
+  CTestPageServer m_server;
   CTempDir m_logDir;
   CSystemClock m_clock;
   CMemoryPanes m_panes;

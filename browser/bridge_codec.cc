@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -109,16 +110,19 @@ std::string PropertyList() {
 }
 
 // The texts of joined, split at each NUL; true when there are exactly count of them.
+// The NULs are counted first, so that a count far beyond the texts reserves nothing for them.
 bool SplitTexts(std::string_view joined, size_t count, std::vector<std::string>* texts) {
   if (count == 0) return joined.empty();
+  if (static_cast<size_t>(std::count(joined.begin(), joined.end(), '\0')) != count - 1) {
+    return false;
+  }
   texts->reserve(count);
   for (size_t start = 0;;) {
     const size_t end = joined.find('\0', start);
     texts->emplace_back(joined.substr(start, end - start));
-    if (end == std::string_view::npos || texts->size() > count) break;
+    if (end == std::string_view::npos) return true;
     start = end + 1;
   }
-  return texts->size() == count;
 }
 
 // The count texts of the table form: tableSize texts joined by NUL, a NUL, then width digits per
@@ -257,11 +261,14 @@ int32_t OptionNumber(long index) {
 ElementState StateOf(const JsonValue& answer) {
   ElementState state;
   const JsonValue* kind = answer.Find("kind");
-  const std::string_view kindText = kind != nullptr && kind->IsString() ? kind->text : "";
+  const std::string_view kindText =
+      kind != nullptr && kind->IsString() ? std::string_view(kind->text) : "";
   const JsonValue* index = answer.Find("index");
   const JsonValue* value = answer.Find("value");
+  // Every number of a smaller magnitude converts to a long; the page's own are -1 and up.
+  constexpr double kLongLimit = 0x1p63;
   if (kindText == KindName(ElementState::Kind::kSelect) && index != nullptr &&
-      index->kind == JsonValue::Kind::kNumber) {
+      index->kind == JsonValue::Kind::kNumber && std::fabs(index->number) < kLongLimit) {
     state.kind = ElementState::Kind::kSelect;
     state.selectedIndex = static_cast<long>(index->number);
   } else if (kindText == KindName(ElementState::Kind::kTextInput) && value != nullptr &&

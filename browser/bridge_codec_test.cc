@@ -90,6 +90,7 @@ TEST(BridgeCodecTest, RefusesDamagedAnswers) {
       {"fewer texts", ok + "a", 2},
       {"more texts", ok + "a\0b\0c"s, 2},
       {"texts for none", ok + "a", 0},
+      {"a count far beyond the texts", ok + "a\0b"s, 999999993},
       {"a place past the table", table + Places({0, 2}, 1), 2},
       {"a digit below the first", table + "\x1F ", 2},
       {"a digit past the last", table + "\x7F ", 2},
@@ -268,6 +269,35 @@ TEST(BridgeCodecTest, TakesTheEightTextsInTheOrderOfTheFields) {
   EXPECT_EQ(p.outerText, "ot");
   EXPECT_EQ(p.innerHTML, "ih");
   EXPECT_EQ(p.outerHTML, "oh");
+}
+
+TEST(BridgeCodecTest, TellsTheStateOfAPlacedElement) {
+  using Kind = ElementState::Kind;
+  const struct {
+    const char* answer;
+    Kind kind;
+    long selectedIndex;
+    const char* value;
+  } cases[] = {
+      {"{\"kind\":\"select\",\"index\":2}", Kind::kSelect, 2, ""},
+      {"{\"kind\":\"select\",\"index\":-1}", Kind::kSelect, -1, ""},
+      {"{\"kind\":\"text\",\"value\":\"张三\"}", Kind::kTextInput, 0, "张三"},
+      {"{\"kind\":\"select\",\"index\":\"2\"}", Kind::kOther, 0, ""},
+      {"{\"kind\":\"select\",\"index\":1e300}", Kind::kOther, 0, ""},
+      {"{\"kind\":\"select\",\"index\":-1e300}", Kind::kOther, 0, ""},
+      {"{\"kind\":\"text\",\"value\":3}", Kind::kOther, 0, ""},
+      {"{\"kind\":\"other\",\"index\":2,\"value\":\"v\"}", Kind::kOther, 0, ""},
+      {"{\"kind\":7,\"index\":2}", Kind::kOther, 0, ""},
+      {"{\"index\":2,\"value\":\"v\"}", Kind::kOther, 0, ""},
+  };
+  for (const auto& c : cases) {
+    JsonValue answer;
+    ASSERT_TRUE(ReadJson(c.answer, &answer)) << c.answer;
+    const ElementState state = StateOf(answer);
+    EXPECT_EQ(state.kind, c.kind) << c.answer;
+    EXPECT_EQ(state.selectedIndex, c.selectedIndex) << c.answer;
+    EXPECT_EQ(state.value, c.value) << c.answer;
+  }
 }
 
 }  // namespace

@@ -5,16 +5,16 @@
 
 #include <string>
 
-#include "browser/demo_server.h"
 #include "browser/explorer.h"
 #include "browser/main_loop_wait.h"
 #include "browser/page_bridge.h"
 #include "testing/call_count.h"
+#include "testing/test_page_server.h"
 
 // Only keeps a broken run from hanging; nothing here is a measured time.
 constexpr int kBrowserTestTimeoutMs = 30000;
 
-// A shown window holding the real browser wrapper, the project's server on loopback (demo game
+// A shown window holding the real browser wrapper, the test page server on loopback (demo game
 // and fixture pages) and the page bridge on the view.
 class BrowserTest : public ::testing::Test {
  protected:
@@ -61,6 +61,6 @@ class BrowserTest : public ::testing::Test {
   CExplorer m_explorer;
   CPageBridge m_page;
   CCallCount m_calls;  // of m_page
-  CDemoServer m_server;
+  CTestPageServer m_server;
   int m_loadsFinished = 0;
 };

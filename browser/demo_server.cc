@@ -1,24 +1,18 @@
 #include "browser/demo_server.h"
 
 #include <libsoup/soup.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
-#include <algorithm>
-#include <charconv>
-#include <optional>
 #include <string_view>
-#include <utility>
+#include <vector>
+
+#include "browser/soup_reply.h"
 
 std::string_view DemoResource(std::string_view path);
 
 namespace {
 
 constexpr char kSessionCookie[] = "velmora_session";
-constexpr char kHtml[] = "text/html; charset=utf-8";
 constexpr size_t kMaxPlayerName = 64;
-constexpr unsigned kMaxSlowDelayMs = 30000;
-constexpr unsigned kDefaultSlowDelayMs = 1000;
 constexpr int kFieldCount = 18;
 
 // One thing the player can upgrade. `cssClass` is empty for the faction task, whose element is
@@ -95,56 +89,10 @@ std::string FillTemplate(std::string_view tmpl, const std::map<std::string, std:
   return out;
 }
 
-std::string ContentTypeFor(std::string_view fileName) {
-  static const std::pair<std::string_view, std::string_view> kTypes[] = {
-      {".html", kHtml},
-      {".htm", kHtml},
-      {".css", "text/css; charset=utf-8"},
-      {".js", "text/javascript; charset=utf-8"},
-      {".json", "application/json"},
-      {".txt", "text/plain; charset=utf-8"},
-      {".svg", "image/svg+xml"},
-      {".png", "image/png"},
-      {".jpg", "image/jpeg"},
-      {".gif", "image/gif"},
-      {".ico", "image/x-icon"},
-  };
-  for (const auto& [extension, type] : kTypes) {
-    if (fileName.ends_with(extension)) return std::string(type);
-  }
-  return "application/octet-stream";
-}
-
-void Respond(SoupServerMessage* msg, unsigned status, const std::string& contentType,
-             std::string_view body) {
-  soup_server_message_set_status(msg, status, nullptr);
-  soup_server_message_set_response(msg, contentType.c_str(), SOUP_MEMORY_COPY, body.data(),
-                                   body.size());
-  // Levels change between two loads of the same address.
-  soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Cache-Control",
-                               "no-store");
-}
-
-void RespondError(SoupServerMessage* msg, unsigned status) {
-  const std::string reason = soup_status_get_phrase(status);
-  Respond(msg, status, kHtml, "<!DOCTYPE html><title>" + reason + "</title><p>" + reason + "</p>");
-}
-
 void Redirect(SoupServerMessage* msg, const char* location) {
   soup_server_message_set_redirect(msg, SOUP_STATUS_FOUND, location);
   soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Cache-Control",
                                "no-store");
-}
-
-std::string QueryValue(GHashTable* query, const char* key) {
-  const auto* value = query ? static_cast<const char*>(g_hash_table_lookup(query, key)) : nullptr;
-  return value ? value : "";
-}
-
-std::string HeaderValue(SoupServerMessage* msg, const char* name) {
-  const char* value =
-      soup_message_headers_get_one(soup_server_message_get_request_headers(msg), name);
-  return value ? value : "";
 }
 
 // The session cookie holds the user name percent-encoded (letters, digits and "-._~" stay), so it
@@ -224,34 +172,7 @@ std::string RenderItem(const Item& item, int level) {
          "</span></a>\n";
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-  gchar* contents = nullptr;
-  gsize length = 0;
-  if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr)) return std::nullopt;
-  std::string result(contents, length);
-  g_free(contents);
-  return result;
-}
-
-std::string RealPath(const std::string& path) {
-  char* resolved = realpath(path.c_str(), nullptr);
-  std::string result = resolved ? resolved : "";
-  free(resolved);
-  return result;
-}
-
-bool IsRegularFile(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 }  // namespace
-
-struct CDemoServer::LateReply {
-  CDemoServer* server;
-  SoupServerMessage* msg;
-  unsigned source = 0;
-};
 
 CDemoServer::CDemoServer() : m_server(soup_server_new("server-header", "velmora-demo", nullptr)) {
   for (const Item& item : Catalog()) m_levels[item.id] = item.startLevel;
@@ -259,7 +180,6 @@ CDemoServer::CDemoServer() : m_server(soup_server_new("server-header", "velmora-
 }
 
 CDemoServer::~CDemoServer() {
-  for (unsigned source : std::exchange(m_pendingReplies, {})) g_source_remove(source);
   soup_server_disconnect(m_server);
   g_object_unref(m_server);
 }
@@ -282,30 +202,9 @@ bool CDemoServer::Start() {
 
 std::string CDemoServer::BaseUrl() const { return m_strBaseUrl; }
 
-void CDemoServer::ServeDirectory(const std::string& urlPrefix, const std::string& dir) {
-  m_directories[urlPrefix.ends_with('/') ? urlPrefix : urlPrefix + "/"] = dir;
-}
-
-void CDemoServer::AddPage(const std::string& path, std::string contentType, std::string body,
-                          unsigned delayMs) {
-  m_pages[path] = {std::move(contentType), std::move(body), delayMs};
-}
-
 int CDemoServer::Level(const std::string& item) const {
   const auto found = m_levels.find(item);
   return found == m_levels.end() ? -1 : found->second;
-}
-
-std::vector<std::string> CDemoServer::RequestCookies(const std::string& path) const {
-  std::vector<std::string> cookies;
-  for (const DemoRequest& request : m_requests) {
-    if (request.path == path) cookies.push_back(request.cookie);
-  }
-  return cookies;
-}
-
-void CDemoServer::SetRequestObserver(std::function<void(const DemoRequest&)> observer) {
-  m_observer = std::move(observer);
 }
 
 void CDemoServer::OnRequest(SoupServer*, SoupServerMessage* msg, const char* path,
@@ -313,83 +212,11 @@ void CDemoServer::OnRequest(SoupServer*, SoupServerMessage* msg, const char* pat
   static_cast<CDemoServer*>(self)->HandleRequest(msg, path, query);
 }
 
+bool CDemoServer::ServeOther(SoupServerMessage*, const std::string&, GHashTable*) { return false; }
+
 void CDemoServer::HandleRequest(SoupServerMessage* msg, const std::string& path,
                                 GHashTable* query) {
-  RecordRequest(msg, path);
-  if (ServeAddedPage(msg, path) || ServeFromDirectory(msg, path)) return;
-  if (path == "/slow") return ServeSlowPage(msg, query);
-  HandleGame(msg, path, query);
-}
-
-void CDemoServer::RecordRequest(SoupServerMessage* msg, const std::string& path) {
-  m_requests.push_back({soup_server_message_get_method(msg), path, HeaderValue(msg, "Cookie")});
-  if (m_observer) m_observer(m_requests.back());
-}
-
-bool CDemoServer::ServeAddedPage(SoupServerMessage* msg, const std::string& path) {
-  const auto page = m_pages.find(path);
-  if (page == m_pages.end()) return false;
-  Respond(msg, SOUP_STATUS_OK, page->second.contentType, page->second.body);
-  if (page->second.delayMs > 0) SendLater(msg, page->second.delayMs);
-  return true;
-}
-
-// Files are looked up with the URL's relative path decoded; the result must stay a regular file
-// inside the directory after symbolic links are resolved. Longer prefixes sort after the shorter
-// ones they begin with, so walking backwards lets the longest matching prefix answer.
-bool CDemoServer::ServeFromDirectory(SoupServerMessage* msg, const std::string& path) {
-  for (auto entry = m_directories.rbegin(); entry != m_directories.rend(); ++entry) {
-    const auto& [prefix, dir] = *entry;
-    if (!path.starts_with(prefix)) continue;
-    char* decoded = g_uri_unescape_string(path.c_str() + prefix.size(), nullptr);
-    const std::string relative = decoded ? decoded : "..";
-    g_free(decoded);
-    const std::string root = RealPath(dir);
-    const std::string file = RealPath(root + "/" + relative);
-    std::optional<std::string> body;
-    if (relative.find("..") != std::string::npos || root.empty() ||
-        (!file.empty() && !file.starts_with(root + "/"))) {
-      RespondError(msg, SOUP_STATUS_FORBIDDEN);
-    } else if (IsRegularFile(file) && (body = ReadFile(file))) {
-      Respond(msg, SOUP_STATUS_OK, ContentTypeFor(file), *body);
-    } else {
-      RespondError(msg, SOUP_STATUS_NOT_FOUND);
-    }
-    return true;
-  }
-  return false;
-}
-
-void CDemoServer::ServeSlowPage(SoupServerMessage* msg, GHashTable* query) {
-  const std::string ms = QueryValue(query, "ms");
-  unsigned delayMs = kDefaultSlowDelayMs;
-  std::from_chars(ms.data(), ms.data() + ms.size(), delayMs);
-  Respond(msg, SOUP_STATUS_OK, kHtml,
-          "<!DOCTYPE html><title>slow</title><div id=\"slow\">slow page</div>");
-  SendLater(msg, std::min(delayMs, kMaxSlowDelayMs));
-}
-
-// The response is already set; the message is held back until the timeout lets it go.
-void CDemoServer::SendLater(SoupServerMessage* msg, unsigned delayMs) {
-  soup_server_message_pause(msg);
-  auto* reply = new LateReply{this, SOUP_SERVER_MESSAGE(g_object_ref(msg))};
-  reply->source = g_timeout_add_full(G_PRIORITY_DEFAULT, delayMs, &CDemoServer::OnLateReplyDue,
-                                     reply, &CDemoServer::FreeLateReply);
-  m_pendingReplies.push_back(reply->source);
-}
-
-int CDemoServer::OnLateReplyDue(void* data) {
-  auto* reply = static_cast<LateReply*>(data);
-  // Does nothing when the client has gone meanwhile.
-  soup_server_message_unpause(reply->msg);
-  std::erase(reply->server->m_pendingReplies, reply->source);
-  return G_SOURCE_REMOVE;
-}
-
-void CDemoServer::FreeLateReply(void* data) {
-  auto* reply = static_cast<LateReply*>(data);
-  g_object_unref(reply->msg);
-  delete reply;
+  if (!ServeOther(msg, path, query)) HandleGame(msg, path, query);
 }
 
 void CDemoServer::HandleGame(SoupServerMessage* msg, const std::string& path, GHashTable* query) {
@@ -409,13 +236,13 @@ void CDemoServer::HandleGame(SoupServerMessage* msg, const std::string& path, GH
 // A local demo: any acceptable user name logs in and the password is not checked.
 void CDemoServer::HandleLogin(SoupServerMessage* msg) {
   if (std::string_view(soup_server_message_get_method(msg)) != "POST") {
-    return Respond(msg, SOUP_STATUS_OK, kHtml, LoginPage(""));
+    return Respond(msg, SOUP_STATUS_OK, kHtmlType, LoginPage(""));
   }
   SoupMessageBody* request = soup_server_message_get_request_body(msg);
   const std::string body(request->data ? request->data : "", static_cast<size_t>(request->length));
   const std::string player = TrimmedFormField(body, "username");
   if (!IsAcceptablePlayer(player)) {
-    return Respond(msg, SOUP_STATUS_OK, kHtml, LoginPage("请输入用户名（最多 64 字节）。"));
+    return Respond(msg, SOUP_STATUS_OK, kHtmlType, LoginPage("请输入用户名（最多 64 字节）。"));
   }
   soup_message_headers_append(
       soup_server_message_get_response_headers(msg), "Set-Cookie",
@@ -442,5 +269,5 @@ void CDemoServer::ServeView(SoupServerMessage* msg, const std::string& path,
   const std::string page = FillTemplate(
       DemoResource("layout.html"),
       {{"heading", std::string(view.heading)}, {"player", EscapeHtml(player)}, {"view", fragment}});
-  Respond(msg, SOUP_STATUS_OK, kHtml, page);
+  Respond(msg, SOUP_STATUS_OK, kHtmlType, page);
 }

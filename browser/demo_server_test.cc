@@ -10,6 +10,8 @@
 #include <memory>
 #include <regex>
 
+#include "testing/test_page_server.h"
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -73,7 +75,9 @@ std::vector<std::string> AllTitles(const std::string& html) {
   return titles;
 }
 
-class DemoServerTest : public ::testing::Test {
+// A server of type Server on loopback and a client session for it.
+template <typename Server>
+class ServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_server.Start());
@@ -120,10 +124,15 @@ class DemoServerTest : public ::testing::Test {
     return setCookie.substr(0, setCookie.find(';'));
   }
 
-  CDemoServer m_server;
+  Server m_server;
   SoupSession* m_session = nullptr;
   std::vector<std::unique_ptr<Exchange>> m_exchanges;
 };
+
+// The game as the program ships it.
+using DemoServerTest = ServerTest<CDemoServer>;
+// The game with the test pages, the slow page and the request log on top.
+using TestPageServerTest = ServerTest<CTestPageServer>;
 
 TEST_F(DemoServerTest, GamePagesSendVisitorsWithoutValidSessionToLogin) {
   const std::string cookies[] = {"", "other=alice", "velmora_session=", "velmora_session=%zz",
@@ -246,7 +255,25 @@ TEST_F(DemoServerTest, UpgradeRaisesTheLevelShownInTheTitle) {
   EXPECT_EQ(m_server.Level("field18"), -1);
 }
 
-TEST_F(DemoServerTest, ServeDirectoryServesOnlyFilesInside) {
+TEST_F(DemoServerTest, ServesTheGameAndNothingElse) {
+  for (const char* path : {"/slow", "/slow?ms=1", "/fixtures/hello.html", "/hello.html"}) {
+    const Reply reply = Get(path);
+    EXPECT_EQ(reply.status, SOUP_STATUS_NOT_FOUND) << path;
+    EXPECT_THAT(reply.body, Not(HasSubstr("slow page"))) << path;
+  }
+}
+
+TEST_F(TestPageServerTest, AddedPagesComeFirstAndTheGameAnswersTheRest) {
+  m_server.AddPage("/city", "text/plain", "added city");
+  EXPECT_EQ(Get("/city").body, "added city");
+  EXPECT_EQ(Get("/resources").status, SOUP_STATUS_FOUND);
+  const std::string cookie = LogIn("username=alice");
+  EXPECT_EQ(cookie, "velmora_session=alice");
+  EXPECT_THAT(Get("/faction", cookie).body, HasSubstr("玩家：alice"));
+  EXPECT_EQ(Get("/nowhere").status, SOUP_STATUS_NOT_FOUND);
+}
+
+TEST_F(TestPageServerTest, ServeDirectoryServesOnlyFilesInside) {
   namespace fs = std::filesystem;
   const fs::path base =
       fs::temp_directory_path() / ("demo_server_test." + std::to_string(getpid()));
@@ -271,7 +298,7 @@ TEST_F(DemoServerTest, ServeDirectoryServesOnlyFilesInside) {
   fs::remove_all(base);
 }
 
-TEST_F(DemoServerTest, SlowPageAnswersAfterALaterQuickOne) {
+TEST_F(TestPageServerTest, SlowPageAnswersAfterALaterQuickOne) {
   m_server.AddPage("/slow-added", "text/html", "<p>late</p>", 500);
   m_server.AddPage("/quick", "text/plain", "quick");
   for (const char* slow : {"/slow-added", "/slow?ms=500"}) {
@@ -285,8 +312,8 @@ TEST_F(DemoServerTest, SlowPageAnswersAfterALaterQuickOne) {
   }
 }
 
-TEST_F(DemoServerTest, ServerGoneBeforeALateAnswerLeavesTheClientAnError) {
-  auto server = std::make_unique<CDemoServer>();
+TEST_F(TestPageServerTest, ServerGoneBeforeALateAnswerLeavesTheClientAnError) {
+  auto server = std::make_unique<CTestPageServer>();
   ASSERT_TRUE(server->Start());
   server->AddPage("/late", "text/plain", "late", 60000);
   SoupMessage* msg = soup_message_new("GET", (server->BaseUrl() + "late").c_str());
@@ -300,9 +327,9 @@ TEST_F(DemoServerTest, ServerGoneBeforeALateAnswerLeavesTheClientAnError) {
   g_object_unref(msg);
 }
 
-TEST_F(DemoServerTest, RequestLogKeepsTheCookieHeaderOfEachRequest) {
+TEST_F(TestPageServerTest, RequestLogKeepsTheCookieHeaderOfEachRequest) {
   std::vector<std::string> observed;
-  m_server.SetRequestObserver([&](const DemoRequest& request) {
+  m_server.SetRequestObserver([&](const ServedRequest& request) {
     observed.push_back(request.method + " " + request.path + " " + request.cookie);
   });
   Get("/", "velmora_session=bob");

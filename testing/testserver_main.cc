@@ -1,8 +1,8 @@
 // velmora-testserver [--fixtures DIR] [--request-log FILE]
 //
-// Serves the demo game on a free loopback port, and DIR under "/fixtures/". Prints the base URL
-// as one line on stdout and runs until SIGTERM or SIGINT. With --request-log, appends one line
-// per request to FILE: method, path and Cookie header, separated by tabs.
+// Serves the demo game on a free loopback port, with "/slow?ms=N" and DIR under "/fixtures/".
+// Prints the base URL as one line on stdout and runs until SIGTERM or SIGINT. With --request-log,
+// appends one line per request to FILE: method, path and Cookie header, separated by tabs.
 #include <glib-unix.h>
 #include <glib.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "browser/demo_server.h"
+#include "testing/test_page_server.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
   return true;
 }
 
-void AppendRequestLine(const std::string& file, const DemoRequest& request) {
+void AppendRequestLine(const std::string& file, const ServedRequest& request) {
   std::ofstream out(file, std::ios::app);
   out << request.method << '\t' << request.path << '\t' << request.cookie << '\n';
 }
@@ -54,10 +54,10 @@ int main(int argc, char** argv) {
     std::cerr << "usage: " << argv[0] << " [--fixtures DIR] [--request-log FILE]\n";
     return 2;
   }
-  CDemoServer server;
+  CTestPageServer server;
   if (!options.fixtures.empty()) server.ServeDirectory("/fixtures/", options.fixtures);
   if (!options.requestLog.empty()) {
-    server.SetRequestObserver([file = options.requestLog](const DemoRequest& request) {
+    server.SetRequestObserver([file = options.requestLog](const ServedRequest& request) {
       AppendRequestLine(file, request);
     });
   }
