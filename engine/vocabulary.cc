@@ -2,12 +2,21 @@
 
 namespace {
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether rest, the text after a numbered word, begins with a number as "%d" reads it there: a
+// digit, or a sign and a digit.
+bool BeginsWithNumber(std::string_view rest) {
+  if (!rest.empty() && (rest[0] == '-' || rest[0] == '+')) rest.remove_prefix(1);
+  return !rest.empty() && IsDigit(rest[0]);
+}
+
 // Whether action begins with word as a whole word (see FindVerb).
 bool BeginsWithWord(const Verb& verb, std::string_view action) {
   if (!action.starts_with(verb.word)) return false;
-  if (action.size() == verb.word.size()) return verb.alone;
-  const char next = action[verb.word.size()];
-  return next == ' ' || (verb.numbered && next >= '0' && next <= '9');
+  const std::string_view rest = action.substr(verb.word.size());
+  if (rest.empty()) return verb.alone;
+  return rest[0] == ' ' || (verb.numbered && BeginsWithNumber(rest));
 }
 
 bool Names(const Verb& verb, std::string_view action) {

@@ -111,7 +111,7 @@ struct Verb {
   // The words that begin the action; empty for the property read, whose word is the property's
   // name.
   std::string_view word;
-  bool numbered;  // a digit may follow the word at once ("click element2", "update level3")
+  bool numbered;  // a number may follow the word at once ("click element2", "update level-1")
   bool alone;     // the word with nothing after it names the verb; "select" needs its number
   PageAction::Kind action;
   std::string_view interactiveMessage;  // logged on success by the interactive executor
@@ -159,7 +159,8 @@ constexpr const Verb& VerbOfKind(VerbKind kind) {
 
 // The verb that action (a command's text before " that ") names among the verbs of context,
 // or nullptr. A word is matched whole: action is the word (for a verb that stands alone), or the
-// word followed by a blank, or, for a numbered verb, by a digit; the property read takes an action
+// word followed by a blank, or, for a numbered verb, by a number (a digit, or a sign and a digit,
+// as "%d" reads it); the property read takes an action
 // whose first word is a property name. Of two words that match ("wait", "wait until"), the longer
 // is taken.
 const Verb* FindVerb(std::string_view action, VerbContext context);

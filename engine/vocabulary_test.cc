@@ -35,7 +35,7 @@ std::optional<VerbKind> KindOf(const Verb* verb) {
 }
 
 // A word is matched whole: the word, the word and a blank, or, for a numbered word, the word and
-// a digit; a property read takes a property name as the whole first word.
+// a number; a property read takes a property name as the whole first word.
 TEST(Vocabulary, MatchesWholeWordsOnly) {
   constexpr auto kClick = VerbKind::kClick, kSelect = VerbKind::kSelect, kSet = VerbKind::kSet,
                  kRead = VerbKind::kReadProperty, kLevel = VerbKind::kUpdateLevel,
@@ -45,7 +45,9 @@ TEST(Vocabulary, MatchesWholeWordsOnly) {
       {"click element2", kClick, kClick, {}},
       {"click element 2", kClick, kClick, {}},
       {"click elements", {}, {}, {}},
-      {"click element-1", {}, {}, {}},
+      {"click element-1", kClick, kClick, {}},
+      {"click element+2", kClick, kClick, {}},
+      {"click element-", {}, {}, {}},
       {"click", {}, {}, {}},
       {"Click element", {}, {}, {}},
       {"select 2 element", kSelect, kSelect, {}},
