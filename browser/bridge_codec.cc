@@ -53,19 +53,21 @@ constexpr ActionWire kActionNames[] = {
     {PageAction::Kind::kSetValue, {"ACTION_SET_VALUE", "setValue"}},
 };
 
-// The statuses that the script answers; the action statuses among them with theirs.
+// The statuses that the script answers, with the action status and the call's page status that
+// each stands for.
 struct StatusWire {
   ActionStatus action;
+  PageStatus page;
   SharedName shared;
 };
 constexpr StatusWire kStatusNames[] = {
-    {ActionStatus::kDone, {"STATUS_OK", "ok"}},
-    {ActionStatus::kFailed, {"STATUS_FAILED", "failed"}},
-    {ActionStatus::kWrongKind, {"STATUS_WRONG_KIND", "wrongKind"}},
-    {ActionStatus::kNoOption, {"STATUS_NO_OPTION", "noOption"}},
-    {ActionStatus::kChanged, {"STATUS_CHANGED", "changed"}},
-    {ActionStatus::kFailed, {"STATUS_NO_DOCUMENT", "noDocument"}},
-    {ActionStatus::kFailed, {"STATUS_GONE", "gone"}},
+    {ActionStatus::kDone, PageStatus::kOk, {"STATUS_OK", "ok"}},
+    {ActionStatus::kFailed, PageStatus::kNoDocument, {"STATUS_FAILED", "failed"}},
+    {ActionStatus::kWrongKind, PageStatus::kNoDocument, {"STATUS_WRONG_KIND", "wrongKind"}},
+    {ActionStatus::kNoOption, PageStatus::kNoDocument, {"STATUS_NO_OPTION", "noOption"}},
+    {ActionStatus::kChanged, PageStatus::kNoDocument, {"STATUS_CHANGED", "changed"}},
+    {ActionStatus::kFailed, PageStatus::kNoDocument, {"STATUS_NO_DOCUMENT", "noDocument"}},
+    {ActionStatus::kFailed, PageStatus::kGone, {"STATUS_GONE", "gone"}},
 };
 
 // The kinds of element that an answer that places one tells.
@@ -231,6 +233,13 @@ ActionStatus ActionStatusOf(std::string_view status) {
     if (wire.shared.name == status) return wire.action;
   }
   return ActionStatus::kFailed;
+}
+
+PageStatus PageStatusOf(std::string_view status) {
+  for (const StatusWire& wire : kStatusNames) {
+    if (wire.shared.name == status) return wire.page;
+  }
+  return PageStatus::kNoDocument;
 }
 
 const char* ActionName(PageAction::Kind kind) {

@@ -58,6 +58,10 @@ ElementProperties PropertiesOf(std::vector<std::string>& texts);
 // The action status that the script's status text names (kFailed for any other).
 ActionStatus ActionStatusOf(std::string_view status);
 
+// The status of the call that the script's status text names: kOk, kGone for a list that is gone,
+// kNoDocument for any other.
+PageStatus PageStatusOf(std::string_view status);
+
 // The script's name of an action, or nullptr for none.
 const char* ActionName(PageAction::Kind kind);
 

@@ -144,6 +144,11 @@ TEST(BridgeCodecTest, NamesActionsAndOutcomesAsTheScriptDoes) {
   EXPECT_EQ(ActionStatusOf("changed"), ActionStatus::kChanged);
   EXPECT_EQ(ActionStatusOf("gone"), ActionStatus::kFailed);
   EXPECT_EQ(ActionStatusOf(""), ActionStatus::kFailed);
+  EXPECT_EQ(PageStatusOf("ok"), PageStatus::kOk);
+  EXPECT_EQ(PageStatusOf("gone"), PageStatus::kGone);
+  EXPECT_EQ(PageStatusOf("noDocument"), PageStatus::kNoDocument);
+  EXPECT_EQ(PageStatusOf("changed"), PageStatus::kNoDocument);
+  EXPECT_EQ(PageStatusOf("busy"), PageStatus::kNoDocument);
   EXPECT_EQ(OptionNumber(2), 2);
   EXPECT_EQ(OptionNumber(-5), -5);
   EXPECT_EQ(OptionNumber(4294967298L), -1);

@@ -186,7 +186,8 @@ PageStatus CPageBridge::TakeList(CArguments& arguments, JsonValue* answer,
   const Outcome outcome = Call(arguments, answer, joined);
   if (outcome == Outcome::kBusy) return PageStatus::kBusy;
   const std::optional<size_t> length = SizeOf(*answer, "count");
-  if (outcome != Outcome::kAnswered || StatusOf(*answer) != "ok" || !length) {
+  if (outcome != Outcome::kAnswered || PageStatusOf(StatusOf(*answer)) != PageStatus::kOk ||
+      !length) {
     return PageStatus::kNoDocument;
   }
   *count = static_cast<int>(*length);
@@ -346,10 +347,10 @@ PageStatus CPageBridge::ReadTexts(CArguments& arguments, std::optional<size_t> c
   const Outcome outcome = Call(arguments, &answer, &joined);
   if (outcome == Outcome::kBusy) return PageStatus::kBusy;
   if (outcome == Outcome::kFailed) return PageStatus::kNoDocument;
-  const std::string_view status = StatusOf(answer);
-  if (status == "gone") return PageStatus::kGone;
+  const PageStatus status = PageStatusOf(StatusOf(answer));
+  if (status == PageStatus::kGone) return status;
   if (!count) count = SizeOf(answer, "count");
-  if (status != "ok" || !count || !TakeTexts(answer, joined, *count, texts)) {
+  if (status != PageStatus::kOk || !count || !TakeTexts(answer, joined, *count, texts)) {
     texts->clear();
     return PageStatus::kNoDocument;
   }
