@@ -534,38 +534,18 @@ Gtk::Widget* CVelmoraDlg::DlgItem(int id) {
   }
 }
 
+// The text items are the two single-line edits and the two panes.
 std::string CVelmoraDlg::GetDlgItemText(int id) {
-  switch (id) {
-    case IDC_EDIT_URL:
-      return m_editUrl.get_text();
-    case IDC_EDIT_COMMAND:
-      return m_editCommand.get_text();
-    case IDC_EDIT_INFO:
-      return m_editInfo.GetText();
-    case IDC_EDIT_LOG:
-      return m_editLog.GetText();
-    default:
-      return {};
-  }
+  Gtk::Widget* item = DlgItem(id);
+  if (auto* entry = dynamic_cast<Gtk::Entry*>(item)) return entry->get_text();
+  if (auto* pane = dynamic_cast<CTextPane*>(item)) return pane->GetText();
+  return {};
 }
 
 void CVelmoraDlg::SetDlgItemText(int id, const std::string& text) {
-  switch (id) {
-    case IDC_EDIT_URL:
-      m_editUrl.set_text(text);
-      break;
-    case IDC_EDIT_COMMAND:
-      m_editCommand.set_text(text);
-      break;
-    case IDC_EDIT_INFO:
-      m_editInfo.SetText(text);
-      break;
-    case IDC_EDIT_LOG:
-      m_editLog.SetText(text);
-      break;
-    default:
-      break;
-  }
+  Gtk::Widget* item = DlgItem(id);
+  if (auto* entry = dynamic_cast<Gtk::Entry*>(item)) entry->set_text(text);
+  if (auto* pane = dynamic_cast<CTextPane*>(item)) pane->SetText(text);
 }
 
 Gtk::Widget* CVelmoraDlg::Child(WindowHandle window) {

@@ -42,12 +42,24 @@ struct SharedName {
   const char* name;
 };
 
-// The script's names of the page actions.
-struct ActionWire {
-  PageAction::Kind kind;
+// A value of this half and the script's name of it.
+template <typename Key>
+struct Wire {
+  Key key;
   SharedName shared;
 };
-constexpr ActionWire kActionNames[] = {
+
+// The script's name of key in table, or nullptr for none.
+template <typename Key, size_t N>
+const char* NameOf(const Wire<Key> (&table)[N], Key key) {
+  for (const Wire<Key>& wire : table) {
+    if (wire.key == key) return wire.shared.name;
+  }
+  return nullptr;
+}
+
+// The script's names of the page actions.
+constexpr Wire<PageAction::Kind> kActionNames[] = {
     {PageAction::Kind::kClick, {"ACTION_CLICK", "click"}},
     {PageAction::Kind::kSelectIndex, {"ACTION_SELECT", "select"}},
     {PageAction::Kind::kSetValue, {"ACTION_SET_VALUE", "setValue"}},
@@ -71,21 +83,17 @@ constexpr StatusWire kStatusNames[] = {
 };
 
 // The kinds of element that an answer that places one tells.
-struct KindWire {
-  ElementState::Kind kind;
-  SharedName shared;
-};
-constexpr KindWire kKindNames[] = {
+constexpr Wire<ElementState::Kind> kKindNames[] = {
     {ElementState::Kind::kSelect, {"KIND_SELECT", "select"}},
     {ElementState::Kind::kTextInput, {"KIND_TEXT", "text"}},
 };
 
-// The script's name of an element kind.
-std::string_view KindName(ElementState::Kind kind) {
-  for (const KindWire& wire : kKindNames) {
-    if (wire.kind == kind) return wire.shared.name;
+// The row of the script's status text, or nullptr for none.
+const StatusWire* StatusNamed(std::string_view status) {
+  for (const StatusWire& wire : kStatusNames) {
+    if (wire.shared.name == status) return &wire;
   }
-  return {};
+  return nullptr;
 }
 
 // "const NAME = 'name', ...;" of the shared names of table.
@@ -229,25 +237,16 @@ ElementProperties PropertiesOf(std::vector<std::string>& texts) {
 }
 
 ActionStatus ActionStatusOf(std::string_view status) {
-  for (const StatusWire& wire : kStatusNames) {
-    if (wire.shared.name == status) return wire.action;
-  }
-  return ActionStatus::kFailed;
+  const StatusWire* wire = StatusNamed(status);
+  return wire != nullptr ? wire->action : ActionStatus::kFailed;
 }
 
 PageStatus PageStatusOf(std::string_view status) {
-  for (const StatusWire& wire : kStatusNames) {
-    if (wire.shared.name == status) return wire.page;
-  }
-  return PageStatus::kNoDocument;
+  const StatusWire* wire = StatusNamed(status);
+  return wire != nullptr ? wire->page : PageStatus::kNoDocument;
 }
 
-const char* ActionName(PageAction::Kind kind) {
-  for (const ActionWire& wire : kActionNames) {
-    if (wire.kind == kind) return wire.shared.name;
-  }
-  return nullptr;
-}
+const char* ActionName(PageAction::Kind kind) { return NameOf(kActionNames, kind); }
 
 std::vector<std::string> SeenPairs(const std::vector<SeenText>& seen) {
   std::vector<std::string> pairs;
@@ -276,11 +275,11 @@ ElementState StateOf(const JsonValue& answer) {
   const JsonValue* value = answer.Find("value");
   // Every number of a smaller magnitude converts to a long; the page's own are -1 and up.
   constexpr double kLongLimit = 0x1p63;
-  if (kindText == KindName(ElementState::Kind::kSelect) && index != nullptr &&
+  if (kindText == NameOf(kKindNames, ElementState::Kind::kSelect) && index != nullptr &&
       index->kind == JsonValue::Kind::kNumber && std::fabs(index->number) < kLongLimit) {
     state.kind = ElementState::Kind::kSelect;
     state.selectedIndex = static_cast<long>(index->number);
-  } else if (kindText == KindName(ElementState::Kind::kTextInput) && value != nullptr &&
+  } else if (kindText == NameOf(kKindNames, ElementState::Kind::kTextInput) && value != nullptr &&
              value->IsString()) {
     state.kind = ElementState::Kind::kTextInput;
     state.value = value->text;

@@ -21,8 +21,7 @@ add_library(velmora_glib_timer STATIC glib_timer.cc)
 target_include_directories(velmora_glib_timer PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(velmora_glib_timer PUBLIC velmora_tasks PkgConfig::GLIB)
 
-velmora_test(json_reader_test LABEL unit SOURCES json_reader_test.cc LIBS velmora_json)
-velmora_test(json_writer_test LABEL unit SOURCES json_writer_test.cc LIBS velmora_json)
+velmora_unit_tests(json_reader_test json_writer_test LIBS velmora_json)
 velmora_test(bridge_codec_test LABEL unit SOURCES bridge_codec_test.cc LIBS velmora_bridge_codec)
 target_compile_definitions(bridge_codec_test PRIVATE
   VELMORA_BRIDGE_JS="${CMAKE_CURRENT_SOURCE_DIR}/bridge.js")

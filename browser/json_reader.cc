@@ -132,35 +132,36 @@ class CJsonParser {
   }
 
   bool ReadArray(JsonValue* value, int depth) {
-    if (depth > kMaxJsonDepth) return false;
-    value->kind = JsonValue::Kind::kArray;
-    ++m_pos;  // '['
-    SkipWhiteSpace();
-    if (Consume(']')) return true;
-    do {
-      SkipWhiteSpace();
-      if (!ReadValue(&value->items.emplace_back(), depth)) return false;
-      SkipWhiteSpace();
-    } while (Consume(','));
-    return Consume(']');
+    return ReadList(value, JsonValue::Kind::kArray, ']', depth,
+                    [&] { return ReadValue(&value->items.emplace_back(), depth); });
   }
 
   bool ReadObject(JsonValue* value, int depth) {
-    if (depth > kMaxJsonDepth) return false;
-    value->kind = JsonValue::Kind::kObject;
-    ++m_pos;  // '{'
-    SkipWhiteSpace();
-    if (Consume('}')) return true;
-    do {
-      SkipWhiteSpace();
+    return ReadList(value, JsonValue::Kind::kObject, '}', depth, [&] {
       if (Peek() != '"' || !ReadString(&value->keys.emplace_back())) return false;
       SkipWhiteSpace();
       if (!Consume(':')) return false;
       SkipWhiteSpace();
-      if (!ReadValue(&value->items.emplace_back(), depth)) return false;
+      return ReadValue(&value->items.emplace_back(), depth);
+    });
+  }
+
+  // An array's items or an object's members, from the opening character at the read position to
+  // close: each read by readItem, with white space around it, joined by ",".
+  template <typename ReadItem>
+  bool ReadList(JsonValue* value, JsonValue::Kind kind, char close, int depth,
+                const ReadItem& readItem) {
+    if (depth > kMaxJsonDepth) return false;
+    value->kind = kind;
+    ++m_pos;  // '[' or '{'
+    SkipWhiteSpace();
+    if (Consume(close)) return true;
+    do {
+      SkipWhiteSpace();
+      if (!readItem()) return false;
       SkipWhiteSpace();
     } while (Consume(','));
-    return Consume('}');
+    return Consume(close);
   }
 
   // Copies runs of plain characters whole, so that long texts are read quickly.
@@ -200,32 +201,16 @@ class CJsonParser {
     const char c = Peek();
     if (AtEnd()) return false;
     ++m_pos;
-    switch (c) {
-      case '"':
-      case '\\':
-      case '/':
-        out->push_back(c);
+    if (c == 'u') return ReadUnicodeEscape(out);
+    // Each escape letter, followed by the character it stands for.
+    static constexpr std::string_view kEscapes = "\"\"\\\\//b\bf\fn\nr\rt\t";
+    for (size_t i = 0; i < kEscapes.size(); i += 2) {
+      if (kEscapes[i] == c) {
+        out->push_back(kEscapes[i + 1]);
         return true;
-      case 'b':
-        out->push_back('\b');
-        return true;
-      case 'f':
-        out->push_back('\f');
-        return true;
-      case 'n':
-        out->push_back('\n');
-        return true;
-      case 'r':
-        out->push_back('\r');
-        return true;
-      case 't':
-        out->push_back('\t');
-        return true;
-      case 'u':
-        return ReadUnicodeEscape(out);
-      default:
-        return false;
+      }
     }
+    return false;
   }
 
   // After "\u": four hex digits, and for a high surrogate the "\uXXXX" of its low half if one

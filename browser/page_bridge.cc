@@ -179,18 +179,24 @@ int64_t CPageBridge::StartOperation() {
   return ++m_nOperationId;
 }
 
-PageStatus CPageBridge::TakeList(CArguments& arguments, JsonValue* answer,
-                                 std::optional<std::string>* joined, int* count) {
+// The answer of a call that took the operation's list, with the list's length.
+struct CPageBridge::TakenList {
+  JsonValue answer;
+  std::optional<std::string> joined;
+  int count = 0;
+};
+
+PageStatus CPageBridge::TakeList(CArguments& arguments, TakenList* list) {
   if (Busy()) return PageStatus::kBusy;
   if (!HasDocument()) return PageStatus::kNoDocument;
-  const Outcome outcome = Call(arguments, answer, joined);
+  const Outcome outcome = Call(arguments, &list->answer, &list->joined);
   if (outcome == Outcome::kBusy) return PageStatus::kBusy;
-  const std::optional<size_t> length = SizeOf(*answer, "count");
-  if (outcome != Outcome::kAnswered || PageStatusOf(StatusOf(*answer)) != PageStatus::kOk ||
+  const std::optional<size_t> length = SizeOf(list->answer, "count");
+  if (outcome != Outcome::kAnswered || PageStatusOf(StatusOf(list->answer)) != PageStatus::kOk ||
       !length) {
     return PageStatus::kNoDocument;
   }
-  *count = static_cast<int>(*length);
+  list->count = static_cast<int>(*length);
   return PageStatus::kOk;
 }
 
@@ -199,19 +205,17 @@ PageStatus CPageBridge::TakeList(CArguments& arguments, JsonValue* answer,
 PageStatus CPageBridge::BeginWith(CArguments& arguments, int* count,
                                   std::vector<std::string>* texts, bool* more) {
   *count = 0;
-  JsonValue answer;
-  std::optional<std::string> joined;
-  int length = 0;
-  const PageStatus status = TakeList(arguments, &answer, &joined, &length);
+  TakenList list;
+  const PageStatus status = TakeList(arguments, &list);
   if (status != PageStatus::kOk) return status;
-  const JsonValue* goesOn = answer.Find("more");
+  const JsonValue* goesOn = list.answer.Find("more");
   const bool moreKnown = goesOn != nullptr && goesOn->kind == JsonValue::Kind::kBoolean;
-  if ((texts != nullptr && !TakeTexts(answer, joined, length, texts)) ||
+  if ((texts != nullptr && !TakeTexts(list.answer, list.joined, list.count, texts)) ||
       (more != nullptr && !moreKnown)) {
     return PageStatus::kNoDocument;
   }
   if (more != nullptr) *more = goesOn->boolean;
-  *count = length;
+  *count = list.count;
   return PageStatus::kOk;
 }
 
@@ -283,23 +287,21 @@ PageStatus CPageBridge::BeginPlacing(CArguments& arguments, int* count, int* pos
   *count = 0;
   *position = -1;
   *state = ElementState();
-  JsonValue answer;
-  std::optional<std::string> joined;
-  int length = 0;
-  const PageStatus status = TakeList(arguments, &answer, &joined, &length);
+  TakenList list;
+  const PageStatus status = TakeList(arguments, &list);
   if (status != PageStatus::kOk) return status;
-  const JsonValue* at = answer.Find("position");
+  const JsonValue* at = list.answer.Find("position");
   if (at == nullptr || at->kind != JsonValue::Kind::kNumber) return PageStatus::kNoDocument;
-  *count = length;
-  *state = StateOf(answer);
+  *count = list.count;
+  *state = StateOf(list.answer);
   std::vector<std::string> texts;
   if (at->number < 0 || at->number >= *count ||
-      !TakeTexts(answer, joined, kPropertyFields.size(), &texts)) {
+      !TakeTexts(list.answer, list.joined, kPropertyFields.size(), &texts)) {
     return PageStatus::kOk;  // no element there, or none that the list holds
   }
   *position = static_cast<int>(at->number);
   m_lastReadAll = LastReadAll{m_nOperationId, *position, PropertiesOf(texts)};
-  KeepBox(answer);
+  KeepBox(list.answer);
   return PageStatus::kOk;
 }
 

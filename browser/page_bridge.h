@@ -118,9 +118,8 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
                std::optional<std::string>* joined = nullptr);
   void AwaitAskedNavigation();
   int64_t StartOperation();
-  // Takes the operation's list; count receives its length.
-  PageStatus TakeList(CArguments& arguments, JsonValue* answer, std::optional<std::string>* joined,
-                      int* count);
+  struct TakenList;  // the answer of a call that took the operation's list
+  PageStatus TakeList(CArguments& arguments, TakenList* list);
   // Takes the list with the element that the answer places in it, its position and its state.
   PageStatus BeginPlacing(CArguments& arguments, int* count, int* position, ElementState* state);
   PageStatus BeginWith(CArguments& arguments, int* count, std::vector<std::string>* texts,
