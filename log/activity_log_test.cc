@@ -172,6 +172,19 @@ TEST_F(ActivityLogTest, NoTimeGivesEmptyPieces) {
   EXPECT_EQ(ReadWholeFile(dir.Dir() + "log.log"), "\tOk\n");
 }
 
+// The pane's line limit looks for breaks from byte 2 on: without a time, a message that begins
+// with a break puts it at byte 1, where it is not counted, so the pane keeps one line more.
+TEST_F(ActivityLogTest, TheLineLimitCountsBreaksFromByteTwo) {
+  clock.now.reset();
+  for (int i = 0; i < 120; ++i) panes.log += "u" + std::to_string(i) + "\r\n";
+  log.WriteLog("\r\nOk");
+  const std::vector<std::string> lines = PaneLines();
+  ASSERT_EQ(lines.size(), 101u);
+  EXPECT_EQ(lines[0], "\t");
+  EXPECT_EQ(lines[1], "Ok");
+  EXPECT_EQ(lines.back(), "u98");
+}
+
 // Echoed lines are the file's records, in the order made, also when the file cannot be written.
 TEST_F(ActivityLogTest, EchoGetsEachLineAsItIsMade) {
   std::ostringstream echo;
