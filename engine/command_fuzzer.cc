@@ -294,13 +294,17 @@ std::vector<int> ActedOn(const CMemoryPage& page) {
 }
 
 // The message of a line that cannot be read, found the plain way: a line with " that " whose
-// conditions hold an operator that is none of the four, or more conditions than are read. Empty
-// for a line that can be read.
+// conditions hold an operator that is none of the four or a property that is none of the eight,
+// more conditions than are read, or a last word "AND". Empty for a line that can be read.
 std::string Refusal(const std::string& line, const ParsedCommand& parsed) {
   if (ReferenceFind(line, " that ", 0) == -1) return {};
+  const std::string_view written(line.data(), line.find_last_not_of(' ') + 1);
+  Require(parsed.trailingJoiner.ends_with(" AND") == written.ends_with(" AND"));
+  if (!parsed.trailingJoiner.empty()) return "Bad condition: " + parsed.trailingJoiner;
   for (int i = 0; i < parsed.conditionCount; ++i) {
-    const std::string& op = parsed.conditions[i].op;
-    if (FindOperator(op) == nullptr) return "Bad condition: " + parsed.conditions[i].text;
+    const Condition& c = parsed.conditions[i];
+    if (FindOperator(c.op) == nullptr || FindPropertyField(c.property) == nullptr)
+      return "Bad condition: " + c.text;
   }
   return parsed.conditionsCut ? "Too many conditions: at most 10" : "";
 }

@@ -19,11 +19,14 @@ int SelectIndexOf(const Verb& verb, const std::string& action) {
 // " that " has none of its own to read.
 std::string UnreadableConditions(const ParsedCommand& command) {
   if (!command.hasThat) return {};
+  if (!command.trailingJoiner.empty()) return "Bad condition: " + command.trailingJoiner;
   // A condition without its blanks makes the parser start over at the line's beginning, where
   // it reads its slots until they are used up: the bad condition is the one to report.
   for (int i = 0; i < command.conditionCount; ++i) {
     const Condition& condition = command.conditions[i];
-    if (!IsOperator(condition.op)) return "Bad condition: " + condition.text;
+    // Property names are matched exactly: "classname" names no property.
+    if (!IsOperator(condition.op) || FindPropertyField(condition.property) == nullptr)
+      return "Bad condition: " + condition.text;
   }
   if (command.conditionsCut) {
     return "Too many conditions: at most " + std::to_string(kMaxConditions);

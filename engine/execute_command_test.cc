@@ -127,7 +127,8 @@ TEST_F(ExecuteCommandTest, SelectWithElementOrdinalReadsNoOptionNumber) {
   EXPECT_FALSE(page.elements[1].selectedIndex.has_value());
 }
 
-// A condition whose operator is no operator word, or a command with more conditions than are
+// A condition whose operator is no operator word or whose property is no property name (case
+// counts), a last "AND" with no condition after it, or a command with more conditions than are
 // read, does nothing to the page, busy or not: one message says why, before any search.
 TEST(ExecuteCommandUnreadableTest, ACommandThatCannotBeReadAsksThePageNothing) {
   std::string eleven = "click element that className = zl";
@@ -143,6 +144,10 @@ TEST(ExecuteCommandUnreadableTest, ACommandThatCannotBeReadAsksThePageNothing) {
       {"click element that  id = x", "Bad condition:  id = x"},
       {"click element that className = zl AND tagName == DIV", "Bad condition: tagName == DIV"},
       {"click element that className = zl AND tagName HAVE DIV", "Bad condition: tagName HAVE DIV"},
+      {"click element that classname = zl", "Bad condition: classname = zl"},
+      {"click element that className = zl AND ID = x", "Bad condition: ID = x"},
+      {"click element that id = username AND", "Bad condition: id = username AND"},
+      {"click element that id = username AND  ", "Bad condition: id = username AND"},
       {eleven, "Too many conditions: at most 10"},
   };
   for (const auto& c : cases) {

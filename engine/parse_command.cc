@@ -1,5 +1,7 @@
 #include "engine/parse_command.h"
 
+#include <algorithm>
+
 #include "engine/text.h"
 
 namespace {
@@ -39,6 +41,21 @@ int ReadOrdinal(const std::string& action) {
   return ScanInt(std::string_view(action).substr(q + kElement.size())).value_or(0);
 }
 
+// The condition written before a last word "AND" of line, with that "AND"; empty for a line
+// whose last word (blanks at its end aside) is another. The condition starts after the "AND "
+// before it or after " that " (at conditionsStart).
+std::string TrailingJoiner(const std::string& line, size_t conditionsStart) {
+  std::string written = line.substr(0, line.find_last_not_of(' ') + 1);
+  constexpr std::string_view kLastJoiner = " AND";
+  if (!written.ends_with(kLastJoiner) || written.size() < conditionsStart) return {};
+  written.resize(written.size() - kLastJoiner.size());
+  const size_t joiner = written.rfind(kAnd);
+  const size_t start = joiner == std::string::npos || joiner < conditionsStart
+                           ? conditionsStart
+                           : joiner + kAnd.size();
+  return TrimBlanks(written.substr(std::min(start, written.size()))) + std::string(kLastJoiner);
+}
+
 }  // namespace
 
 ParsedCommand ParseCommand(const std::string& line) {
@@ -54,6 +71,7 @@ ParsedCommand ParseCommand(const std::string& line) {
     ++parsed.conditionCount;
   }
   parsed.conditionsCut = s < length;
+  if (parsed.hasThat) parsed.trailingJoiner = TrailingJoiner(line, p + kThat.size());
   parsed.ordinal = ReadOrdinal(parsed.action);
   return parsed;
 }

@@ -21,6 +21,9 @@ struct ParsedCommand {
   int conditionCount = 0;      // slots visited, from 0 upward
   bool hasThat = false;        // the line holds " that "
   bool conditionsCut = false;  // text follows the last condition that a slot could take
+  // The last condition and its "AND", when the line's last word is that joiner with no
+  // condition after it; else empty.
+  std::string trailingJoiner;
 };
 
 // Splits a command line into action, ordinal and up to kMaxConditions conditions. Never fails:

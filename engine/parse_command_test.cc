@@ -5,6 +5,7 @@
 #include <array>
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -65,7 +66,8 @@ TEST(ParseCommandTest, SplitsLines) {
       {"click element that id =   x  ", "click element", 0, {{"id", "=", "x"}}},
       // Tabs are no blanks.
       {"click element that id = \tx\t", "click element", 0, {{"id", "=", "\tx\t"}}},
-      // "AND " wherever it stands; "and " and a final "AND" are value text.
+      // "AND " wherever it stands; "and " and a final "AND" are value text (a final "AND" makes
+      // the line unreadable: see below).
       {"click element that title = BRAND id = x",
        "click element",
        0,
@@ -104,6 +106,25 @@ TEST(ParseCommandTest, SplitsLines) {
       const Condition& unused = parsed.conditions[i];
       EXPECT_TRUE(unused.property.empty() && unused.op.empty() && unused.value.empty()) << i;
     }
+  }
+}
+
+// A last word "AND" joins no condition: the parser keeps the condition before it, as written.
+TEST(ParseCommandTest, ALastJoinerNamesTheConditionBeforeIt) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"click element that id = username AND", "id = username AND"},
+      {"click element that id = username AND   ", "id = username AND"},
+      {"click element that id = a AND title = b AND ", "title = b AND"},
+      {"click element that title = BRAND x AND", "x AND"},
+      {"click element that AND", " AND"},
+      {"click element that title = XAND", ""},
+      {"click element that title = BRAND ", ""},
+      {"click element that title = a and", ""},
+      {"click AND", ""},
+  };
+  for (const auto& [line, joiner] : cases) {
+    SCOPED_TRACE("line '" + line + "'");
+    EXPECT_EQ(ParseCommand(line).trailingJoiner, joiner);
   }
 }
 

@@ -68,6 +68,8 @@ TEST(RunQueuedCommandOutcomeTest, EachVerbLogsTheLineAndItsOutcome) {
       {"set element that className = name", kOther, {"No dest value"}},
       {"set element = x that className = nothing", kNotFound, {"Element not found"}},
       {"set element = x that className ~ name", kNotFound, {"Bad condition: className ~ name"}},
+      {"set element = x that classname = name", kNotFound, {"Bad condition: classname = name"}},
+      {"click element that className = zy AND ", kNotFound, {"Bad condition: className = zy AND"}},
       {"innerText that className = zy", kDone, {}},
       {"outerHTML that className = nothing", kNotFound, {"Element not found"}},
       {"title that id != x AND className=name", kNotFound, {"Bad condition: className=name"}},
