@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <unordered_set>
 
 #include "engine/text.h"
 #include "files/read_file.h"
@@ -61,6 +63,15 @@ bool SplitCommands(const std::string& text, std::vector<std::string>* commands,
   return true;
 }
 
+// Drops every command that a newer copy of it follows, keeping the order of the rest.
+void KeepNewestCopies(std::vector<std::string>* commands) {
+  std::unordered_set<std::string> seen;
+  std::vector<std::string> kept;
+  for (auto it = commands->rbegin(); it != commands->rend(); ++it)
+    if (seen.insert(*it).second) kept.push_back(std::move(*it));
+  commands->assign(std::make_move_iterator(kept.rbegin()), std::make_move_iterator(kept.rend()));
+}
+
 }  // namespace
 
 bool CCommandHistory::Add(const std::string& line) {
@@ -68,6 +79,8 @@ bool CCommandHistory::Add(const std::string& line) {
   if (line.empty() || line.size() > kMaxCommandBytes) return false;
   if (line.find_first_of("\r\n") != std::string::npos) return false;
   if (!m_commands.empty() && m_commands.back() == line) return false;
+  // A command run again moves to the newest place.
+  std::erase(m_commands, line);
   m_commands.push_back(line);
   if (m_commands.size() > kMaxCommands)
     m_commands.erase(m_commands.begin(), m_commands.end() - kMaxCommands);
@@ -87,7 +100,9 @@ std::optional<std::string> CCommandHistory::Newer() {
   return m_nWalk == m_commands.size() ? m_strTyped : m_commands[m_nWalk];
 }
 
+// Each command once, at the place of its newest copy, as Add would have left them.
 void CCommandHistory::SetCommands(std::vector<std::string> commands) {
+  KeepNewestCopies(&commands);
   if (commands.size() > kMaxCommands)
     commands.erase(commands.begin(), commands.end() - kMaxCommands);
   m_commands = std::move(commands);

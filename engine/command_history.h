@@ -13,10 +13,10 @@ class CCommandHistory {
   // The longest command kept, in bytes; the history file holds no longer line.
   static constexpr size_t kMaxCommandBytes = 4096;
 
-  // Adds a command that was run and ends the walk. Not added: an empty line, a repeat of the
-  // newest command, and a line that the file could not hold as one line (a line break in it,
-  // or longer than kMaxCommandBytes). The oldest commands go beyond kMaxCommands. True when
-  // the commands changed.
+  // Adds a command that was run and ends the walk; a command kept before moves to the newest
+  // place. Not added: an empty line, a repeat of the newest command, and a line that the file could
+  // not hold as one line (a line break in it, or longer than kMaxCommandBytes). The oldest commands
+  // go beyond kMaxCommands. True when the commands changed.
   bool Add(const std::string& line);
 
   // One step of the walk. typed is the command line's text, kept when the walk begins. None
@@ -25,7 +25,8 @@ class CCommandHistory {
   std::optional<std::string> Newer();
 
   const std::vector<std::string>& Commands() const { return m_commands; }
-  // Puts commands (oldest first) in place of the history, keeping the newest kMaxCommands.
+  // Puts commands (oldest first) in place of the history, each once at its newest place,
+  // keeping the newest kMaxCommands.
   void SetCommands(std::vector<std::string> commands);
 
  private:

@@ -55,19 +55,20 @@ TEST(CommandHistory, UpGoesToOlderCommandsAndDownPastTheNewestGivesBackWhatWasTy
   EXPECT_EQ(line.text, "third");
 }
 
-TEST(CommandHistory, KeepsWhatCanBeOneLineOfTheFileWithoutARepeatOfTheNewest) {
+TEST(CommandHistory, KeepsWhatCanBeOneLineOfTheFileEachCommandOnce) {
   CCommandHistory history;
   EXPECT_TRUE(history.Add("click element that id = a"));
   EXPECT_FALSE(history.Add("click element that id = a"));
   EXPECT_TRUE(history.Add("click element that id = b"));
-  EXPECT_TRUE(history.Add("click element that id = a"));  // a repeat of an older one is added
+  EXPECT_TRUE(history.Add("click element that id = a"));  // an older one moves to the newest
   EXPECT_FALSE(history.Add(""));
   EXPECT_FALSE(history.Add("two\nlines"));
   EXPECT_FALSE(history.Add("carriage\rreturn"));
   EXPECT_FALSE(history.Add(std::string(CCommandHistory::kMaxCommandBytes + 1, 'x')));
   EXPECT_TRUE(history.Add(std::string(CCommandHistory::kMaxCommandBytes, 'x')));
-  EXPECT_EQ(history.Commands().size(), 4u);
-  EXPECT_EQ(history.Commands()[2], "click element that id = a");
+  EXPECT_EQ(history.Commands(),
+            (std::vector<std::string>{"click element that id = b", "click element that id = a",
+                                      std::string(CCommandHistory::kMaxCommandBytes, 'x')}));
 }
 
 TEST(CommandHistory, KeepsTheNewestThousandCommands) {
@@ -142,8 +143,9 @@ TEST_F(HistoryFileTest, AMissingFileIsAnEmptyHistory) {
 TEST_F(HistoryFileTest, ReadsTheFileAsItComesKeepingTheNewestThousandLines) {
   const std::pair<std::string, std::vector<std::string>> cases[] = {
       {"a\nb\n", {"a", "b"}},
-      {"a\nb", {"a", "b"}},        // the last line without its end
-      {"a\n\n\nb\n", {"a", "b"}},  // empty lines are no commands
+      {"a\nb", {"a", "b"}},                  // the last line without its end
+      {"a\n\n\nb\n", {"a", "b"}},            // empty lines are no commands
+      {"a\nb\na\nc\nb\n", {"a", "c", "b"}},  // each command once, at its newest place
       {"", {}},
       {std::string(CCommandHistory::kMaxCommandBytes, 'x') + "\n",
        {std::string(CCommandHistory::kMaxCommandBytes, 'x')}},
