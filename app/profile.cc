@@ -46,10 +46,16 @@ int MakeDirectories(const std::string& dir) {
   }
 }
 
+bool HoldsBuildTreeMarker(const std::string& dir) {
+  struct stat st {};
+  return stat((dir + kBuildTreeMarker).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
 ProfilePlaces SystemProfilePlaces() {
-  return ProfilePlaces{GetModuleDir(), Env("XDG_DATA_HOME"), Env("HOME"), CanWriteIn};
+  return ProfilePlaces{GetModuleDir(), Env("XDG_DATA_HOME"), Env("HOME"), CanWriteIn,
+                       HoldsBuildTreeMarker};
 }
 
 std::optional<std::string> ChooseProfileDir(const std::optional<std::string>& given,
@@ -59,13 +65,13 @@ std::optional<std::string> ChooseProfileDir(const std::optional<std::string>& gi
     *error = "velmora: option --profile needs a directory";
     return std::nullopt;
   }
-  if (places.writable(places.exeDir)) return places.exeDir;
+  // Only the build tree (./run) keeps its files beside the program; an installed copy that
+  // could write there would mix a user's cookie into its bin directory.
+  if (places.buildTree(places.exeDir) && places.writable(places.exeDir)) return places.exeDir;
   // A relative $XDG_DATA_HOME is not to be used.
   if (places.dataHome.starts_with('/')) return WithSeparator(places.dataHome) + "velmora/";
   if (!places.home.empty()) return WithSeparator(places.home) + ".local/share/velmora/";
-  *error =
-      "velmora: no profile directory: the program's directory cannot be written and HOME is not "
-      "set; name one with --profile DIR";
+  *error = "velmora: no profile directory: HOME is not set; name one with --profile DIR";
   return std::nullopt;
 }
 

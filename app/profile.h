@@ -15,16 +15,21 @@ struct ProfilePlaces {
   std::string home;      // $HOME, or empty
   // Whether files can be created in the directory ("" is the current directory).
   std::function<bool(const std::string& dir)> writable;
+  // Whether the directory is a build tree: it holds kBuildTreeMarker, which the build writes
+  // beside the program it makes and which no installation copies.
+  std::function<bool(const std::string& dir)> buildTree;
 };
+
+constexpr const char* kBuildTreeMarker = "velmora-build-tree";
 
 // The places of this process: GetModuleDir(), the environment and the file system.
 ProfilePlaces SystemProfilePlaces();
 
 // The profile directory with its trailing '/': the given directory (--profile) when there is
-// one; else the executable's directory where it can be written (an empty one is the current
-// directory), else $XDG_DATA_HOME/velmora/ with an absolute $XDG_DATA_HOME, else
-// $HOME/.local/share/velmora/. None, with a one-line message in error, when the given
-// directory is empty or no place is left.
+// one; else the executable's directory when it is a build tree that can be written (an empty
+// one is the current directory); else (an installed program) $XDG_DATA_HOME/velmora/ with an
+// absolute $XDG_DATA_HOME, else $HOME/.local/share/velmora/. None, with a one-line message in
+// error, when the given directory is empty or no place is left.
 std::optional<std::string> ChooseProfileDir(const std::optional<std::string>& given,
                                             const ProfilePlaces& places, std::string* error);
 

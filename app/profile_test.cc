@@ -12,41 +12,48 @@
 
 namespace {
 
-TEST(ChooseProfileDir, TakesTheGivenDirThenTheProgramsDirThenTheUsersDataDir) {
+TEST(ChooseProfileDir, TakesTheGivenDirThenTheBuildTreeThenTheUsersDataDir) {
   struct Case {
     const char* what;
     std::optional<std::string> given;
-    bool exeDirWritable;
+    bool buildTree, exeDirWritable;
     std::string dataHome, home;
     std::optional<std::string> chosen;
   };
   const Case cases[] = {
-      {"given", "/srv/alice", true, "/data", "/home/u", "/srv/alice/"},
-      {"given with its separator", "rel/bob/", false, "", "", "rel/bob/"},
-      {"given empty", "", true, "/data", "/home/u", std::nullopt},
-      {"beside the program", std::nullopt, true, "/data", "/home/u", "/opt/velmora/"},
-      {"installed", std::nullopt, false, "/data/", "/home/u", "/data/velmora/"},
-      {"installed, relative data dir", std::nullopt, false, "data", "/home/u",
+      {"given", "/srv/alice", true, true, "/data", "/home/u", "/srv/alice/"},
+      {"given with its separator", "rel/bob/", false, false, "", "", "rel/bob/"},
+      {"given empty", "", true, true, "/data", "/home/u", std::nullopt},
+      {"the build tree", std::nullopt, true, true, "/data", "/home/u", "/opt/velmora/"},
+      {"a build tree that cannot be written", std::nullopt, true, false, "/data/", "/home/u",
+       "/data/velmora/"},
+      {"installed where it can write", std::nullopt, false, true, "/data/", "/home/u",
+       "/data/velmora/"},
+      {"installed", std::nullopt, false, false, "/data/", "/home/u", "/data/velmora/"},
+      {"installed, relative data dir", std::nullopt, false, false, "data", "/home/u",
        "/home/u/.local/share/velmora/"},
-      {"installed, no data dir", std::nullopt, false, "", "/home/u/",
+      {"installed, no data dir", std::nullopt, false, false, "", "/home/u/",
        "/home/u/.local/share/velmora/"},
-      {"installed, no home", std::nullopt, false, "", "", std::nullopt},
+      {"installed, no home", std::nullopt, false, true, "", "", std::nullopt},
   };
   for (const Case& c : cases) {
-    std::string asked;
-    const ProfilePlaces places{"/opt/velmora/", c.dataHome, c.home, [&](const std::string& dir) {
-                                 asked = dir;
-                                 return c.exeDirWritable;
-                               }};
+    const ProfilePlaces places{
+        "/opt/velmora/", c.dataHome, c.home,
+        [&](const std::string& dir) { return dir == "/opt/velmora/" && c.exeDirWritable; },
+        [&](const std::string& dir) { return dir == "/opt/velmora/" && c.buildTree; }};
     std::string error;
     EXPECT_EQ(ChooseProfileDir(c.given, places, &error), c.chosen) << c.what;
-    if (!c.given) {
-      EXPECT_EQ(asked, "/opt/velmora/") << c.what;
-    }
     if (c.chosen) continue;
     EXPECT_TRUE(error.starts_with("velmora: ")) << c.what << ": " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << c.what;
   }
+}
+
+// The build writes the marker beside the program it makes; the installed copy has none.
+TEST(ChooseProfileDir, TheBuiltProgramsDirectoryIsABuildTree) {
+  EXPECT_TRUE(SystemProfilePlaces().buildTree(VELMORA_BUILD_DIR "/"));
+  CTempDir installed;
+  EXPECT_FALSE(SystemProfilePlaces().buildTree(installed.Path().string() + "/"));
 }
 
 class ProfileTest : public ::testing::Test {

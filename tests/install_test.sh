@@ -16,6 +16,8 @@ fail() {
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 [[ -x $prefix/bin/velmora ]] || fail "no program in $prefix/bin"
+# The mark of the build tree stays there: the installed program keeps no files beside it.
+[[ ! -e $prefix/bin/velmora-build-tree ]] || fail "the build tree's mark was installed"
 desktop=$prefix/share/applications/velmora.desktop
 desktop-file-validate "$desktop"
 metainfo=("$prefix"/share/metainfo/*.metainfo.xml)
