@@ -40,12 +40,16 @@ deb=${debs[0]}
 [[ -f $deb ]] || fail "cpack made no .deb"
 files=$(dpkg-deb -c "$deb")
 for file in ./usr/bin/velmora ./usr/share/applications/velmora.desktop \
-  ./usr/share/icons/hicolor/48x48/apps/velmora.png ./usr/share/metainfo/org.velmora.Velmora.metainfo.xml; do
+  ./usr/share/icons/hicolor/48x48/apps/velmora.png ./usr/share/metainfo/org.velmora.Velmora.metainfo.xml \
+  ./usr/share/doc/velmora/copyright ./usr/share/doc/velmora/changelog.gz; do
   [[ $files == *" $file"* ]] || fail "the package lacks $file"
 done
 packaged_exec=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/velmora.desktop |
   sed -n 's/^Exec=//p')
 [[ $packaged_exec == /usr/bin/velmora ]] || fail "the packaged entry runs '$packaged_exec'"
+changelog=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/velmora/changelog.gz | gzip -dc)
+[[ $changelog == "velmora (1.0) "* ]] || fail "the packaged changelog begins '${changelog:0:40}'"
+[[ -n $(dpkg-deb -f "$deb" Homepage) ]] || fail "the package has no Homepage field"
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in libgtkmm-3.0-1v5 libwebkit2gtk-4.1-0 libsoup-3.0-0 libstdc++6 fonts-wqy-microhei; do
   [[ $depends == *"$package"* ]] || fail "the package does not depend on $package: $depends"
