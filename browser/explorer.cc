@@ -87,10 +87,21 @@ GtkWidget* CExplorer::OnCreate(WebKitWebView* view, WebKitNavigationAction* acti
   return nullptr;
 }
 
-void CExplorer::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+void CExplorer::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
   auto* explorer = static_cast<CExplorer*>(self);
+  const char* uri = webkit_web_view_get_uri(view);
+  if (event == WEBKIT_LOAD_STARTED) explorer->m_strStartedUri = uri ? uri : "";
+  if (event == WEBKIT_LOAD_COMMITTED) explorer->ReportLoadRefusedByTheBrowser(uri ? uri : "");
   if (event == WEBKIT_LOAD_FINISHED) explorer->m_nCrashReloads = 0;
   if (explorer->onLoadChanged) explorer->onLoadChanged(event);
+}
+
+// An address the browser will not load itself (a restricted port such as 1 or 9) fails without
+// "load-failed": the load commits an empty page in its place instead.
+void CExplorer::ReportLoadRefusedByTheBrowser(const std::string& committedUri) {
+  if (committedUri != kBlankPage || m_strStartedUri.empty() || m_strStartedUri == kBlankPage)
+    return;
+  if (onLoadFailed) onLoadFailed(m_strStartedUri, kMsgRefusedByTheBrowser);
 }
 
 gboolean CExplorer::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,

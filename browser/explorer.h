@@ -34,8 +34,9 @@ class CExplorer {
   std::function<void(const std::string& url)> onNewWindow3;
   // Every step of a load (started, committed, finished).
   std::function<void(WebKitLoadEvent event)> onLoadChanged;
-  // A load that failed (unreachable address, refused connection, TLS error), with the address
-  // and the reason; a load given up for another one is not a failure.
+  // A load that failed (unreachable address, refused connection, TLS error, an address the
+  // browser refuses to load), with the address and the reason; a load given up for another one
+  // is not a failure.
   std::function<void(const std::string& url, const std::string& reason)> onLoadFailed;
 
   // While set, the page's script dialogs are answered at once, so that none can hold the page:
@@ -50,6 +51,7 @@ class CExplorer {
   static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri,
                                GError* error, gpointer self);
   static gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
+  void ReportLoadRefusedByTheBrowser(const std::string& committedUri);
   // Ends a web process that no longer answers, without the reload that follows a crash.
   void EndHungWebProcess();
   static void OnResponsivenessChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
@@ -63,6 +65,10 @@ class CExplorer {
   bool m_bEndingHungProcess = false;
   bool m_bAnswerScriptDialogs = false;
   bool m_bWebProcessGone = false;
+  // The address of the load that started last.
+  std::string m_strStartedUri;
+  static constexpr char kBlankPage[] = "about:blank";
+  static constexpr char kMsgRefusedByTheBrowser[] = "refused by the browser (a restricted port)";
 
   WebKitWebContext* m_context;
   WebKitWebView* m_view;

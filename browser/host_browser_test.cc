@@ -109,4 +109,22 @@ TEST_F(HostBrowserTest, TheStoreHasNoCookieBeforeALogin) {
   EXPECT_FALSE(store.GetCookie(m_server.BaseUrl(), &text));
 }
 
+// A load that the browser refuses before any connection (a restricted port) is a failed load
+// like a refused connection: it is reported with its address and a reason, and the load ends.
+TEST_F(HostBrowserTest, ALoadRefusedByTheBrowserItselfIsAFailedLoad) {
+  for (const std::string url : {"http://127.0.0.1:1/", "http://127.0.0.1:9/"}) {
+    SCOPED_TRACE(url);
+    std::vector<std::pair<std::string, std::string>> failures;
+    m_explorer.onLoadFailed = [&](const std::string& failed, const std::string& reason) {
+      failures.emplace_back(failed, reason);
+    };
+    const int before = m_loadsFinished;
+    m_explorer.Navigate(url);
+    ASSERT_TRUE(WaitFor([&] { return !failures.empty() && m_loadsFinished > before; }));
+    EXPECT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures.front().first, url);
+    EXPECT_FALSE(failures.front().second.empty());
+  }
+}
+
 }  // namespace

@@ -219,9 +219,13 @@ bool CTestServer::Requested(const std::string& path) const {
 
 // --- velmora's directory ---------------------------------------------------------------------
 
+// The copy keeps its files beside it as the built program does: its directory carries the build
+// tree's mark too.
 CAppDir::CAppDir() {
   std::error_code error;
   fs::copy_file(VELMORA_BINARY, Binary(), error);
+  const fs::path mark = fs::path(VELMORA_BINARY).parent_path() / "velmora-build-tree";
+  fs::copy_file(mark, Path() / mark.filename(), error);
 }
 
 std::vector<std::string> LogLinesIn(const fs::path& dir) {

@@ -124,7 +124,8 @@ TEST_F(ProfileDesktopTest, TwoAccountsRunSideBySideFromOneProgramEachInItsOwnPro
   std::set<std::string> besideTheProgram;
   for (const auto& entry : fs::directory_iterator(app.Path()))
     besideTheProgram.insert(entry.path().filename());
-  EXPECT_EQ(besideTheProgram, (std::set<std::string>{"velmora", "velmora-output.txt"}));
+  EXPECT_EQ(besideTheProgram,
+            (std::set<std::string>{"velmora", "velmora-build-tree", "velmora-output.txt"}));
 }
 
 TEST_F(ProfileDesktopTest, AProfileThatCannotBeUsedStopsTheStartWithOneLine) {
@@ -149,8 +150,8 @@ TEST_F(ProfileDesktopTest, AProfileThatCannotBeUsedStopsTheStartWithOneLine) {
     EXPECT_TRUE(lines[0].starts_with("velmora: ")) << lines[0];
   }
   EXPECT_EQ(ReadFile(file), "not a directory");
-  EXPECT_EQ(std::distance(fs::directory_iterator(app.Path()), fs::directory_iterator()), 1)
-      << "the program's directory holds more than the program";
+  EXPECT_EQ(std::distance(fs::directory_iterator(app.Path()), fs::directory_iterator()), 2)
+      << "the program's directory holds more than the program and the build tree's mark";
 }
 
 }  // namespace

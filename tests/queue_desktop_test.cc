@@ -397,5 +397,24 @@ TEST_F(QueueDesktopTest, LevelsSurviveARestart) {
   EXPECT_EQ(residence, "18\t4\t官邸\t3");
 }
 
+// An address the browser refuses to load itself (a restricted port) is a failed load too, and
+// a script that waits for the first load starts after that line.
+TEST_F(QueueDesktopTest, ALoadTheBrowserRefusesIsLoggedBeforeTheScriptStarts) {
+  const std::string url = "http://127.0.0.1:1/";
+  const fs::path script = app.Path() / "script.txt";
+  WriteFile(script, "click element that id = nowhere\n");
+  const ToolResult run =
+      RunTool({app.Binary().string(), "--start-url", url, "--script", script, "--exit-when-done"},
+              kPatience);
+  EXPECT_EQ(run.status, 1) << run.out;
+  const std::vector<std::string> lines = app.LogLines();
+  ASSERT_GE(lines.size(), 2u) << Joined(lines);
+  std::optional<LogLine> failed = ParseLogLine(lines[0]);
+  std::optional<LogLine> first = ParseLogLine(lines[1]);
+  ASSERT_TRUE(failed && first) << Joined(lines);
+  EXPECT_TRUE(failed->message.starts_with("Load failed: " + url + ": ")) << failed->message;
+  EXPECT_EQ(first->message, "click element that id = nowhere") << Joined(lines);
+}
+
 }  // namespace
 }  // namespace desktop
