@@ -1,5 +1,6 @@
 #include "app/command_help_dlg.h"
 
+#include "app/close_keys.h"
 #include "engine/command_help.h"
 
 CCommandHelpDlg::CCommandHelpDlg(Gtk::Window& parent) {
@@ -14,4 +15,5 @@ CCommandHelpDlg::CCommandHelpDlg(Gtk::Window& parent) {
   m_scroll.add(m_text);
   add(m_scroll);
   show_all_children();
+  CloseOnEscapeOrCtrlW(*this);
 }

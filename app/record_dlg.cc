@@ -1,5 +1,7 @@
 #include "app/record_dlg.h"
 
+#include "app/close_keys.h"
+
 namespace {
 
 constexpr int kGap = 8;
@@ -15,6 +17,7 @@ CRecordDlg::CRecordDlg(Gtk::Window& parent) : m_parent(parent) {
   m_lines.View().set_name("record-lines");
   add(m_lines);
   show_all_children();
+  CloseOnEscapeOrCtrlW(*this);
 }
 
 void CRecordDlg::ShowFor(const std::string& path) {

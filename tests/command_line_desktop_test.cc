@@ -64,7 +64,8 @@ TEST_F(CommandLineDesktopTest, UpBringsBackEarlierCommandsAlsoAfterARestart) {
     ASSERT_TRUE(velmora->WaitForExit());
   }
   const std::filesystem::path file = app.Path() / "history";
-  EXPECT_EQ(ReadLines(file), (std::vector<std::string>{kFirst, kSecond, kFirst}));
+  // The command run again moved to the newest place.
+  EXPECT_EQ(ReadLines(file), (std::vector<std::string>{kSecond, kFirst}));
   struct stat st {};
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -363,5 +363,34 @@ TEST_F(WindowDesktopTest, TheLoginIsSavedWhenTheStoreChanges) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// The windows that are only read, 命令说明 and 录制, close with Esc or Ctrl+W as with their close
+// box; the main window stays.
+TEST_F(WindowDesktopTest, TheHelpAndRecordWindowsCloseWithEscOrCtrlW) {
+  auto velmora = Open(server.FixtureUrl("desktop_panes.html"));
+  ASSERT_TRUE(velmora);
+  auto fromMenu = [&](const std::string& mnemonic) {
+    velmora->ClickMenuButton();
+    ASSERT_TRUE(WaitUntil([&] { return velmora->VisibleWindowCount() > 1; }));
+    velmora->Key(mnemonic);
+  };
+  const std::string recordTitle = "录制 - " + (app.Path() / "record.txt").string();
+  for (const std::string key : {"Escape", "ctrl+w"}) {
+    SCOPED_TRACE(key);
+    fromMenu("h");  // 命令说明(_H)...
+    ASSERT_TRUE(velmora->FocusWindowTitled("命令说明"));
+    velmora->Key(key);
+    EXPECT_TRUE(WaitUntil([&] { return velmora->VisibleWindowCount() == 1; }));
+
+    fromMenu("r");  // 录制(_R): on, with its window
+    ASSERT_TRUE(velmora->FocusWindowTitled(recordTitle));
+    velmora->Key(key);
+    EXPECT_TRUE(WaitUntil([&] { return velmora->VisibleWindowCount() == 1; }));
+    ASSERT_TRUE(velmora->Focus());
+    fromMenu("r");  // off again
+    ASSERT_TRUE(WaitUntil([&] { return velmora->VisibleWindowCount() == 1; }));
+    EXPECT_TRUE(velmora->Running());
+  }
+}
+
 }  // namespace
 }  // namespace desktop
