@@ -48,9 +48,10 @@ void CScriptRun::OnLineEnded(LineOutcome outcome) {
                  " lines dropped");
 }
 
+// A run that leaves the window open is looked at there: only one that ends the program reports.
 void CScriptRun::Report() {
-  if (!m_bScriptQueued) return;
+  if (!m_bScriptQueued || !m_bExitWhenDone) return;
   const std::chrono::duration<double> elapsed = m_now() - m_scriptStart;
   m_summary << m_tally.Summary(elapsed.count()) << std::endl;
-  if (m_bExitWhenDone) m_nExitCode = m_tally.ExitStatus(!m_queue.Idle());
+  m_nExitCode = m_tally.ExitStatus(!m_queue.Idle());
 }

@@ -14,8 +14,8 @@
 // A script given at start: its lines go to the queue once the start page has loaded for the
 // first time, or once the first load has taken firstLoadTimeoutMs (a server that never answers,
 // a stalled image). The lines that end meanwhile are counted; with stopOnError the rest is
-// dropped at the first that ends without its action done. As the run ends, the summary line goes
-// to the summary stream and, with exitWhenDone, the count gives the exit status.
+// dropped at the first that ends without its action done. As a run with exitWhenDone ends, the
+// summary line goes to the summary stream and the count gives the exit status.
 class CScriptRun {
  public:
   static constexpr int kDefaultFirstLoadTimeoutMs = 30000;
@@ -37,7 +37,8 @@ class CScriptRun {
 
   // A script run that ends the program has no line left.
   bool Done() const { return m_bScriptQueued && m_bExitWhenDone && m_queue.Idle(); }
-  // Writes the summary line of a script that was queued, and sets the exit status.
+  // Writes the summary line of a script that was queued with exitWhenDone, and sets the exit
+  // status.
   void Report();
   // 0 unless a script run with exitWhenDone had a line not done or left lines unrun.
   int ExitCode() const { return m_nExitCode; }

@@ -175,13 +175,13 @@ void CVelmoraDlg::ConnectHandlers() {
     return false;
   });
   signal_delete_event().connect([this](GdkEventAny*) {
-    OnCancel();
+    OnCloseRequest();
     return true;
   });
   signal_key_press_event().connect(
       [this](GdkEventKey* key) {
         if (key->keyval != GDK_KEY_Escape) return false;
-        OnCancel();
+        OnCloseRequest();
         return true;
       },
       false);
@@ -327,7 +327,7 @@ void CVelmoraDlg::OnSysCommand(unsigned id) {
     CAboutDlg about(*this, m_hIcon);
     about.DoModal();
   } else if (id == SC_CLOSE) {
-    OnCancel();
+    OnCloseRequest();
   }
 }
 
@@ -360,6 +360,36 @@ void CVelmoraDlg::OnLoadChanged(WebKitLoadEvent event) {
   if (event == WEBKIT_LOAD_FINISHED) m_scriptRun.OnFirstLoad();
 }
 
+void CVelmoraDlg::OnCloseRequest() {
+  if (m_bEnded) return;
+  if (m_queue.Idle()) {
+    OnCancel();
+  } else {
+    AskBeforeDroppingTheQueue();
+  }
+}
+
+// The question does not hold the queue, which goes on while it is open; its default, and
+// closing it, keep the window running.
+void CVelmoraDlg::AskBeforeDroppingTheQueue() {
+  if (!m_closeQuestion) {
+    m_closeQuestion =
+        std::make_unique<Gtk::MessageDialog>(*this, "队列中还有命令未执行完。关闭窗口将丢弃它们。",
+                                             false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true);
+    m_closeQuestion->set_title("关闭 Velmora");
+    m_closeQuestion->add_button("继续运行(_K)", Gtk::RESPONSE_CANCEL);
+    m_closeQuestion->add_button("关闭(_C)", Gtk::RESPONSE_CLOSE);
+    m_closeQuestion->set_default_response(Gtk::RESPONSE_CANCEL);
+    m_closeQuestion->signal_response().connect([this](int response) {
+      m_closeQuestion->hide();
+      if (response != Gtk::RESPONSE_CLOSE) return;
+      m_bDropQueueOnClose = true;
+      OnCancel();
+    });
+  }
+  m_closeQuestion->present();
+}
+
 void CVelmoraDlg::OnCancel() {
   if (m_bEnded) return;
   if (m_bInPageOperation) {
@@ -367,6 +397,7 @@ void CVelmoraDlg::OnCancel() {
     m_bClosePending = true;
     return;
   }
+  if (m_bDropQueueOnClose) WriteLog("Queue dropped: " + std::to_string(m_queue.Clear()) + " lines");
   m_bInPageOperation = true;
   SaveCookie(m_cookies, m_strProfileDir, m_startUrl);
   m_bInPageOperation = false;

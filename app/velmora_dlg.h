@@ -83,6 +83,10 @@ class CVelmoraDlg : public Gtk::Window {
   void OnNewWindow3(const std::string& url);
   void OnLoadChanged(WebKitLoadEvent event);
   void OnCancel();
+  // Esc, the close box and the menu's close: while the queue holds or runs lines, a question
+  // comes first, and the window stays unless the answer is to close.
+  void OnCloseRequest();
+  void AskBeforeDroppingTheQueue();
   bool PreTranslateMessage(GdkEvent* event);
   static void EventFilter(GdkEvent* event, gpointer self);
 
@@ -163,6 +167,7 @@ class CVelmoraDlg : public Gtk::Window {
   std::unique_ptr<CSplitterWidget> m_barV;
   std::unique_ptr<CTaskListDlg> m_taskList;
   std::unique_ptr<CCommandHelpDlg> m_commandHelp;
+  std::unique_ptr<Gtk::MessageDialog> m_closeQuestion;
   CCommandLine m_commandLine{m_editCommand};
   CWindowPanes m_panes{m_editInfo, m_editLog};
 
@@ -178,6 +183,8 @@ class CVelmoraDlg : public Gtk::Window {
 
   bool m_bInPageOperation = false;
   bool m_bClosePending = false;
+  // The close was answered to go ahead although the queue held lines: they are dropped.
+  bool m_bDropQueueOnClose = false;
   bool m_bEnded = false;
   bool m_bConsumeRightRelease = false;
 

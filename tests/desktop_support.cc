@@ -228,6 +228,12 @@ CAppDir::CAppDir() {
   fs::copy_file(mark, Path() / mark.filename(), error);
 }
 
+bool CAppDir::HasLogLine(const std::string& message) const {
+  const std::vector<std::string> lines = LogLines();
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& line) { return IsLogLine(line, message); });
+}
+
 std::vector<std::string> LogLinesIn(const fs::path& dir) {
   static const std::regex kDailyLog("log[0-9]{8}\\.log");
   std::vector<fs::path> files;

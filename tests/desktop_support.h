@@ -140,6 +140,8 @@ class CAppDir {
   std::filesystem::path Binary() const { return Path() / "velmora"; }
   std::filesystem::path CookieFile() const { return Path() / "cookie"; }
   std::vector<std::string> LogLines() const { return LogLinesIn(Path()); }
+  // Whether one of the log lines holds message.
+  bool HasLogLine(const std::string& message) const;
 
  private:
   CTempDir m_dir;

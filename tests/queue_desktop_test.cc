@@ -416,5 +416,31 @@ TEST_F(QueueDesktopTest, ALoadTheBrowserRefusesIsLoggedBeforeTheScriptStarts) {
   EXPECT_EQ(first->message, "click element that id = nowhere") << Joined(lines);
 }
 
+// While the queue holds lines, Esc and the close box ask first: the default keeps the window
+// running, a close drops the lines with one log line; a run without --exit-when-done prints no
+// summary.
+TEST_F(QueueDesktopTest, ClosingWhileTheQueueHoldsLinesAsksFirst) {
+  const fs::path file = app.Path() / "script.txt";
+  WriteFile(file, "wait 3600\nclick element that id = a\nclick element that id = b\n");
+  CVelmora velmora(
+      app, {"--start-url", server.FixtureUrl("desktop_panes.html"), "--script", file.string()});
+  ASSERT_TRUE(velmora.WaitForWindow());
+  ASSERT_TRUE(WaitUntil([&] { return app.HasLogLine("wait 3600"); })) << Joined(app.LogLines());
+
+  velmora.Key("Escape");
+  ASSERT_TRUE(velmora.FocusWindowTitled("关闭 Velmora"));
+  velmora.Key("Return");  // the default: keep running
+  ASSERT_TRUE(WaitUntil([&] { return velmora.VisibleWindowCount() == 1; }));
+  EXPECT_TRUE(velmora.Running());
+
+  ASSERT_TRUE(velmora.Focus());
+  velmora.ClickCloseBox();
+  ASSERT_TRUE(velmora.FocusWindowTitled("关闭 Velmora"));
+  velmora.Key("alt+c");  // 关闭(_C)
+  ASSERT_TRUE(velmora.WaitForExit());
+  EXPECT_TRUE(app.HasLogLine("Queue dropped: 2 lines")) << Joined(app.LogLines());
+  EXPECT_EQ(ReadFile(app.Path() / "velmora-output.txt").find("lines run:"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace desktop

@@ -37,12 +37,6 @@ std::string Paths(const CTestServer& server) {
   return text;
 }
 
-bool HasLogLine(const CAppDir& app, const std::string& message) {
-  const std::vector<std::string> lines = app.LogLines();
-  return std::any_of(lines.begin(), lines.end(),
-                     [&](const std::string& line) { return IsLogLine(line, message); });
-}
-
 class RecordDesktopTest : public DesktopTest {};
 
 TEST_F(RecordDesktopTest, ARecordedSessionReplaysTheSameOnAFreshPage) {
@@ -75,7 +69,7 @@ TEST_F(RecordDesktopTest, ARecordedSessionReplaysTheSameOnAFreshPage) {
       "set element = [hello world] that id = name",
       "click element that className = btn AND innerText = Second",
   };
-  EXPECT_TRUE(HasLogLine(app, "Recording into " + file.string()));
+  EXPECT_TRUE(app.HasLogLine("Recording into " + file.string()));
   EXPECT_EQ(ReadLines(file), expected);
   struct stat st {};
   ASSERT_EQ(stat(file.c_str(), &st), 0);
@@ -109,16 +103,16 @@ TEST_F(RecordDesktopTest, TheMenuSwitchRecordsIntoTheProfile) {
   ToggleRecording(*velmora);
   const std::string refused =
       "Cannot record: cannot write the record file " + file.string() + ": Is a directory";
-  ASSERT_TRUE(WaitUntil([&] { return HasLogLine(app, refused); })) << ReadFile(file);
+  ASSERT_TRUE(WaitUntil([&] { return app.HasLogLine(refused); })) << ReadFile(file);
   velmora->Click(kFirst);
 
   fs::remove(file);
   ToggleRecording(*velmora);  // on: the switch was left off
-  ASSERT_TRUE(WaitUntil([&] { return HasLogLine(app, "Recording into " + file.string()); }));
+  ASSERT_TRUE(WaitUntil([&] { return app.HasLogLine("Recording into " + file.string()); }));
   velmora->Click(kSecond);
   ASSERT_TRUE(server.WaitForRequest("/fixtures/seen/First:0:|Second:0:"));
   ToggleRecording(*velmora);  // off
-  ASSERT_TRUE(WaitUntil([&] { return HasLogLine(app, "Recording stopped"); }));
+  ASSERT_TRUE(WaitUntil([&] { return app.HasLogLine("Recording stopped"); }));
   velmora->Click(kFirst);
   ASSERT_TRUE(server.WaitForRequest("/fixtures/seen/First:0:|Second:0:|First:0:"));
   EXPECT_EQ(ReadLines(file),
