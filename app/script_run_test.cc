@@ -42,6 +42,12 @@ class ScriptRunTest : public testing::Test {
     for (int tick = 0; tick < 100 && !queue.Idle(); ++tick) queue.OnTimer(0);
   }
 
+  CScriptRun::QueueLines AppendToQueue() {
+    return [this](const std::string& lines, const std::vector<std::string>& sources) {
+      queue.Append(lines, sources);
+    };
+  }
+
   Lines Messages() const {
     Lines messages;
     std::istringstream in(echo.str());
@@ -74,14 +80,8 @@ class ScriptRunTest : public testing::Test {
 class DefaultScriptRunTest : public ScriptRunTest {
  protected:
   DefaultScriptRunTest() { run = &scriptRun; }
-  CScriptRun scriptRun{queue,
-                       [this](const std::string& lines, const std::vector<std::string>& sources) {
-                         queue.Append(lines, sources);
-                       },
-                       firstLoadTimer,
-                       log,
-                       summary,
-                       [this] { return now; }};
+  CScriptRun scriptRun{queue, AppendToQueue(), firstLoadTimer,
+                       log,   summary,         [this] { return now; }};
 };
 
 TEST_F(DefaultScriptRunTest, TheScriptIsQueuedByTheFirstLoadOnly) {
@@ -110,14 +110,7 @@ TEST_F(DefaultScriptRunTest, WithoutAScriptNothingIsQueuedCountedOrReported) {
 }
 
 TEST_F(ScriptRunTest, AFirstLoadThatTakesTooLongStartsTheScript) {
-  CScriptRun scriptRun{queue,
-                       [this](const std::string& lines, const std::vector<std::string>& sources) {
-                         queue.Append(lines, sources);
-                       },
-                       firstLoadTimer,
-                       log,
-                       summary,
-                       [this] { return now; },
+  CScriptRun scriptRun{queue, AppendToQueue(), firstLoadTimer, log, summary, [this] { return now; },
                        5000};
   run = &scriptRun;
   scriptRun.QueueAfterFirstLoad(Plan("click element that id = a\n", false, false));
@@ -179,14 +172,8 @@ TEST_F(DefaultScriptRunTest, TheRunEndsWithItsSummaryAndExitStatus) {
        {"Stopped at a line not done: 2 lines dropped"}},
   };
   for (const RunCase& c : cases) {
-    CScriptRun scriptRun{queue,
-                         [this](const std::string& lines, const std::vector<std::string>& sources) {
-                           queue.Append(lines, sources);
-                         },
-                         firstLoadTimer,
-                         log,
-                         summary,
-                         [this] { return now; }};
+    CScriptRun scriptRun{queue, AppendToQueue(), firstLoadTimer,
+                         log,   summary,         [this] { return now; }};
     run = &scriptRun;
     echo.str("");
     summary.str("");
