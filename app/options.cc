@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include "engine/script_variables.h"
+
 namespace {
 
 // Takes the value of an option given as "--name VALUE" or "--name=VALUE".
@@ -29,8 +31,47 @@ bool TakeNonEmptyValue(const std::vector<std::string>& args, size_t* i, const st
   return false;
 }
 
-// True when url is an absolute URI that the browser can load: a scheme and, for the schemes of
-// the web, a host.
+bool Named(const std::string& arg, const std::string& name) {
+  return arg == name || arg.compare(0, name.size() + 1, name + "=") == 0;
+}
+
+// A whole number of at least 0 in decimal digits, not above 1,000,000.
+std::optional<int> CountOf(const std::string& text) {
+  if (text.empty() || text.size() > 7 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const int count = std::stoi(text);
+  if (count > 1000000) return std::nullopt;
+  return count;
+}
+
+bool TakeCount(const std::vector<std::string>& args, size_t* i, const std::string& name, int* count,
+               std::string* error) {
+  std::string value;
+  if (!TakeNonEmptyValue(args, i, name, &value, error)) return false;
+  if (const std::optional<int> read = CountOf(value)) {
+    *count = *read;
+    return true;
+  }
+  *error = "velmora: option " + name + " needs a whole number, not " + value;
+  return false;
+}
+
+// "--var NAME=VALUE": NAME of letters, digits and '_'; the value may be empty.
+bool TakeVariable(const std::vector<std::string>& args, size_t* i, Options* options,
+                  std::string* error) {
+  std::string value;
+  if (!TakeValue(args, i, "--var", &value, error)) return false;
+  const size_t equals = value.find('=');
+  if (equals == std::string::npos || !CVariables::IsName(value.substr(0, equals))) {
+    *error = "velmora: option --var needs NAME=VALUE";
+    return false;
+  }
+  options->variables.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+  return true;
+}
+
+}  // namespace
+
 bool IsAbsoluteUri(const std::string& url) {
   GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
   if (uri == nullptr) return false;
@@ -41,12 +82,6 @@ bool IsAbsoluteUri(const std::string& url) {
   g_uri_unref(uri);
   return !needsHost || hasHost;
 }
-
-bool Named(const std::string& arg, const std::string& name) {
-  return arg == name || arg.compare(0, name.size() + 1, name + "=") == 0;
-}
-
-}  // namespace
 
 bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* error) {
   for (size_t i = 0; i < args.size(); ++i) {
@@ -59,6 +94,17 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       options->stopOnError = true;
     } else if (arg == "--log-stdout") {
       options->logStdout = true;
+    } else if (arg == "--headless") {
+      options->headless = true;
+    } else if (Named(arg, "--var")) {
+      if (!TakeVariable(args, &i, options, error)) return false;
+    } else if (Named(arg, "--repeat")) {
+      if (!TakeCount(args, &i, "--repeat", &options->repeat, error)) return false;
+    } else if (Named(arg, "--every")) {
+      if (!TakeCount(args, &i, "--every", &options->everyMinutes, error)) return false;
+    } else if (Named(arg, "--screenshot-on-error")) {
+      if (!TakeNonEmptyValue(args, &i, "--screenshot-on-error", &options->screenshotOnError, error))
+        return false;
     } else if (Named(arg, "--start-url")) {
       if (!TakeNonEmptyValue(args, &i, "--start-url", &options->startUrl, error)) return false;
       if (!IsAbsoluteUri(options->startUrl)) {
@@ -92,7 +138,15 @@ std::string UsageText() {
          "                     and a summary line goes to standard output\n"
          "  --stop-on-error    drop the rest of the script at the first line that is not\n"
          "                     done (not found, \"No motion\", a bad condition or wait)\n"
-         "  --log-stdout       write each log line to standard output as well\n"
+         "  --log-stdout       write each log line to standard output as well, a script's\n"
+         "                     lines with FILE:LINE: before their messages\n"
+         "  --var NAME=VALUE   replace ${NAME} in the script's lines by VALUE (before the\n"
+         "                     profile's vars file); the log shows the lines as written\n"
+         "  --repeat N         run the script N times (0: until closed)\n"
+         "  --every MINUTES    wait that long between two runs of the script\n"
+         "  --screenshot-on-error DIR\n"
+         "                     save a PNG of the page into DIR for each line not done\n"
+         "  --headless         run on a private X server (Xvfb) of its own, without a display\n"
          "  --profile DIR      keep the login cookie, the log files and the settings of one\n"
          "                     account in DIR (default: beside the program where it can write,\n"
          "                     else $XDG_DATA_HOME/velmora, by default ~/.local/share/velmora)\n"

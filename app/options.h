@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What the command line asks of velmora.
@@ -14,12 +15,22 @@ struct Options {
   bool exitWhenDone = false;
   bool stopOnError = false;  // end the run at the first line that ends without its action done
   bool logStdout = false;    // each log line also to standard output
+  bool headless = false;     // on a private X server of its own
+  // NAME=VALUE of --var, in their order.
+  std::vector<std::pair<std::string, std::string>> variables;
+  int repeat = 1;                 // passes of the script; 0: until closed
+  int everyMinutes = 0;           // between passes
+  std::string screenshotOnError;  // the directory of the pictures of lines not done; empty: none
   bool help = false;
 };
 
 // Reads the arguments after the program name. On a bad option, a missing or empty value, or a
 // start address that is not absolute, returns false with a one-line message in error.
 bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* error);
+
+// True when url is an absolute URI that the browser can load: a scheme and, for the schemes of
+// the web, a host.
+bool IsAbsoluteUri(const std::string& url);
 
 // The text that --help prints.
 std::string UsageText();

@@ -26,6 +26,18 @@ TEST(ParseOptions, ReadsEveryOptionInBothForms) {
   Options h;
   ASSERT_TRUE(ParseOptions({"--help"}, &h, &error));
   EXPECT_TRUE(h.help);
+  EXPECT_EQ(h.repeat, 1);
+  Options u;
+  ASSERT_TRUE(
+      ParseOptions({"--var", "user=alice", "--var=password=a=b", "--var", "empty=", "--repeat", "0",
+                    "--every=15", "--screenshot-on-error", "shots", "--headless"},
+                   &u, &error));
+  EXPECT_EQ(u.variables, (std::vector<std::pair<std::string, std::string>>{
+                             {"user", "alice"}, {"password", "a=b"}, {"empty", ""}}));
+  EXPECT_EQ(u.repeat, 0);
+  EXPECT_EQ(u.everyMinutes, 15);
+  EXPECT_EQ(u.screenshotOnError, "shots");
+  EXPECT_TRUE(u.headless);
 }
 
 TEST(ParseOptions, RefusesUnknownOptionsAndMissingValues) {
@@ -47,7 +59,19 @@ TEST(ParseOptions, RefusesUnknownOptionsAndMissingValues) {
       {"--start-url", "garbage"},
       {"--start-url", "::::"},
       {"--start-url=http://"},
-      {"--start-url", "https:///path"}};
+      {"--start-url", "https:///path"},
+      // Variables need a name; counts are whole numbers.
+      {"--var", "novalue"},
+      {"--var", "=x"},
+      {"--var", "a-b=x"},
+      {"--var"},
+      {"--repeat", "-1"},
+      {"--repeat", "2.5"},
+      {"--repeat", "99999999"},
+      {"--every", "x"},
+      {"--every="},
+      {"--screenshot-on-error="},
+      {"--headless=1"}};
   for (const auto& args : bad) {
     Options o;
     std::string error;

@@ -10,10 +10,13 @@
 #include <cstring>
 
 #include "app/module_dir.h"
+#include "files/read_file.h"
 
 namespace {
 
 constexpr const char* kLockFile = "lock";
+constexpr const char* kVariablesFile = "vars";
+constexpr size_t kMaxVariablesBytes = 1 << 20;
 
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
@@ -111,4 +114,24 @@ bool CProfile::Open(const std::string& given, std::string* error) {
   m_lockFd = fd;
   m_strDir = dir;
   return true;
+}
+
+bool LoadProfileVariables(const std::string& profileDir, CVariables* variables,
+                          std::string* error) {
+  const std::string path = profileDir + kVariablesFile;
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) return true;
+  std::string text;
+  if (!S_ISREG(st.st_mode)) {
+    *error = "velmora: " + path + " is not a regular file";
+  } else if ((st.st_mode & 07777) != (S_IRUSR | S_IWUSR)) {
+    *error = "velmora: " + path + " holds secrets: its mode must be 0600 (chmod 600 " + path + ")";
+  } else if (ReadRegularFile(path, kMaxVariablesBytes, &text) != EFileRead::kRead) {
+    *error = "velmora: cannot read " + path + ": " + strerror(errno);
+  } else if (int bad = 0; !variables->AddDefaults(text, &bad)) {
+    *error = "velmora: " + path + ": line " + std::to_string(bad) + " is not NAME=VALUE";
+  } else {
+    return true;
+  }
+  return false;
 }

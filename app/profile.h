@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/script_variables.h"
+
 // The profile: the one directory that holds the files of one user of Velmora (the login
 // cookie, the daily log files, the command history, the task levels and the window settings).
 // Everything that keeps a file asks the open profile for its directory.
@@ -55,3 +57,10 @@ class CProfile {
   std::string m_strDir;
   int m_lockFd = -1;
 };
+
+// Adds the values of the profile's "vars" file (NAME=VALUE lines, which hold secrets) to
+// variables, below those set already. No file is no value. False, with a one-line message in
+// error, when something other than a regular file stands there, when it can be read by anyone but
+// its owner (its mode must be 0600), or when it cannot be read or holds a line that is no
+// NAME=VALUE.
+bool LoadProfileVariables(const std::string& profileDir, CVariables* variables, std::string* error);

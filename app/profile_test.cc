@@ -119,4 +119,47 @@ TEST_F(ProfileTest, APlaceThatCannotHoldTheProfileIsRefusedWithOneLine) {
   EXPECT_EQ(ReadWholeFile(dir + "file"), "x");
 }
 
+// The vars file holds secrets: only its owner's regular file is read; anything else is one line
+// of error, and no value is taken from it.
+TEST_F(ProfileTest, TheVariablesFileIsReadOnlyWhenItIsTheOwnersAlone) {
+  const std::string vars = dir + "vars";
+  CVariables none;
+  std::string error;
+  EXPECT_TRUE(LoadProfileVariables(dir, &none, &error));
+  EXPECT_EQ(none.FirstUnknown("${user}"), "user");
+
+  std::ofstream(vars) << "user=alice\npassword=a=b\n";
+  struct Case {
+    mode_t mode;
+    bool read;
+  };
+  for (const Case& c :
+       {Case{0644, false}, Case{0640, false}, Case{0400, false}, Case{0600, true}}) {
+    chmod(vars.c_str(), c.mode);
+    CVariables variables;
+    variables.Set("user", "given");
+    error.clear();
+    EXPECT_EQ(LoadProfileVariables(dir, &variables, &error), c.read) << c.mode;
+    if (c.read) {
+      EXPECT_EQ(variables.Expand("${user} ${password}"), "given a=b");
+    } else {
+      EXPECT_NE(error.find("0600"), std::string::npos) << error;
+      EXPECT_EQ(variables.FirstUnknown("${password}"), "password");
+    }
+  }
+  std::ofstream(vars) << "user=alice\nnot an assignment\n";
+  CVariables bad;
+  EXPECT_FALSE(LoadProfileVariables(dir, &bad, &error));
+  EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+
+  std::filesystem::remove(vars);
+  std::filesystem::create_directory(vars);
+  EXPECT_FALSE(LoadProfileVariables(dir, &bad, &error));
+  EXPECT_EQ(error, "velmora: " + vars + " is not a regular file");
+  std::filesystem::remove(vars);
+  std::filesystem::create_symlink("/etc/passwd", vars);
+  EXPECT_FALSE(LoadProfileVariables(dir, &bad, &error));
+  EXPECT_EQ(error, "velmora: " + vars + " is not a regular file");
+}
+
 }  // namespace

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "testing/test_support.h"
 
 TEST(ScriptLines, EndsEveryLineWithOneNewline) {
   struct Case {
     std::string text, lines;
+    std::vector<int> numbers = {};  // none given: not checked
   };
   const Case cases[] = {
       {"a\nb\n", "a\nb\n"},
@@ -18,11 +21,23 @@ TEST(ScriptLines, EndsEveryLineWithOneNewline) {
       {"\nclick element that id = a\n\n  \t\r\nwait\n  ", "click element that id = a\nwait\n"},
       {"x\ry\n", "x\ry\n"},  // a lone carriage return is text
       {"click element that title have 聚义厅\r\n", "click element that title have 聚义厅\n"},
+      // Comments and a byte-order mark at the start are skipped; the lines keep their numbers.
+      {"\xEF\xBB\xBFwait\n# a comment\n  \t# indented\n\nwait 2\n", "wait\nwait 2\n", {1, 5}},
+      {"\xEF\xBB\xBF# only a comment", "", {}},
+      {"a # not a comment\n", "a # not a comment\n", {1}},
+      // A mark after the start is text.
+      {"a\n\xEF\xBB\xBFwait\n", "a\n\xEF\xBB\xBFwait\n", {1, 2}},
   };
   for (const Case& c : cases) {
-    std::string lines, error;
-    ASSERT_TRUE(ScriptLines("f", c.text, &lines, &error)) << c.text;
-    EXPECT_EQ(lines, c.lines);
+    ScriptText script;
+    std::string error;
+    ASSERT_TRUE(ScriptLines("f", c.text, &script, &error)) << c.text;
+    EXPECT_EQ(script.lines, c.lines);
+    EXPECT_EQ(static_cast<std::ptrdiff_t>(script.lineNumbers.size()),
+              std::count(c.lines.begin(), c.lines.end(), '\n'));
+    if (!c.numbers.empty()) {
+      EXPECT_EQ(script.lineNumbers, c.numbers) << c.text;
+    }
   }
 }
 
@@ -34,9 +49,10 @@ TEST(ScriptLines, RefusesInvalidUtf8NamingTheLine) {
       {"\xc0\xaf", "line 1"},               // overlong
   };
   for (const auto& [text, where] : cases) {
-    std::string lines = "untouched", error;
-    EXPECT_FALSE(ScriptLines("f.txt", text, &lines, &error));
-    EXPECT_EQ(lines, "untouched");
+    ScriptText script{"untouched", {}};
+    std::string error;
+    EXPECT_FALSE(ScriptLines("f.txt", text, &script, &error));
+    EXPECT_EQ(script.lines, "untouched");
     EXPECT_NE(error.find(where), std::string::npos) << error;
     EXPECT_NE(error.find("f.txt"), std::string::npos) << error;
   }
@@ -47,8 +63,9 @@ TEST(ReadScriptFile, ReportsAMissingFileADirectoryAndAFifo) {
   const std::string fifo = dir.Dir() + "script.fifo";
   CFifo opened(fifo);
   for (const std::string& path : {std::string("/nonexistent/velmora-script"), dir.Dir(), fifo}) {
-    std::string lines, error;
-    EXPECT_FALSE(ReadScriptFile(path, &lines, &error)) << path;
+    ScriptText script;
+    std::string error;
+    EXPECT_FALSE(ReadScriptFile(path, &script, &error)) << path;
     EXPECT_NE(error.find(path), std::string::npos) << error;
   }
 }

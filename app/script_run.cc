@@ -1,57 +1,98 @@
 #include "app/script_run.h"
 
-CScriptRun::CScriptRun(CQueueRunner& queue, std::function<void(const std::string&)> queueLines,
-                       ITimer& firstLoadTimer, CActivityLog& log, std::ostream& summary,
-                       SteadyNow now, int firstLoadTimeoutMs)
+namespace {
+
+constexpr int kMillisPerMinute = 60 * 1000;
+
+}  // namespace
+
+CScriptRun::CScriptRun(CQueueRunner& queue, QueueLines queueLines, ITimer& timer, CActivityLog& log,
+                       std::ostream& summary, SteadyNow now, int firstLoadTimeoutMs)
     : m_queue(queue),
       m_queueLines(std::move(queueLines)),
-      m_firstLoadTimer(firstLoadTimer),
+      m_timer(timer),
       m_log(log),
       m_summary(summary),
       m_now(std::move(now)),
       m_firstLoadTimeoutMs(firstLoadTimeoutMs) {}
 
-void CScriptRun::QueueAfterFirstLoad(std::string lines, bool exitWhenDone, bool stopOnError) {
-  m_strPendingScript = std::move(lines);
-  m_bExitWhenDone = exitWhenDone;
-  m_bStopOnError = stopOnError;
-  m_firstLoadTimer.Set(m_firstLoadTimeoutMs);
+void CScriptRun::QueueAfterFirstLoad(ScriptPlan plan) {
+  m_plan = std::move(plan);
+  m_bExitWhenDone = m_plan.exitWhenDone;
+  m_nPassesLeft = m_plan.passes;
+  m_timer.Set(m_firstLoadTimeoutMs);
 }
 
-void CScriptRun::OnFirstLoad() { StartPendingScript(); }
-
-void CScriptRun::OnFirstLoadTimeout() {
+void CScriptRun::OnFirstLoad() {
   if (m_bFirstLoadSeen) return;
+  m_bFirstLoadSeen = true;
+  m_timer.Kill();
+  StartPass();
+}
+
+// Before the first load the tick is its time-out; after it, the next pass is due.
+void CScriptRun::OnTimer() {
+  if (m_bFirstLoadSeen) {
+    if (!m_bPassDue) return;
+    m_bPassDue = false;
+    m_timer.Kill();
+    return StartPass();
+  }
   m_log.WriteLog("Start page still loading after " + std::to_string(m_firstLoadTimeoutMs / 1000) +
                  " s: the script starts");
-  StartPendingScript();
+  OnFirstLoad();
 }
 
 // An empty script is a run too when it ends the program: it reports and exits at once.
-void CScriptRun::StartPendingScript() {
-  if (m_bFirstLoadSeen) return;
-  m_bFirstLoadSeen = true;
-  m_firstLoadTimer.Kill();
-  if (m_strPendingScript.empty() && !m_bExitWhenDone) return;
-  m_queueLines(m_strPendingScript);
-  m_strPendingScript.clear();
-  m_bScriptQueued = true;
-  m_scriptStart = m_now();
+void CScriptRun::StartPass() {
+  if (m_plan.lines.empty() && !m_bExitWhenDone) return;
+  m_queueLines(m_plan.lines, m_plan.sources);
+  m_bPassRunning = true;
+  m_bStopOnError = m_plan.stopOnError;
+  m_tally = CRunTally();
+  m_notDone.clear();
+  m_passStart = m_now();
 }
 
-void CScriptRun::OnLineEnded(LineOutcome outcome) {
-  if (!m_bScriptQueued) return;
+void CScriptRun::OnLineEnded(LineOutcome outcome, const std::string& source) {
+  if (!m_bPassRunning) return;
   m_tally.Count(outcome);
-  if (!m_bStopOnError || outcome == LineOutcome::kDone) return;
+  if (outcome == LineOutcome::kDone) return;
+  // The line's last log message tells how it ended.
+  if (!source.empty()) m_notDone.push_back(source + ": " + m_log.LastMessage());
+  if (!m_bStopOnError) return;
   m_bStopOnError = false;
-  m_log.WriteLog("Stopped at a line not done: " + std::to_string(m_queue.Clear()) +
-                 " lines dropped");
+  const int dropped = m_queue.Clear();
+  m_log.WriteLog("Stopped at a line not done" + (source.empty() ? "" : " (" + source + ")") + ": " +
+                 std::to_string(dropped) + " lines dropped");
+}
+
+void CScriptRun::OnQueueIdle() {
+  if (!m_bPassRunning || LastPass() || !m_queue.Idle()) return;
+  EndPass();
+  if (m_nPassesLeft > 1) --m_nPassesLeft;
+  m_bPassDue = true;
+  m_timer.Set(m_plan.everyMinutes * kMillisPerMinute);
+}
+
+void CScriptRun::EndPass() {
+  m_bPassRunning = false;
+  const std::chrono::duration<double> elapsed = m_now() - m_passStart;
+  m_summary << m_tally.Summary(elapsed.count()) << "\n";
+  for (const std::string& line : m_notDone) m_summary << line << "\n";
+  m_summary << std::flush;
+  if (m_bExitWhenDone) m_nExitCode = m_tally.ExitStatus(!m_queue.Idle());
 }
 
 // A run that leaves the window open is looked at there: only one that ends the program reports.
 void CScriptRun::Report() {
-  if (!m_bScriptQueued || !m_bExitWhenDone) return;
-  const std::chrono::duration<double> elapsed = m_now() - m_scriptStart;
-  m_summary << m_tally.Summary(elapsed.count()) << std::endl;
-  m_nExitCode = m_tally.ExitStatus(!m_queue.Idle());
+  if (m_bPassRunning && m_bExitWhenDone) EndPass();
+}
+
+std::string ErrorScreenshotPath(const std::string& dir, const std::optional<std::tm>& time,
+                                const std::string& source) {
+  char stamp[32] = "";
+  if (time) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S-", &*time);
+  const std::string separator = dir.ends_with('/') ? "" : "/";
+  return dir + separator + stamp + "line" + source.substr(source.rfind(':') + 1) + ".png";
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/line_outcome.h"
 #include "log/activity_log.h"
@@ -11,55 +14,83 @@
 #include "tasks/run_tally.h"
 #include "tasks/timer.h"
 
+// What a script given at start is to do.
+struct ScriptPlan {
+  std::string lines;                 // each ended by "\n"
+  std::vector<std::string> sources;  // "FILE:LINE" of each line
+  bool exitWhenDone = false;
+  bool stopOnError = false;
+  int passes = 1;        // 0: until the window is closed
+  int everyMinutes = 0;  // between the end of a pass and the start of the next
+};
+
 // A script given at start: its lines go to the queue once the start page has loaded for the
 // first time, or once the first load has taken firstLoadTimeoutMs (a server that never answers,
-// a stalled image). The lines that end meanwhile are counted; with stopOnError the rest is
-// dropped at the first that ends without its action done. As a run with exitWhenDone ends, the
-// summary line goes to the summary stream and the count gives the exit status.
+// a stalled image). The lines that end meanwhile are counted; with stopOnError the rest of a pass
+// is dropped at the first that ends without its action done. A pass that is not the last ends
+// with its summary (each line not done named by its source) when the queue has run empty, and the
+// next starts everyMinutes later. As a run with exitWhenDone ends, the summary of its last pass
+// goes to the summary stream and that pass's count gives the exit status; a run that leaves the
+// window open is looked at there.
 class CScriptRun {
  public:
   static constexpr int kDefaultFirstLoadTimeoutMs = 30000;
   using SteadyNow = std::function<std::chrono::steady_clock::time_point()>;
+  using QueueLines =
+      std::function<void(const std::string& lines, const std::vector<std::string>& sources)>;
 
-  // queueLines appends lines to queue (and shows it); firstLoadTimer ticks once the first load
-  // has taken too long, into OnFirstLoadTimeout; now times the run for its summary.
-  CScriptRun(CQueueRunner& queue, std::function<void(const std::string&)> queueLines,
-             ITimer& firstLoadTimer, CActivityLog& log, std::ostream& summary,
-             SteadyNow now = std::chrono::steady_clock::now,
+  // queueLines appends lines to queue (and shows it); timer ticks into OnTimer, once the first
+  // load has taken too long and, later, when the next pass is due; now times the passes for their
+  // summaries.
+  CScriptRun(CQueueRunner& queue, QueueLines queueLines, ITimer& timer, CActivityLog& log,
+             std::ostream& summary, SteadyNow now = std::chrono::steady_clock::now,
              int firstLoadTimeoutMs = kDefaultFirstLoadTimeoutMs);
 
-  void QueueAfterFirstLoad(std::string lines, bool exitWhenDone, bool stopOnError);
+  void QueueAfterFirstLoad(ScriptPlan plan);
   // The start page has loaded; only its first load starts the script.
   void OnFirstLoad();
-  void OnFirstLoadTimeout();
-  // Hears of every line that leaves the queue.
-  void OnLineEnded(LineOutcome outcome);
+  void OnTimer();
+  // Hears of every line that leaves the queue, with its source.
+  void OnLineEnded(LineOutcome outcome, const std::string& source);
+  // Ends a pass whose lines have all left the queue when another pass follows.
+  void OnQueueIdle();
 
-  // A script run that ends the program has no line left.
-  bool Done() const { return m_bScriptQueued && m_bExitWhenDone && m_queue.Idle(); }
-  // Writes the summary line of a script that was queued with exitWhenDone, and sets the exit
+  // A script run that ends the program has no line left and no pass to come.
+  bool Done() const { return m_bPassRunning && m_bExitWhenDone && LastPass() && m_queue.Idle(); }
+  // With exitWhenDone, writes the summary of a pass that has not reported yet, and sets the exit
   // status.
   void Report();
-  // 0 unless a script run with exitWhenDone had a line not done or left lines unrun.
+  // 0 unless a script run with exitWhenDone had a line not done or left lines unrun in its last
+  // pass.
   int ExitCode() const { return m_nExitCode; }
 
  private:
-  void StartPendingScript();
+  void StartPass();
+  void EndPass();
+  bool LastPass() const { return m_nPassesLeft == 1; }
 
   CQueueRunner& m_queue;
-  std::function<void(const std::string&)> m_queueLines;
-  ITimer& m_firstLoadTimer;
+  QueueLines m_queueLines;
+  ITimer& m_timer;
   CActivityLog& m_log;
   std::ostream& m_summary;
   SteadyNow m_now;
   const int m_firstLoadTimeoutMs;
 
   bool m_bFirstLoadSeen = false;
-  std::string m_strPendingScript;
+  ScriptPlan m_plan;
   bool m_bExitWhenDone = false;
-  bool m_bStopOnError = false;
-  bool m_bScriptQueued = false;
+  int m_nPassesLeft = 1;  // 0: no end
+  bool m_bPassRunning = false;
+  bool m_bPassDue = false;      // the timer starts the next pass
+  bool m_bStopOnError = false;  // in the pass that runs
   CRunTally m_tally;
-  std::chrono::steady_clock::time_point m_scriptStart;
+  std::vector<std::string> m_notDone;  // "FILE:LINE: outcome" of the pass
+  std::chrono::steady_clock::time_point m_passStart;
   int m_nExitCode = 0;
 };
+
+// Where the picture of a line not done goes: dir (with or without its trailing '/'), then the
+// time and the line's number, "20080305-123456-line14.png".
+std::string ErrorScreenshotPath(const std::string& dir, const std::optional<std::tm>& time,
+                                const std::string& source);

@@ -17,6 +17,10 @@ namespace {
 using Lines = std::vector<std::string>;
 using namespace std::chrono_literals;
 
+ScriptPlan Plan(std::string lines, bool exitWhenDone, bool stopOnError) {
+  return ScriptPlan{std::move(lines), {}, exitWhenDone, stopOnError};
+}
+
 // A script run over a real queue whose executor answers from a script of outcomes (done once it
 // is used up); the log's messages, the summary stream and the time are the test's.
 class ScriptRunTest : public testing::Test {
@@ -38,6 +42,12 @@ class ScriptRunTest : public testing::Test {
     for (int tick = 0; tick < 100 && !queue.Idle(); ++tick) queue.OnTimer(0);
   }
 
+  CScriptRun::QueueLines AppendToQueue() {
+    return [this](const std::string& lines, const std::vector<std::string>& sources) {
+      queue.Append(lines, sources);
+    };
+  }
+
   Lines Messages() const {
     Lines messages;
     std::istringstream in(echo.str());
@@ -56,10 +66,12 @@ class ScriptRunTest : public testing::Test {
   CScriptRun* run = nullptr;
   CQueueRunner queue{queueTimer,
                      clock,
-                     [](const std::string&) {},
+                     [this](const std::string& text) { log.WriteLog(text); },
                      [this](std::string) { return Answer(); },
                      [](const std::string&) { return LineOutcome::kDone; },
-                     [this](LineOutcome outcome) { run->OnLineEnded(outcome); }};
+                     [this](LineOutcome outcome, const std::string& source) {
+                       run->OnLineEnded(outcome, source);
+                     }};
   CRecordingTimer firstLoadTimer;
   std::ostringstream summary;
   std::chrono::steady_clock::time_point now{};
@@ -68,20 +80,19 @@ class ScriptRunTest : public testing::Test {
 class DefaultScriptRunTest : public ScriptRunTest {
  protected:
   DefaultScriptRunTest() { run = &scriptRun; }
-  CScriptRun scriptRun{queue,          [this](const std::string& lines) { queue.Append(lines); },
-                       firstLoadTimer, log,
-                       summary,        [this] { return now; }};
+  CScriptRun scriptRun{queue, AppendToQueue(), firstLoadTimer,
+                       log,   summary,         [this] { return now; }};
 };
 
 TEST_F(DefaultScriptRunTest, TheScriptIsQueuedByTheFirstLoadOnly) {
-  scriptRun.QueueAfterFirstLoad("click element that id = a\nwait 1\n", true, false);
+  scriptRun.QueueAfterFirstLoad(Plan("click element that id = a\nwait 1\n", true, false));
   EXPECT_EQ(queue.PendingLines(), 0);
   EXPECT_EQ(firstLoadTimer.events, Lines{"set 30000"});
   scriptRun.OnFirstLoad();
   EXPECT_EQ(firstLoadTimer.events, (Lines{"set 30000", "kill"}));
   EXPECT_EQ(queue.PendingLines(), 2);
   scriptRun.OnFirstLoad();
-  scriptRun.OnFirstLoadTimeout();
+  scriptRun.OnTimer();
   EXPECT_EQ(queue.PendingLines(), 2);
   EXPECT_EQ(Messages(), Lines{});
 }
@@ -99,17 +110,12 @@ TEST_F(DefaultScriptRunTest, WithoutAScriptNothingIsQueuedCountedOrReported) {
 }
 
 TEST_F(ScriptRunTest, AFirstLoadThatTakesTooLongStartsTheScript) {
-  CScriptRun scriptRun{queue,
-                       [this](const std::string& lines) { queue.Append(lines); },
-                       firstLoadTimer,
-                       log,
-                       summary,
-                       [this] { return now; },
+  CScriptRun scriptRun{queue, AppendToQueue(), firstLoadTimer, log, summary, [this] { return now; },
                        5000};
   run = &scriptRun;
-  scriptRun.QueueAfterFirstLoad("click element that id = a\n", false, false);
+  scriptRun.QueueAfterFirstLoad(Plan("click element that id = a\n", false, false));
   EXPECT_EQ(firstLoadTimer.events, Lines{"set 5000"});
-  scriptRun.OnFirstLoadTimeout();
+  scriptRun.OnTimer();
   EXPECT_EQ(firstLoadTimer.events, (Lines{"set 5000", "kill"}));
   EXPECT_EQ(queue.PendingLines(), 1);
   EXPECT_EQ(Messages(), Lines{"Start page still loading after 5 s: the script starts"});
@@ -160,18 +166,17 @@ TEST_F(DefaultScriptRunTest, TheRunEndsWithItsSummaryAndExitStatus) {
        {"Stopped at a line not done: 2 lines dropped"}},
   };
   for (const RunCase& c : cases) {
-    CScriptRun scriptRun{queue,          [this](const std::string& lines) { queue.Append(lines); },
-                         firstLoadTimer, log,
-                         summary,        [this] { return now; }};
+    CScriptRun scriptRun{queue, AppendToQueue(), firstLoadTimer,
+                         log,   summary,         [this] { return now; }};
     run = &scriptRun;
     echo.str("");
     summary.str("");
     now = {};
     answers = c.answers;
     scriptRun.QueueAfterFirstLoad(
-        "click element that id = a\nclick element that id = b\n"
-        "click element that id = c\n",
-        c.exitWhenDone, c.stopOnError);
+        Plan("click element that id = a\nclick element that id = b\n"
+             "click element that id = c\n",
+             c.exitWhenDone, c.stopOnError));
     scriptRun.OnFirstLoad();
     EXPECT_FALSE(scriptRun.Done()) << c.name;
     WorkOffQueue();
@@ -186,7 +191,7 @@ TEST_F(DefaultScriptRunTest, TheRunEndsWithItsSummaryAndExitStatus) {
 
 // The lines of the task list that end before the script is queued are not the script's.
 TEST_F(DefaultScriptRunTest, LinesBeforeTheScriptAreNotCounted) {
-  scriptRun.QueueAfterFirstLoad("click element that id = a\n", true, false);
+  scriptRun.QueueAfterFirstLoad(Plan("click element that id = a\n", true, false));
   queue.Append("click element that id = z\n");
   answers = {LineOutcome::kNotFound};
   WorkOffQueue();
@@ -195,6 +200,56 @@ TEST_F(DefaultScriptRunTest, LinesBeforeTheScriptAreNotCounted) {
   scriptRun.Report();
   EXPECT_EQ(summary.str(), "lines run: 1, done: 1, not found: 0, other: 0, elapsed: 0.0 s\n");
   EXPECT_EQ(scriptRun.ExitCode(), 0);
+}
+
+// Passes after the first start when the queue has run empty, each with its summary and the
+// sources of its lines not done; the last pass's count gives the exit status, and a stop on error
+// names the line.
+TEST_F(DefaultScriptRunTest, PassesRepeatEachWithItsSummary) {
+  ScriptPlan plan{"click element that id = a\nwait 0\nclick element that id = b\n",
+                  {"s.txt:2", "s.txt:3", "s.txt:5"},
+                  true,
+                  false,
+                  3,
+                  2};
+  scriptRun.QueueAfterFirstLoad(plan);
+  scriptRun.OnFirstLoad();
+  for (int pass = 0; pass < 3; ++pass) {
+    WorkOffQueue();
+    scriptRun.OnQueueIdle();
+    EXPECT_EQ(scriptRun.Done(), pass == 2);
+    if (pass < 2) scriptRun.OnTimer();
+  }
+  scriptRun.Report();
+  EXPECT_EQ(summary.str(),
+            "lines run: 3, done: 2, not found: 0, other: 1, elapsed: 0.0 s\n"
+            "s.txt:3: Bad wait: seconds must be 1 to 3600\n"
+            "lines run: 3, done: 2, not found: 0, other: 1, elapsed: 0.0 s\n"
+            "s.txt:3: Bad wait: seconds must be 1 to 3600\n"
+            "lines run: 3, done: 2, not found: 0, other: 1, elapsed: 0.0 s\n"
+            "s.txt:3: Bad wait: seconds must be 1 to 3600\n");
+  EXPECT_EQ(firstLoadTimer.events,
+            (Lines{"set 30000", "kill", "set 120000", "kill", "set 120000", "kill"}));
+  EXPECT_EQ(scriptRun.ExitCode(), 1);
+}
+
+TEST_F(DefaultScriptRunTest, AStopOnErrorNamesItsLine) {
+  scriptRun.QueueAfterFirstLoad(ScriptPlan{"click element that id = a\nclick element that id = b\n",
+                                           {"s.txt:1", "s.txt:2"},
+                                           true,
+                                           true});
+  scriptRun.OnFirstLoad();
+  answers = {LineOutcome::kOther};
+  WorkOffQueue();
+  EXPECT_TRUE(scriptRun.Done());
+  EXPECT_EQ(Messages(), Lines{"Stopped at a line not done (s.txt:1): 1 lines dropped"});
+}
+
+TEST(ErrorScreenshotPathTest, NamesTheTimeAndTheLine) {
+  const std::tm time = LocalTime(2008, 3, 5, 12, 34, 56);
+  EXPECT_EQ(ErrorScreenshotPath("shots", time, "a:b.txt:14"), "shots/20080305-123456-line14.png");
+  EXPECT_EQ(ErrorScreenshotPath("/tmp/", time, "s.txt:2"), "/tmp/20080305-123456-line2.png");
+  EXPECT_EQ(ErrorScreenshotPath("d", std::nullopt, "s.txt:2"), "d/line2.png");
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include "app/velmora_app.h"
 
 #include <gtkmm.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
 #include "app/options.h"
+#include "app/private_display.h"
 #include "app/profile.h"
 #include "app/script_file.h"
 #include "app/velmora_dlg.h"
@@ -16,6 +21,48 @@
 #ifndef VELMORA_START_URL
 #define VELMORA_START_URL ""
 #endif
+
+namespace {
+
+// The values of --var, then those of the profile's vars file; every variable that the script
+// uses must have one.
+bool ReadVariables(const Options& options, const std::string& profileDir, const ScriptText& script,
+                   CVariables* variables, std::string* error) {
+  for (const auto& [name, value] : options.variables) variables->Set(name, value);
+  if (!LoadProfileVariables(profileDir, variables, error)) return false;
+  if (const std::optional<std::string> unknown = variables->FirstUnknown(script.lines)) {
+    *error = "velmora: Unknown variable: " + *unknown;
+    return false;
+  }
+  return true;
+}
+
+// The directory of --screenshot-on-error, made for its owner alone when it is missing.
+bool MakeScreenshotDir(const std::string& dir, std::string* error) {
+  if (dir.empty() || mkdir(dir.c_str(), 0700) == 0 || std::filesystem::is_directory(dir))
+    return true;
+  *error = "velmora: cannot make the screenshot directory " + dir + ": " + std::strerror(errno);
+  return false;
+}
+
+// The last name of the profile's path, for the title.
+std::string ProfileName(const std::string& dir) {
+  const std::filesystem::path path = std::filesystem::path(dir).lexically_normal();
+  const std::string name =
+      path.has_filename() ? path.filename().string() : path.parent_path().filename().string();
+  return name.empty() ? dir : name;
+}
+
+ScriptPlan PlanOf(const Options& options, const ScriptText& script) {
+  ScriptPlan plan{script.lines,         {},
+                  options.exitWhenDone, options.stopOnError,
+                  options.repeat,       options.everyMinutes};
+  for (int number : script.lineNumbers)
+    plan.sources.push_back(options.scriptFile + ":" + std::to_string(number));
+  return plan;
+}
+
+}  // namespace
 
 int CVelmoraApp::InitInstance(int argc, char** argv) {
   Options options;
@@ -28,7 +75,7 @@ int CVelmoraApp::InitInstance(int argc, char** argv) {
     std::cout << UsageText() << "\n" << CommandLanguageSummary();
     return 0;
   }
-  std::string script;
+  ScriptText script;
   if (!options.scriptFile.empty() && !ReadScriptFile(options.scriptFile, &script, &error)) {
     std::cerr << error << "\n";
     return 2;
@@ -38,6 +85,17 @@ int CVelmoraApp::InitInstance(int argc, char** argv) {
   std::optional<std::string> profileDir =
       ChooseProfileDir(options.profileDir, SystemProfilePlaces(), &error);
   if (!profileDir || !profile.Open(*profileDir, &error)) {
+    std::cerr << error << "\n";
+    return 2;
+  }
+  CVariables variables;
+  if (!ReadVariables(options, profile.Dir(), script, &variables, &error) ||
+      !MakeScreenshotDir(options.screenshotOnError, &error)) {
+    std::cerr << error << "\n";
+    return 2;
+  }
+  CPrivateDisplay display;
+  if (options.headless && !display.Start(&error)) {
     std::cerr << error << "\n";
     return 2;
   }
@@ -62,9 +120,12 @@ int CVelmoraApp::InitInstance(int argc, char** argv) {
     startUrl = demo->BaseUrl();
   }
   CVelmoraDlg dlg(startUrl, profile.Dir());
+  if (options.profileDir) dlg.ShowProfileName(ProfileName(*options.profileDir));
   if (options.logStdout) dlg.EchoLogTo(&std::cout);
+  dlg.SetVariables(std::move(variables));
+  dlg.ScreenshotsOnErrorIn(options.screenshotOnError);
   if (!options.scriptFile.empty() || options.exitWhenDone)
-    dlg.QueueAfterFirstLoad(script, options.exitWhenDone, options.stopOnError);
+    dlg.QueueAfterFirstLoad(PlanOf(options, script));
   if (record.IsOpen()) dlg.RecordFromStart(std::move(record));
   return dlg.DoModal();
 }

@@ -69,17 +69,23 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
           m_timer0, m_clock, [this](const std::string& text) { WriteLog(text); },
           [this](std::string line) { return RunQueuedCommand(std::move(line)); },
           [this](const std::string& line) { return FindQueuedElement(line); },
-          [this](LineOutcome outcome) { m_scriptRun.OnLineEnded(outcome); }),
+          [this](LineOutcome outcome, const std::string& source) {
+            OnQueuedLineEnded(outcome, source);
+          }),
       m_cookies(m_explorer.CookieManager()),
       m_cookieSaver(
           m_explorer.CookieManager(),
           [this] {
             return Guarded([this] { SaveCookie(m_cookies, m_strProfileDir, m_startUrl); });
           }),
-      m_firstLoadTimer([this] { m_scriptRun.OnFirstLoadTimeout(); }),
+      m_firstLoadTimer([this] { m_scriptRun.OnTimer(); }),
       m_scriptRun(
-          m_queue, [this](const std::string& lines) { QueueLines(lines); }, m_firstLoadTimer, m_log,
-          std::cout),
+          m_queue,
+          [this](const std::string& lines, const std::vector<std::string>& sources) {
+            m_queue.Append(lines, sources);
+            ShowQueueState();
+          },
+          m_firstLoadTimer, m_log, std::cout),
       m_recorder(
           *this, m_page, m_page, m_page, m_log, m_strProfileDir + kDefaultRecordFile,
           [this](const std::function<void()>& work) { return Guarded(work); },
@@ -111,8 +117,9 @@ int CVelmoraDlg::DoModal() {
   return m_scriptRun.ExitCode();
 }
 
-void CVelmoraDlg::QueueAfterFirstLoad(std::string lines, bool exitWhenDone, bool stopOnError) {
-  m_scriptRun.QueueAfterFirstLoad(std::move(lines), exitWhenDone, stopOnError);
+void CVelmoraDlg::ShowProfileName(const std::string& name) {
+  set_title("Velmora - " + name);
+  m_header.set_title("Velmora - " + name);
 }
 
 // The controls of the template, in tab order, at their template places.
@@ -349,15 +356,24 @@ void CVelmoraDlg::OnBtnExecute() {
 }
 
 void CVelmoraDlg::OnTimer(int id) {
+  // The load that a queued line started comes first; the timer ticks on meanwhile.
+  if (m_queueView.AwaitingLoad()) return;
+  // The messages of a script's line name it on standard output.
+  const std::string& source = m_queue.HeadSource();
+  m_log.SetEchoPrefix(source.empty() ? "" : source + ": ");
   // A tick that finds a page operation running starts nothing; the timer brings it again.
   if (Guarded([&] { m_queue.OnTimer(id); })) ShowQueueState();
+  m_log.SetEchoPrefix("");
+  m_scriptRun.OnQueueIdle();
   if (m_scriptRun.Done() && !m_bEnded) OnCancel();
 }
 
 void CVelmoraDlg::OnNewWindow3(const std::string& url) { SetDlgItemText(IDC_EDIT_URL, url); }
 
 void CVelmoraDlg::OnLoadChanged(WebKitLoadEvent event) {
-  if (event == WEBKIT_LOAD_FINISHED) m_scriptRun.OnFirstLoad();
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  m_queueView.OnLoadFinished();
+  m_scriptRun.OnFirstLoad();
 }
 
 void CVelmoraDlg::OnCloseRequest() {
@@ -450,9 +466,32 @@ ExecResult CVelmoraDlg::ExecuteCommand(std::string line, std::string& result, bo
 
 LineOutcome CVelmoraDlg::RunQueuedCommand(std::string line) {
   RestartGoneWebProcess();
-  const LineOutcome outcome = ::RunQueuedCommand(m_context, m_tasks, std::move(line));
+  const QueueSeams seams{&m_queueView, &m_variables,
+                         [this](std::string_view property, const std::string& text) {
+                           EchoPropertyRead(property, text);
+                         }};
+  const LineOutcome outcome = ::RunQueuedCommand(m_context, m_tasks, std::move(line), seams);
   if (outcome != LineOutcome::kBusy) m_outline.ShowLastElement();
   return outcome;
+}
+
+// A read in a script goes to standard output, named by its line.
+void CVelmoraDlg::EchoPropertyRead(std::string_view property, const std::string& text) {
+  const std::string& source = m_queue.HeadSource();
+  if (source.empty()) return;
+  std::cout << source << ": " << property << " = " << PaneText(text) << std::endl;
+}
+
+void CVelmoraDlg::OnQueuedLineEnded(LineOutcome outcome, const std::string& source) {
+  m_scriptRun.OnLineEnded(outcome, source);
+  if (outcome != LineOutcome::kDone && !source.empty() && !m_strScreenshotDir.empty())
+    SaveErrorScreenshot(source);
+}
+
+void CVelmoraDlg::SaveErrorScreenshot(const std::string& source) {
+  const std::string file = ErrorScreenshotPath(m_strScreenshotDir, m_clock.LocalNow(), source);
+  std::string error;
+  WriteLog(m_queueView.SaveSnapshot(file, &error) ? "Screenshot saved: " + file : error);
 }
 
 void CVelmoraDlg::ProposeCommand(const std::string& line) {
@@ -463,7 +502,7 @@ void CVelmoraDlg::ProposeCommand(const std::string& line) {
 
 LineOutcome CVelmoraDlg::FindQueuedElement(const std::string& line) {
   RestartGoneWebProcess();
-  return ::FindQueuedElement(m_context, line);
+  return ::FindQueuedElement(m_context, line, &m_variables);
 }
 
 // A web process that has ended for good (the view no longer reloads its page) is started again

@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/page_outline.h"
 #include "app/pixel_container.h"
+#include "app/queue_view.h"
 #include "app/recorder.h"
 #include "app/resource.h"
 #include "app/script_run.h"
@@ -25,6 +26,7 @@
 #include "browser/page_bridge.h"
 #include "browser/webkit_cookie_store.h"
 #include "engine/execute_command.h"
+#include "engine/script_variables.h"
 #include "files/record_file.h"
 #include "layout/anchor_layout.h"
 #include "layout/splitter_bar.h"
@@ -49,9 +51,15 @@ class CVelmoraDlg : public Gtk::Window {
   // with exitWhenDone (0: every line done, 1 otherwise), else 0.
   int DoModal();
 
-  // Lines that the queue works off once the start page has loaded for the first time. With
-  // stopOnError the rest of them is dropped at the first line that ends without its action done.
-  void QueueAfterFirstLoad(std::string lines, bool exitWhenDone, bool stopOnError);
+  // Lines that the queue works off once the start page has loaded for the first time, as the
+  // plan says.
+  void QueueAfterFirstLoad(ScriptPlan plan) { m_scriptRun.QueueAfterFirstLoad(std::move(plan)); }
+  // The values of ${NAME} in queued lines.
+  void SetVariables(CVariables variables) { m_variables = std::move(variables); }
+  // Saves a picture of the page into dir for each line of the script not done.
+  void ScreenshotsOnErrorIn(std::string dir) { m_strScreenshotDir = std::move(dir); }
+  // The title names the profile of another account than the default one.
+  void ShowProfileName(const std::string& name);
   // Also writes each log line to out as it is made.
   void EchoLogTo(std::ostream* out) { m_log.EchoTo(out); }
 
@@ -94,6 +102,9 @@ class CVelmoraDlg : public Gtk::Window {
   // Puts a proposed command into the command line, selected, with the keyboard there.
   void ProposeCommand(const std::string& line);
   LineOutcome RunQueuedCommand(std::string line);
+  void OnQueuedLineEnded(LineOutcome outcome, const std::string& source);
+  void SaveErrorScreenshot(const std::string& source);
+  void EchoPropertyRead(std::string_view property, const std::string& text);
   LineOutcome FindQueuedElement(const std::string& line);
   void RestartGoneWebProcess();
   void WriteLog(std::string text);
@@ -188,9 +199,13 @@ class CVelmoraDlg : public Gtk::Window {
   bool m_bEnded = false;
   bool m_bConsumeRightRelease = false;
 
-  // The script given at start, queued after the first load of the start page.
+  // The script given at start, queued after the first load of the start page; the timer is that
+  // load's time-out, then the pause between passes.
   CGlibTimer m_firstLoadTimer;
   CScriptRun m_scriptRun;
+  CQueueView m_queueView{m_explorer};
+  CVariables m_variables;
+  std::string m_strScreenshotDir;
 
   Gtk::MenuItem* m_recordItem = nullptr;
   CRecorder m_recorder;

@@ -26,7 +26,7 @@ class QueueBrowserTest : public CommandBrowserTest {
         timer, m_clock, [this](const std::string& text) { m_log.WriteLog(text); },
         [this](std::string line) { return RunQueuedCommand(m_context, m_tasks, std::move(line)); },
         [this](const std::string& line) { return FindQueuedElement(m_context, line); },
-        [this](LineOutcome outcome) { m_ended.push_back(outcome); });
+        [this](LineOutcome outcome, const std::string&) { m_ended.push_back(outcome); });
   }
 
   // Logs in as the demo game's login form would, and opens the start page.

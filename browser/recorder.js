@@ -4,7 +4,10 @@
 // that no click shows, in the order the page fires them: a choice in a selection list and the
 // value of a text input once the input fires its change. Each note keeps the element itself,
 // never its text as script, and tells the view with a message that carries no page text; the
-// bridge's "takeChange" takes the notes one by one (velmoraRecorder.take).
+// bridge's "takeChange" takes the notes one by one (velmoraRecorder.take). A password field's
+// value never leaves the page: its note holds the variable ${password} instead, also for a field
+// that was a password field at any time since the document loaded or the field took the focus
+// (a page may show the typed password as plain text).
 (() => {
   if (globalThis.velmoraRecorder) return;
   // Notes that nobody takes are dropped, the oldest first.
@@ -14,10 +17,31 @@
   // For each text input, the value that was last noted for it, or that it had when it took the
   // focus: a change event that brings the same value again was taken already, at a press.
   const known = new WeakMap();
+  const PASSWORD_VALUE = '${password}';
+  const wasPassword = new WeakSet();
 
-  const isTextInput = element =>
-      element instanceof HTMLInputElement && TEXT_INPUT_TYPES.has(element.type);
+  const isTextInput = element => element instanceof HTMLInputElement &&
+      (TEXT_INPUT_TYPES.has(element.type) || element.type === 'password' ||
+       wasPassword.has(element));
   const knownValue = input => known.has(input) ? known.get(input) : input.defaultValue;
+  const notedValue = input => wasPassword.has(input) ? PASSWORD_VALUE : input.value;
+
+  function rememberPassword(element) {
+    if (element instanceof HTMLInputElement && element.type === 'password') wasPassword.add(element);
+  }
+  // A field whose type changes away from password is remembered with its old type.
+  new MutationObserver(records => {
+    for (const record of records) {
+      if (record.oldValue !== null && record.oldValue.toLowerCase() === 'password') {
+        wasPassword.add(record.target);
+      }
+      rememberPassword(record.target);
+    }
+  }).observe(document, {attributes: true, attributeFilter: ['type'], attributeOldValue: true,
+                        subtree: true});
+  addEventListener('DOMContentLoaded', () => {
+    for (const input of document.querySelectorAll('input')) rememberPassword(input);
+  }, true);
 
   function note(entry) {
     notes.push(entry);
@@ -31,6 +55,7 @@
 
   addEventListener('focusin', event => {
     const target = event.target;
+    rememberPassword(target);
     if (isTextInput(target) && !known.has(target)) known.set(target, target.value);
   }, true);
 
@@ -42,7 +67,7 @@
       note({element: target, kind: 'select', index: target.selectedIndex});
     } else if (isTextInput(target) && knownValue(target) !== target.value) {
       known.set(target, target.value);
-      note({element: target, kind: 'text', value: target.value});
+      note({element: target, kind: 'text', value: notedValue(target)});
     }
   }, true);
 
@@ -58,7 +83,7 @@
         return null;
       }
       known.set(focused, focused.value);
-      return {element: focused, kind: 'text', value: focused.value};
+      return {element: focused, kind: 'text', value: notedValue(focused)};
     },
     // Drops the notes made before the recorder was switched on.
     clear() {

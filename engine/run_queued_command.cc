@@ -28,17 +28,55 @@ StepResult UpdateLevelStep(IPage& page, ILevelRows& levels, const Verb& verb,
   return {StepOutcome::kDone, std::string(verb.queuedMessage)};
 }
 
-StepResult ActOnElement(CommandContext& ctx, ILevelRows& levels, const Verb* verb,
-                        const std::string& action, int position, ActionStatus acted) {
+StepResult ActOnElement(CommandContext& ctx, ILevelRows& levels, const QueueSeams& seams,
+                        const Verb* verb, const std::string& action, int position,
+                        ActionStatus acted) {
   if (verb == nullptr) return NoMotionStep();
   if (verb->kind == VerbKind::kUpdateLevel) {
     return UpdateLevelStep(ctx.page, levels, *verb, action, position);
   }
   if (verb->kind == VerbKind::kReadProperty) {
-    std::string ignored;
-    return ReadPropertyStep(ctx.page, ctx.infoPane, position, *PropertyOfAction(action), ignored);
+    const PropertyField& field = *PropertyOfAction(action);
+    std::string text;
+    StepResult step = ReadPropertyStep(ctx.page, ctx.infoPane, position, field, text);
+    if (step.outcome == StepOutcome::kDone && seams.onRead) seams.onRead(field.name, text);
+    return step;
   }
   return PageActionStep(*verb, action, acted, verb->queuedMessage);
+}
+
+// The verbs of the view take the whole line, which holds no conditions.
+const Verb* ViewVerbOf(const std::string& line) {
+  const Verb* verb = FindVerb(line, kQueue);
+  if (verb == nullptr) return nullptr;
+  switch (verb->kind) {
+    case VerbKind::kGoto:
+    case VerbKind::kReload:
+    case VerbKind::kScreenshot:
+      return verb;
+    default:
+      return nullptr;
+  }
+}
+
+// goto URL, reload, screenshot FILE: what follows the word, trimmed, is the address or the file.
+StepResult ViewStep(IViewControl& view, const Verb& verb, const std::string& line) {
+  const std::string argument = TrimBlanks(line.substr(verb.word.size()));
+  const StepResult done{StepOutcome::kDone, std::string(verb.queuedMessage)};
+  switch (verb.kind) {
+    case VerbKind::kGoto:
+      if (view.Navigate(argument)) return done;
+      return {StepOutcome::kNotDone, "Bad address: " + argument};
+    case VerbKind::kReload:
+      view.Reload();
+      return done;
+    default:
+      break;
+  }
+  std::string error;
+  if (argument.empty()) return {StepOutcome::kNotDone, "Bad screenshot: no file named"};
+  if (!view.SaveSnapshot(argument, &error)) return {StepOutcome::kNotDone, error};
+  return {StepOutcome::kDone, "Screenshot saved: " + argument};
 }
 
 LineOutcome ToLineOutcome(StepOutcome outcome) {
@@ -58,20 +96,29 @@ LineOutcome ToLineOutcome(StepOutcome outcome) {
 
 }  // namespace
 
-LineOutcome RunQueuedCommand(CommandContext& ctx, ILevelRows& levels, std::string line) {
+LineOutcome RunQueuedCommand(CommandContext& ctx, ILevelRows& levels, std::string line,
+                             const QueueSeams& seams) {
   ctx.log.WriteLog(line);
-  const StepResult step = SearchAndAct(
-      ctx.page, ctx.infoPane, line, /*trimProperty=*/false, kQueue,
-      [&](const Verb* verb, const ParsedCommand& command, int position, ActionStatus acted) {
-        return ActOnElement(ctx, levels, verb, command.action, position, acted);
-      });
+  if (seams.variables != nullptr) line = seams.variables->Expand(line);
+  const Verb* viewVerb = seams.view != nullptr ? ViewVerbOf(line) : nullptr;
+  const StepResult step =
+      viewVerb != nullptr
+          ? ViewStep(*seams.view, *viewVerb, line)
+          : SearchAndAct(ctx.page, ctx.infoPane, line, /*trimProperty=*/false, kQueue,
+                         [&](const Verb* verb, const ParsedCommand& command, int position,
+                             ActionStatus acted) {
+                           return ActOnElement(ctx, levels, seams, verb, command.action, position,
+                                               acted);
+                         });
   if (!step.message.empty()) ctx.log.WriteLog(step.message);
   return ToLineOutcome(step.outcome);
 }
 
-LineOutcome FindQueuedElement(CommandContext& ctx, const std::string& line) {
+LineOutcome FindQueuedElement(CommandContext& ctx, const std::string& line,
+                              const CVariables* variables) {
   const StepResult step =
-      SearchAndAct(ctx.page, ctx.infoPane, line, /*trimProperty=*/false, kQueueRunner,
+      SearchAndAct(ctx.page, ctx.infoPane, variables ? variables->Expand(line) : line,
+                   /*trimProperty=*/false, kQueueRunner,
                    [](const Verb*, const ParsedCommand&, int, ActionStatus) {
                      return StepResult{StepOutcome::kDone, {}};
                    });

@@ -1,19 +1,37 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/execute_command.h"
 #include "engine/level_rows.h"
 #include "engine/line_outcome.h"
+#include "engine/script_variables.h"
+#include "engine/view_control.h"
+
+// What a queued line reaches beyond the page and the levels; each part may be missing.
+struct QueueSeams {
+  // Carries out goto, reload and screenshot; without it those lines are "No motion".
+  IViewControl* view = nullptr;
+  // Replaces ${NAME} in the line that runs; the log shows the line as written.
+  const CVariables* variables = nullptr;
+  // Hears the text of each property read.
+  std::function<void(std::string_view property, const std::string& text)> onRead;
+};
 
 // Runs one line of the pending-command queue: "click element", "select N", "set ... = value",
 // "update level N" (which records the element's level text in row N of levels) or the reading of
 // one of the eight properties into the information pane. The line and its outcome are always
 // logged; property texts are compared untrimmed. kBusy only when the page was busy before
 // anything was done, so that the line is tried again later.
-LineOutcome RunQueuedCommand(CommandContext& ctx, ILevelRows& levels, std::string line);
+// goto URL, reload and screenshot FILE go to the view of seams.
+LineOutcome RunQueuedCommand(CommandContext& ctx, ILevelRows& levels, std::string line,
+                             const QueueSeams& seams = {});
 
 // Searches the element of line's conditions as the queue does (untrimmed), without an action and
 // without a log line: kDone when one matched (the information pane then shows it), kNotFound or
 // kBusy otherwise; kOther when the conditions cannot be read, which logs why.
-LineOutcome FindQueuedElement(CommandContext& ctx, const std::string& line);
+// The variables, when given, are replaced first.
+LineOutcome FindQueuedElement(CommandContext& ctx, const std::string& line,
+                              const CVariables* variables = nullptr);

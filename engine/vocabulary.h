@@ -92,6 +92,9 @@ enum class VerbKind {
   kWait,
   kWaitSeconds,
   kWaitUntil,
+  kGoto,
+  kReload,
+  kScreenshot,
 };
 
 // Who uses a verb, as bits of Verb::contexts.
@@ -122,7 +125,7 @@ struct Verb {
   std::string_view help;        // what it does, lines joined by "\n"
 };
 
-inline constexpr std::array<Verb, 8> kVerbs = {{
+inline constexpr std::array<Verb, 11> kVerbs = {{
     {VerbKind::kClick, "click element", true, true, PageAction::Kind::kClick, "Element clicked",
      "Ok", kCommandLine | kQueue | kProposal | kRecorder, "click element", "click element",
      "click the element found"},
@@ -147,6 +150,12 @@ inline constexpr std::array<Verb, 8> kVerbs = {{
      kQueueRunner, "", "wait until that ...",
      "hold the queue up to ten seconds, until an element\n"
      "meets the conditions"},
+    {VerbKind::kGoto, "goto", false, false, PageAction::Kind::kNone, "", "Ok", kQueue, "",
+     "goto URL", "load URL, as the GOTO button does; the next line\nwaits for the page"},
+    {VerbKind::kReload, "reload", false, true, PageAction::Kind::kNone, "", "Ok", kQueue, "",
+     "reload", "load the page again; the next line waits for it"},
+    {VerbKind::kScreenshot, "screenshot", false, false, PageAction::Kind::kNone, "", "Ok", kQueue,
+     "", "screenshot FILE", "save a PNG picture of the page into FILE"},
 }};
 
 // The row of kind.

@@ -55,10 +55,12 @@ void CActivityLog::WriteLog(std::string text) {
   // One reading for both pieces, so a line stamped 23:59:59 lands in the file of that day.
   const std::optional<std::tm> now = m_clock.LocalNow();
   const std::string fileName = m_strModuleDir + "log" + FormatTime(now, "%Y%m%d") + ".log";
-  const std::string line = FormatTime(now, "%H:%M:%S") + "\t" + text;
+  const std::string time = FormatTime(now, "%H:%M:%S") + "\t";
+  const std::string line = time + text;
   AppendToFile(fileName, line);
   PutOnTopOfPane(line);
-  if (m_echo != nullptr) *m_echo << line << '\n' << std::flush;
+  if (m_echo != nullptr) *m_echo << time << m_strEchoPrefix << text << '\n' << std::flush;
+  m_strLastMessage = std::move(text);
 }
 
 // The record goes to the end of the file on a descriptor opened for appending, so nothing already

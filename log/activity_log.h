@@ -22,6 +22,11 @@ class CActivityLog : public ILog {
 
   // Also writes each line, ended by "\n", to out as it is made (nullptr: nowhere else).
   void EchoTo(std::ostream* out) { m_echo = out; }
+  // Put before the message of each echoed line (after its time) until changed; the file and the
+  // pane keep the line as it is.
+  void SetEchoPrefix(std::string prefix) { m_strEchoPrefix = std::move(prefix); }
+  // The message of the last line written, without its time.
+  const std::string& LastMessage() const { return m_strLastMessage; }
 
  private:
   void AppendToFile(const std::string& fileName, const std::string& line);
@@ -31,4 +36,6 @@ class CActivityLog : public ILog {
   ILogPane& m_pane;
   std::string m_strModuleDir;
   std::ostream* m_echo = nullptr;
+  std::string m_strEchoPrefix;
+  std::string m_strLastMessage;
 };

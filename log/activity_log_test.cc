@@ -202,6 +202,20 @@ TEST_F(ActivityLogTest, EchoGetsEachLineAsItIsMade) {
   log.EchoTo(nullptr);
   log.WriteLog("not echoed");
   EXPECT_FALSE(echo.str().ends_with("not echoed\n"));
+  EXPECT_EQ(log.LastMessage(), "not echoed");
+}
+
+// The prefix (a script's FILE:LINE) goes to the echo only; file and pane keep the plain line.
+TEST_F(ActivityLogTest, TheEchoPrefixStaysOutOfTheFileAndThePane) {
+  std::ostringstream echo;
+  log.EchoTo(&echo);
+  log.SetEchoPrefix("s.txt:3: ");
+  log.WriteLog("wait 0");
+  log.SetEchoPrefix("");
+  log.WriteLog("Ok");
+  EXPECT_EQ(echo.str(), "12:34:56\ts.txt:3: wait 0\n12:34:56\tOk\n");
+  EXPECT_EQ(ReadWholeFile(FileOf("20080305")), "12:34:56\twait 0\n12:34:56\tOk\n");
+  EXPECT_EQ(panes.log.find("s.txt"), std::string::npos) << panes.log;
 }
 
 }  // namespace

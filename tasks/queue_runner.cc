@@ -1,7 +1,6 @@
 #include "tasks/queue_runner.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <string_view>
 #include <utility>
@@ -31,35 +30,40 @@ std::string_view TrimmedBlanks(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') + 1 - first);
 }
 
-// What a line that begins with "wait" asks for.
+// Whether line begins with word as a whole word: the word alone, or followed by a blank.
+bool BeginsWithWord(std::string_view line, std::string_view word) {
+  return line.starts_with(word) && (line.size() == word.size() || line[word.size()] == ' ');
+}
+
+// What a line that begins with the word "wait" asks for.
 struct WaitForm {
   enum class Kind { kPause, kUntil, kBad } kind;
-  int seconds = 0;           // of a pause
-  std::string_view message;  // of a bad line
+  int seconds = 0;      // of a pause
+  std::string message;  // of a bad line
 };
 
 // "wait until that CONDITIONS"; without a condition after "that " it is refused.
 WaitForm WaitUntilForm(std::string_view line) {
   const std::string_view rest = TrimmedBlanks(line.substr(kWaitUntilWord.size()));
   if (!rest.starts_with(kThatWord) || TrimmedBlanks(rest.substr(kThatWord.size())).empty())
-    return {WaitForm::Kind::kBad, 0, kMsgUntilWithoutConditions};
+    return {WaitForm::Kind::kBad, 0, std::string(kMsgUntilWithoutConditions)};
   return {WaitForm::Kind::kUntil, 0, {}};
 }
 
-// "wait N" pauses N whole seconds (1 to kMaxWaitSeconds); "wait" alone, or followed by anything
-// that is no number, pauses one second.
+// "wait" alone pauses one second, "wait N" N whole seconds (1 to kMaxWaitSeconds, an optional
+// sign before the digits); anything else after the word is a bad wait that says what it was.
 WaitForm ParseWaitLine(std::string_view line) {
-  if (line.starts_with(kWaitUntilWord)) return WaitUntilForm(line);
+  if (BeginsWithWord(line, kWaitUntilWord)) return WaitUntilForm(line);
   const std::string_view rest = TrimmedBlanks(line.substr(kWaitWord.size()));
-  const bool number = !rest.empty() && (std::isdigit(static_cast<unsigned char>(rest[0])) ||
-                                        rest[0] == '-' || rest[0] == '+');
-  if (!number) return {WaitForm::Kind::kPause, 1, {}};
+  if (rest.empty()) return {WaitForm::Kind::kPause, 1, {}};
   const std::string_view digits = rest[0] == '+' ? rest.substr(1) : rest;
   int seconds = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), seconds);
-  if (error != std::errc() || end != digits.data() + digits.size() || seconds < 1 ||
-      seconds > CQueueRunner::kMaxWaitSeconds)
-    return {WaitForm::Kind::kBad, 0, kMsgBadSeconds};
+  if (end != digits.data() + digits.size() || error == std::errc::invalid_argument)
+    return {WaitForm::Kind::kBad, 0,
+            "Bad wait: " + std::string(rest) + " is not a whole number of seconds"};
+  if (error != std::errc() || seconds < 1 || seconds > CQueueRunner::kMaxWaitSeconds)
+    return {WaitForm::Kind::kBad, 0, std::string(kMsgBadSeconds)};
   return {WaitForm::Kind::kPause, seconds, {}};
 }
 
@@ -69,7 +73,7 @@ CQueueRunner::CQueueRunner(ITimer& timer, IClock& clock,
                            std::function<void(const std::string&)> writeLog,
                            std::function<LineOutcome(std::string)> runQueuedCommand,
                            std::function<LineOutcome(const std::string&)> findElement,
-                           std::function<void(LineOutcome)> lineEnded)
+                           std::function<void(LineOutcome, const std::string&)> lineEnded)
     : m_timer(timer),
       m_clock(clock),
       m_writeLog(std::move(writeLog)),
@@ -88,7 +92,7 @@ void CQueueRunner::OnTimer(int id) {
   // Stopped while the line runs, so that no tick arrives before it is done.
   m_timer.Kill();
   if (m_pollsLeft > 0) return PollWaitUntil(line, lineLength);
-  if (line.starts_with(kWaitWord)) return TakeWaitLine(line, lineLength);
+  if (BeginsWithWord(line, kWaitWord)) return TakeWaitLine(line, lineLength);
   m_bRunning = true;
   m_runningLength = lineLength;
   const LineOutcome outcome = m_runQueuedCommand(std::move(line));
@@ -117,7 +121,7 @@ void CQueueRunner::TakeWaitLine(const std::string& line, std::string::size_type 
       return PollWaitUntil(line, lineLength);
     case WaitForm::Kind::kBad:
       m_writeLog(line);
-      m_writeLog(std::string(form.message));
+      m_writeLog(form.message);
       EndHeadLine(lineLength, LineOutcome::kOther);
       m_timer.Set(kRetryPeriodMs);
       return;
@@ -162,9 +166,18 @@ bool CQueueRunner::BusyTooLong() {
   return *now - *m_busySince >= kMaxBusySeconds;
 }
 
-void CQueueRunner::Append(const std::string& text) {
+void CQueueRunner::Append(const std::string& text, const std::vector<std::string>& sources) {
+  // A queue set by hand has no sources: its lines have none.
+  m_sources.resize(PendingLines());
   if (!m_strQueue.empty() && m_strQueue.back() != '\n') m_strQueue += '\n';
   m_strQueue += text;
+  for (size_t i = 0; m_sources.size() < static_cast<size_t>(PendingLines()); ++i)
+    m_sources.push_back(i < sources.size() ? sources[i] : std::string());
+}
+
+const std::string& CQueueRunner::HeadSource() const {
+  static const std::string kNone;
+  return m_sources.empty() ? kNone : m_sources.front();
 }
 
 int CQueueRunner::PendingLines() const {
@@ -182,6 +195,7 @@ int CQueueRunner::Clear() {
   if (!m_bRunning) m_busySince.reset();
   // The line in the executor stays until it ends, so that its removal takes no other line.
   m_strQueue.erase(m_bRunning ? std::min(m_runningLength + 1, m_strQueue.size()) : 0);
+  m_sources.resize(std::min(m_sources.size(), static_cast<size_t>(PendingLines())));
   return before - PendingLines();
 }
 
@@ -196,10 +210,14 @@ std::string::size_type CQueueRunner::HeadLineLength() const {
 // bytes, measured now, since the queue may have changed while the line ran.
 void CQueueRunner::RemoveHeadLine(std::string::size_type lineLength) {
   m_busySince.reset();
+  const int before = PendingLines();
   m_strQueue.erase(0, std::min(lineLength + 1, m_strQueue.size()));
+  const size_t removed = static_cast<size_t>(before - PendingLines());
+  m_sources.erase(m_sources.begin(), m_sources.begin() + std::min(removed, m_sources.size()));
 }
 
 void CQueueRunner::EndHeadLine(std::string::size_type lineLength, LineOutcome outcome) {
+  const std::string source = HeadSource();
   RemoveHeadLine(lineLength);
-  m_lineEnded(outcome);
+  m_lineEnded(outcome, source);
 }

@@ -1,16 +1,19 @@
 #pragma once
 
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/line_outcome.h"
 #include "log/clock.h"
 #include "tasks/timer.h"
 
-// Works off the pending-command queue, one line per tick of timer 0. A "wait" line pauses the
-// queue ("wait N" for N seconds), "wait until that CONDITIONS" polls the page until an element
+// Works off the pending-command queue, one line per tick of timer 0. A line whose first word is
+// "wait" pauses the queue ("wait N" for N whole seconds; anything else after the word is a bad
+// wait), "wait until that CONDITIONS" polls the page until an element
 // matches; any other line goes to the queued executor and leaves the queue only once the
 // executor reports it ended, otherwise it is tried again 100 ms later; a line that has found the
 // page busy for kMaxBusySeconds in a row (by the clock) is dropped, so that a hung page cannot
@@ -30,18 +33,22 @@ class CQueueRunner {
   // clock times the busy answers; writeLog receives the runner's own log lines; runQueuedCommand
   // runs one line and tells how it ended (kBusy: try again later); findElement searches the
   // element of a line's conditions without acting on it (kOther: the conditions cannot be read,
-  // and it has logged why); lineEnded hears of every line that leaves the queue, once.
+  // and it has logged why); lineEnded hears of every line that leaves the queue, once, with its
+  // source.
   CQueueRunner(ITimer& timer, IClock& clock, std::function<void(const std::string&)> writeLog,
                std::function<LineOutcome(std::string)> runQueuedCommand,
                std::function<LineOutcome(const std::string&)> findElement,
-               std::function<void(LineOutcome)> lineEnded);
+               std::function<void(LineOutcome, const std::string& source)> lineEnded);
 
   // Handles one tick of the timer with this identifier; other identifiers are ignored.
   void OnTimer(int id);
 
   // Appends text (lines ended by "\n") to the queue. A last line that still lacks its "\n" is
-  // ended first, so that it is not joined to the first appended line.
-  void Append(const std::string& text);
+  // ended first, so that it is not joined to the first appended line. sources names where each
+  // line comes from ("FILE:LINE"); a line without one has the empty source.
+  void Append(const std::string& text, const std::vector<std::string>& sources = {});
+  // The source of the line at the head of the queue (empty: none).
+  const std::string& HeadSource() const;
 
   // Lines left in the queue; a last line without "\n" counts.
   int PendingLines() const;
@@ -77,7 +84,9 @@ class CQueueRunner {
   std::function<void(const std::string&)> m_writeLog;
   std::function<LineOutcome(std::string)> m_runQueuedCommand;
   std::function<LineOutcome(const std::string&)> m_findElement;
-  std::function<void(LineOutcome)> m_lineEnded;
+  std::function<void(LineOutcome, const std::string&)> m_lineEnded;
+  // The sources of the lines, in their order; a queue set by hand may hold fewer.
+  std::deque<std::string> m_sources;
 
   bool m_bPaused = false;
   int m_waitTicksLeft = 0;  // ticks of kWaitPeriodMs until the queue goes on

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testing/fixed_clock.h"
@@ -24,6 +25,7 @@ class QueueRunnerTest : public testing::Test {
     log.clear();
     handedOver.clear();
     ended.clear();
+    endedSources.clear();
     runner.m_strQueue = queue;
   }
 
@@ -61,6 +63,7 @@ class QueueRunnerTest : public testing::Test {
   Lines handedOver;
   Lines searched;
   std::vector<LineOutcome> ended;
+  Lines endedSources;
   std::deque<LineOutcome> answers;
   std::deque<LineOutcome> found;
   std::function<void()> whileRunning;  // called inside the executor, when set
@@ -73,7 +76,10 @@ class QueueRunnerTest : public testing::Test {
                         return RunQueued(std::move(line));
                       },
                       [this](const std::string& line) { return Find(line); },
-                      [this](LineOutcome outcome) { ended.push_back(outcome); }};
+                      [this](LineOutcome outcome, const std::string& source) {
+                        ended.push_back(outcome);
+                        endedSources.push_back(source);
+                      }};
 };
 
 constexpr LineOutcome kBusy = LineOutcome::kBusy;
@@ -105,11 +111,8 @@ TEST_F(QueueRunnerTest, WaitLinePausesForASecond) {
     const char* queue;
     const char* rest;
   };
-  const Case cases[] = {{"wait\n", ""},
-                        {"wait", ""},
-                        {"wait x\nclick\n", "click\n"},
-                        {"waiting\n", ""},
-                        {"wait 1\n", ""}};
+  const Case cases[] = {
+      {"wait\n", ""}, {"wait", ""}, {"wait  \nclick\n", "click\n"}, {"wait 1\n", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.queue);
     StartWith(c.queue);
@@ -297,8 +300,12 @@ TEST_F(QueueRunnerTest, BadWaitIsDroppedWithAMessage) {
       {"wait -1", seconds},
       {"wait 99999", seconds},
       {"wait 3601", seconds},
-      {"wait 1.5", seconds},
-      {"wait 2x", seconds},
+      {"wait 1.5", "Bad wait: 1.5 is not a whole number of seconds"},
+      {"wait 2.5", "Bad wait: 2.5 is not a whole number of seconds"},
+      {"wait 2x", "Bad wait: 2x is not a whole number of seconds"},
+      {"wait x", "Bad wait: x is not a whole number of seconds"},
+      {"wait abc", "Bad wait: abc is not a whole number of seconds"},
+      {"wait - 1", "Bad wait: - 1 is not a whole number of seconds"},
       {"wait 99999999999999999999", seconds},
       {"wait until", until},
       {"wait until that", until},
@@ -321,6 +328,48 @@ TEST_F(QueueRunnerTest, BadWaitIsDroppedWithAMessage) {
   StartWith("wait 3600\n");
   runner.OnTimer(0);
   EXPECT_EQ(log, Lines{"wait 3600"});
+}
+
+// The word is matched whole and exactly: any other first word goes to the executor, which says
+// that it names no verb.
+TEST_F(QueueRunnerTest, OnlyTheWordWaitIsAWait) {
+  for (const char* line :
+       {"waiting", "waitx", "WAIT 2", "Wait", "wait\t2", "wait untilx that id = a"}) {
+    SCOPED_TRACE(line);
+    StartWith((std::string(line) + "\n").c_str());
+    runner.OnTimer(0);
+    if (std::string_view(line).starts_with("wait ")) {
+      EXPECT_TRUE(handedOver.empty());
+    } else {
+      EXPECT_EQ(handedOver, Lines{line});
+      EXPECT_TRUE(log.empty());
+    }
+  }
+}
+
+// Each line ends with the source it was appended with; lines appended without one, or put into
+// the queue by hand, have none.
+TEST_F(QueueRunnerTest, LinesEndWithTheirSources) {
+  StartWith("by hand\n");
+  answers = {kNotFound};
+  runner.Append("click a\nwait\nwait 0\n", {"f:1", "f:2", "f:4"});
+  runner.Append("click b");
+  runner.Append("click c\n", {"g:7"});
+  EXPECT_EQ(runner.HeadSource(), "");
+  for (int tick = 0; tick < 10 && !runner.Idle(); ++tick) runner.OnTimer(0);
+
+  EXPECT_EQ(endedSources, (Lines{"", "f:1", "f:2", "f:4", "", "g:7"}));
+  EXPECT_EQ(ended, (std::vector<LineOutcome>{kNotFound, kDone, kDone, kOther, kDone, kDone}));
+
+  // A clear keeps the source of the line that runs.
+  StartWith("");
+  runner.Append("click a\nclick b\n", {"f:1", "f:2"});
+  whileRunning = [this] { runner.Clear(); };
+  runner.OnTimer(0);
+  whileRunning = nullptr;
+  EXPECT_EQ(endedSources, Lines{"f:1"});
+  runner.Append("click c\n", {"f:9"});
+  EXPECT_EQ(runner.HeadSource(), "f:9");
 }
 
 TEST_F(QueueRunnerTest, WaitUntilPollsUntilAnElementMatches) {

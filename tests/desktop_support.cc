@@ -372,6 +372,17 @@ void SaveScreenshot(const fs::path& file) { RunTool({"import", "-window", "root"
 
 // --- velmora and its window ------------------------------------------------------------------
 
+namespace {
+
+// The main window's title names the profile given with --profile, by its last name.
+std::string MainWindowTitle(const std::vector<std::string>& args) {
+  const auto profile = std::find(args.begin(), args.end(), "--profile");
+  if (profile == args.end() || profile + 1 == args.end()) return "Velmora";
+  return "Velmora - " + fs::path(*(profile + 1)).lexically_normal().filename().string();
+}
+
+}  // namespace
+
 CVelmora::CVelmora(const CAppDir& dir, const std::vector<std::string>& args)
     : m_process(
           [&] {
@@ -380,7 +391,8 @@ CVelmora::CVelmora(const CAppDir& dir, const std::vector<std::string>& args)
             return argv;
           }(),
           CChild::Io{.workDir = dir.Path(), .outputFile = dir.Path() / "velmora-output.txt"}),
-      m_dir(dir.Path()) {}
+      m_dir(dir.Path()),
+      m_title(MainWindowTitle(args)) {}
 
 CVelmora::~CVelmora() {
   if (::testing::Test::HasFailure()) {
@@ -427,7 +439,7 @@ bool CVelmora::GiveFocus(const std::string& window) {
 }
 
 bool CVelmora::WaitForWindow(int clientWidth, int clientHeight) {
-  m_window = WaitForWindowTitled("Velmora");
+  m_window = WaitForWindowTitled(m_title);
   if (m_window.empty()) return false;
 
   CXDisplay x;

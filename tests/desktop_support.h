@@ -154,8 +154,9 @@ class CVelmora {
   // Shows the screen and velmora's error output when the test has failed; stops velmora.
   ~CVelmora();
 
-  // Finds the window, learns where its client area of the given size lies and gives it the
-  // keyboard focus. False when no window showed up.
+  // Finds the window (titled "Velmora", or "Velmora - NAME" on the profile NAME), learns where
+  // its client area of the given size lies and gives it the keyboard focus. False when no window
+  // showed up.
   bool WaitForWindow(int clientWidth = kClientWidth, int clientHeight = kClientHeight);
   // Gives the keyboard focus back to the main window.
   bool Focus() { return GiveFocus(m_window); }
@@ -211,11 +212,12 @@ class CVelmora {
 
   CChild m_process;
   std::filesystem::path m_dir;
-  std::string m_window;  // X window id, decimal
-  Point m_windowOrigin;  // screen position of the X window
-  Point m_clientOrigin;  // client area, in X window coordinates
-  Rect m_frame;          // the drawn frame inside the X window (the rest is shadow margin)
-  Point m_chrome;        // how much larger the X window is than the client area
+  const std::string m_title;  // of the main window
+  std::string m_window;       // X window id, decimal
+  Point m_windowOrigin;       // screen position of the X window
+  Point m_clientOrigin;       // client area, in X window coordinates
+  Rect m_frame;               // the drawn frame inside the X window (the rest is shadow margin)
+  Point m_chrome;             // how much larger the X window is than the client area
   int m_clipboardRound = 0;
 };
 

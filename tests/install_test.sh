@@ -25,6 +25,16 @@ metainfo=("$prefix"/share/metainfo/*.metainfo.xml)
 appstreamcli validate --no-net "${metainfo[@]}"
 [[ -f $prefix/share/icons/hicolor/48x48/apps/velmora.png ]] || fail "no icon in the hicolor theme"
 
+# The systemd user units run the installed program; systemd's own check finds nothing to say
+# about them (it reports some faults without failing, so its output must be empty too).
+units=$prefix/share/systemd/user
+[[ -f $units/velmora@.service && -f $units/velmora@.timer ]] || fail "no systemd units in $units"
+grep -qx "ExecStart=$prefix/bin/velmora --headless --exit-when-done .*" "$units/velmora@.service" ||
+  fail "the service does not run $prefix/bin/velmora --headless --exit-when-done"
+verified=$(cd "$work" && systemd-analyze verify "$units/velmora@alice.service" \
+  "$units/velmora@alice.timer" 2>&1) || fail "systemd-analyze verify: $verified"
+[[ -z $verified ]] || fail "systemd-analyze verify: $verified"
+
 # The entry starts the installed program, which answers --help without a display and without
 # making a profile.
 entry_exec=$(sed -n 's/^Exec=//p' "$desktop")
@@ -40,6 +50,7 @@ deb=${debs[0]}
 [[ -f $deb ]] || fail "cpack made no .deb"
 files=$(dpkg-deb -c "$deb")
 for file in ./usr/bin/velmora ./usr/share/applications/velmora.desktop \
+  ./usr/share/systemd/user/velmora@.service ./usr/share/systemd/user/velmora@.timer \
   ./usr/share/icons/hicolor/48x48/apps/velmora.png ./usr/share/metainfo/org.velmora.Velmora.metainfo.xml \
   ./usr/share/doc/velmora/copyright ./usr/share/doc/velmora/changelog.gz; do
   [[ $files == *" $file"* ]] || fail "the package lacks $file"

@@ -265,6 +265,16 @@ TEST_F(QueueDesktopTest, LoginAndUpgradeScriptLogsInUpgradesAndStreamsItsLog) {
   ASSERT_FALSE(out.empty()) << run.out;
   const std::string summary = out.back();
   out.pop_back();
+  // Standard output names the script's line of each message; the log file does not.
+  const std::vector<std::string> lines = ReadLines(script);
+  for (std::string& echoed : out) {
+    const size_t tab = echoed.find('\t') + 1;
+    const size_t colon = echoed.find(": ", tab + script.string().size() + 1);
+    ASSERT_TRUE(echoed.substr(tab).starts_with(script.string() + ":")) << echoed;
+    const int number = std::stoi(echoed.substr(tab + script.string().size() + 1));
+    ASSERT_TRUE(number >= 1 && number <= static_cast<int>(lines.size())) << echoed;
+    echoed.erase(tab, colon + 2 - tab);
+  }
   EXPECT_EQ(out, app.LogLines());
   EXPECT_EQ(SummaryWithoutTime(summary), "lines run: 10, done: 10, not found: 0, other: 0");
 
@@ -294,17 +304,22 @@ TEST_F(QueueDesktopTest, LinesNotDoneEndTheRunWithStatusOne) {
     bool stopOnError;
     std::string summary;
     std::vector<std::string> messages;
+    std::vector<std::string> notDone;
   };
+  const std::string at = file.string() + ":";
   const Case cases[] = {
       {false,
        "lines run: 4, done: 1, not found: 2, other: 1",
        {"click element that id = nowhere", "Element not found", "wait 0",
         "Bad wait: seconds must be 1 to 3600", "select 1 that id = to-slow", "Not a Selector",
-        "wait"}},
+        "wait"},
+       {at + "1: Element not found", at + "2: Bad wait: seconds must be 1 to 3600",
+        at + "3: Not a Selector"}},
       {true,
        "lines run: 1, done: 0, not found: 1, other: 0",
        {"click element that id = nowhere", "Element not found",
-        "Stopped at a line not done: 3 lines dropped"}},
+        "Stopped at a line not done (" + at + "1): 3 lines dropped"},
+       {at + "1: Element not found"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stopOnError ? "--stop-on-error" : "to the end");
@@ -318,9 +333,12 @@ TEST_F(QueueDesktopTest, LinesNotDoneEndTheRunWithStatusOne) {
     if (c.stopOnError) argv.push_back("--stop-on-error");
     const ToolResult run = RunTool(argv, kPatience);
     EXPECT_EQ(run.status, 1);
-    const std::vector<std::string> out = SplitLines(run.out);
-    ASSERT_EQ(out.size(), 1u) << run.out;
+    std::vector<std::string> out = SplitLines(run.out);
+    ASSERT_FALSE(out.empty()) << run.out;
     EXPECT_EQ(SummaryWithoutTime(out[0]), c.summary);
+    // Each line not done follows, named by its place in the file.
+    out.erase(out.begin());
+    EXPECT_EQ(out, c.notDone);
     EXPECT_EQ(Settle(dir.LogLines()).messages, c.messages) << Joined(dir.LogLines());
   }
 }
@@ -440,6 +458,147 @@ TEST_F(QueueDesktopTest, ClosingWhileTheQueueHoldsLinesAsksFirst) {
   ASSERT_TRUE(velmora.WaitForExit());
   EXPECT_TRUE(app.HasLogLine("Queue dropped: 2 lines")) << Joined(app.LogLines());
   EXPECT_EQ(ReadFile(app.Path() / "velmora-output.txt").find("lines run:"), std::string::npos);
+}
+
+// Every file of a profile, and standard output, free of text: the secrets of a run stay out.
+void ExpectNowhere(const std::string& secret, const fs::path& profile, const std::string& out) {
+  EXPECT_EQ(out.find(secret), std::string::npos) << out;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(profile)) {
+    if (!entry.is_regular_file() || entry.path().filename() == "vars") continue;
+    EXPECT_EQ(ReadFile(entry.path()).find(secret), std::string::npos) << entry.path();
+  }
+}
+
+// Two accounts run one script, each with its own name and password from its profile's vars file,
+// without a display: Velmora starts its own X server. Each logs in and upgrades on the demo game;
+// no log line, no file of the profile and no line of standard output holds a password, and the
+// script's read names its line there.
+TEST_F(QueueDesktopTest, TwoAccountsRunHeadlessWithTheSecretsOfTheirProfiles) {
+  const fs::path script = app.Path() / "accounts.txt";
+  WriteFile(script,
+            "# the login of the account whose profile runs\n"
+            "set element = ${user} that id = username\n"
+            "set element = [${password}] that id = password\n"
+            "click element that id = login-button\n"
+            "wait until that className = zy\n"
+            "click element that className = resources resources_1\n"
+            "click element that className = send-btn5 AND outerHTML have 开始升级\n"
+            "wait 2\n"
+            "click element that className = zy\n"
+            "update level 0 that className = resources resources_1\n"
+            "title that className = resources resources_1\n");
+  for (const std::string account : {"alice", "bob"}) {
+    SCOPED_TRACE(account);
+    const fs::path profile = app.Path() / account;
+    fs::create_directory(profile);
+    const std::string password = account + "-Pa55word";
+    WriteFile(profile / "vars", "user=" + account + "\npassword=" + password + "\n");
+    fs::permissions(profile / "vars", fs::perms::owner_read | fs::perms::owner_write);
+    const ToolResult run =
+        RunTool({"env", "-u", "DISPLAY", app.Binary().string(), "--profile", profile.string(),
+                 "--script", script.string(), "--headless", "--exit-when-done", "--log-stdout"},
+                kPatience, app.Path() / "errors.txt");
+    EXPECT_EQ(run.status, 0) << run.out << ReadFile(app.Path() / "errors.txt");
+    EXPECT_NE(run.out.find("\t" + script.string() +
+                           ":3: set element = [${password}] that id = "
+                           "password\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\n" + script.string() + ":11: title = "), std::string::npos) << run.out;
+    EXPECT_EQ(ReadFile(profile / "levels"), "0\t3\n");
+    EXPECT_TRUE(ReadFile(profile / "cookie").starts_with("velmora_session=" + account));
+    ExpectNowhere(password, profile, run.out);
+  }
+}
+
+// A variable without a value, a vars file that others can read, and --headless without Xvfb each
+// end the start with one line and status 2, before any window or line.
+TEST_F(QueueDesktopTest, ARunThatCannotStartUnattendedEndsWithStatusTwo) {
+  const fs::path script = app.Path() / "s.txt";
+  WriteFile(script, "set element = ${user} that id = username\n");
+  const fs::path loose = app.Path() / "loose";
+  fs::create_directory(loose);
+  WriteFile(loose / "vars", "user=x\n");
+  fs::permissions(loose / "vars", fs::perms::owner_read | fs::perms::owner_write |
+                                      fs::perms::group_read | fs::perms::others_read);
+  const fs::path noPrograms = app.Path() / "no-programs";
+  fs::create_directory(noPrograms);
+  struct Case {
+    std::vector<std::string> argv;
+    std::string message;
+  };
+  const std::string binary = app.Binary().string();
+  const Case cases[] = {
+      {{binary, "--script", script.string()}, "Unknown variable: user"},
+      {{binary, "--profile", loose.string(), "--script", script.string()}, "0600"},
+      {{"env", "PATH=" + noPrograms.string(), binary, "--headless"}, "Xvfb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const fs::path errors = app.Path() / ("errors-" + std::to_string(&c - cases) + ".txt");
+    const ToolResult run = RunTool(c.argv, kPatience, errors);
+    EXPECT_EQ(run.status, 2);
+    const std::vector<std::string> message = ReadLines(errors);
+    ASSERT_EQ(message.size(), 1u) << ReadFile(errors);
+    EXPECT_NE(message[0].find(c.message), std::string::npos) << message[0];
+    EXPECT_TRUE(app.LogLines().empty());
+  }
+}
+
+// A byte-order mark, a comment and blank lines are skipped; each bad wait and each line that
+// names no verb fails, and every one of three passes names them in its summary, each with a
+// picture of the page.
+TEST_F(QueueDesktopTest, EachPassNamesItsFailingLinesAndKeepsAPictureOfEach) {
+  const fs::path script = app.Path() / "waits.txt";
+  WriteFile(script,
+            "\xEF\xBB\xBF# waits, good and bad\n"
+            "wait\n"
+            "waitx\n"
+            "wait abc\n"
+            "\n"
+            "wait 2.5\n"
+            "  # indented comment\n"
+            "WAIT 2\n"
+            "click element that id = nowhere\n");
+  const fs::path shots = app.Path() / "shots";
+  const ToolResult run =
+      RunTool({app.Binary().string(), "--start-url", server.FixtureUrl("desktop_script.html"),
+               "--script", script.string(), "--repeat", "3", "--every", "0",
+               "--screenshot-on-error", shots.string(), "--exit-when-done"},
+              kPatience, app.Path() / "errors.txt");
+  EXPECT_EQ(run.status, 1) << ReadFile(app.Path() / "errors.txt");
+  const std::string at = script.string() + ":";
+  std::vector<std::string> expected;
+  for (int pass = 0; pass < 3; ++pass) {
+    expected.push_back("lines run: 6, done: 1, not found: *, other: *");
+    for (const char* line :
+         {"3: *", "4: Bad wait: abc is not a whole number of seconds",
+          "6: Bad wait: 2.5 is not a whole number of seconds", "8: *", "9: Element not found"})
+      expected.push_back(at + line);
+  }
+  std::vector<std::string> out = SplitLines(run.out);
+  ASSERT_EQ(out.size(), expected.size()) << run.out;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const std::string& want = expected[i];
+    const std::string fixed = want.substr(0, want.find('*'));
+    EXPECT_TRUE(out[i].starts_with(fixed)) << out[i] << " is not " << want;
+  }
+  for (const std::string line : {"3", "4", "6", "8", "9"}) {
+    SCOPED_TRACE("line " + line);
+    bool found = false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(shots)) {
+      if (!entry.path().filename().string().ends_with("-line" + line + ".png")) continue;
+      found = true;
+      EXPECT_EQ(entry.status().permissions() & fs::perms::all,
+                fs::perms::owner_read | fs::perms::owner_write);
+      EXPECT_TRUE(ReadFile(entry.path()).starts_with("\x89PNG\r\n\x1a\n"));
+    }
+    EXPECT_TRUE(found);
+  }
+  const std::vector<std::string> log = app.LogLines();
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+    return line.find("\tScreenshot saved: " + shots.string() + "/") != std::string::npos;
+  })) << Joined(log);
 }
 
 }  // namespace

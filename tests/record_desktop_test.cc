@@ -82,6 +82,31 @@ TEST_F(RecordDesktopTest, ARecordedSessionReplaysTheSameOnAFreshPage) {
   EXPECT_EQ(TimesRequested(server, "/fixtures/seen/First:0:"), 2) << Paths(server);
 }
 
+// What is typed into a password field is recorded as the variable ${password}, also when the
+// page made the field a text field as it took the focus; the typed text is nowhere in the file.
+TEST_F(RecordDesktopTest, APasswordFieldIsRecordedAsTheVariable) {
+  const fs::path file = app.Path() / "recorded.txt";
+  {
+    CVelmora velmora(app, {"--start-url", server.FixtureUrl("desktop_record_password.html"),
+                           "--record", file.string()});
+    ASSERT_TRUE(velmora.WaitForWindow());
+    ASSERT_TRUE(velmora.WaitForColourBounds(kPale, kBrowserAtStart));
+    velmora.Click(kName);
+    velmora.Type("topsecret");
+    velmora.Click(kFirst);  // the button Go, where the first button of desktop_record.html is
+    ASSERT_TRUE(server.WaitForRequest("/fixtures/seen/typed-9")) << Paths(server);
+    velmora.Key("Escape");
+    EXPECT_EQ(velmora.WaitForExit(), 0);
+  }
+  const std::vector<std::string> lines = ReadLines(file);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "set element = [${password}] that id = pin"),
+            lines.end())
+      << ReadFile(file);
+  EXPECT_EQ(ReadFile(file).find("topsecret"), std::string::npos);
+  for (const std::string& line : app.LogLines())
+    EXPECT_EQ(line.find("topsecret"), std::string::npos) << line;
+}
+
 // 录制(_R) in the primary menu.
 void ToggleRecording(CVelmora& velmora) {
   const int before = velmora.VisibleWindowCount();
