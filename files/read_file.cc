@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -42,4 +43,18 @@ EFileRead ReadRegularFile(const std::string& name, size_t limit, std::string* te
   close(fd);
   errno = error;
   return result;
+}
+
+std::string UnreadReason(EFileRead result) {
+  switch (result) {
+    case EFileRead::kDirectory:
+      return "it is a directory";
+    case EFileRead::kNotRegular:
+      return "it is not a regular file";
+    case EFileRead::kRead:
+    case EFileRead::kMissing:
+    case EFileRead::kFailed:
+      break;
+  }
+  return std::string("cannot be read: ") + std::strerror(errno);
 }
