@@ -60,7 +60,7 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
     : m_hIcon(LoadIcon()),
       m_startUrl(std::move(startUrl)),
       m_strProfileDir(std::move(profileDir)),
-      m_savedLayout(LoadWindowSettings(m_strProfileDir)),
+      m_savedLayout(LoadWindowSettings(m_strProfileDir, &m_strSettingsProblem)),
       m_timer0([this] { OnTimer(0); }),
       m_log(m_clock, m_panes, m_strProfileDir),
       m_page(m_explorer.View()),
@@ -71,11 +71,8 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
           [this](const std::string& line) { return FindQueuedElement(line); },
           [this](LineOutcome outcome) { m_scriptRun.OnLineEnded(outcome); }),
       m_cookies(m_explorer.CookieManager()),
-      m_cookieSaver(
-          m_explorer.CookieManager(),
-          [this] {
-            return Guarded([this] { SaveCookie(m_cookies, m_strProfileDir, m_startUrl); });
-          }),
+      m_cookieSaver(m_explorer.CookieManager(),
+                    [this] { return Guarded([this] { SaveCookieFile(); }); }),
       m_firstLoadTimer([this] { m_scriptRun.OnFirstLoadTimeout(); }),
       m_scriptRun(
           m_queue, [this](const std::string& lines) { QueueLines(lines); }, m_firstLoadTimer, m_log,
@@ -108,6 +105,7 @@ int CVelmoraDlg::DoModal() {
   show_all();
   m_editUrl.grab_focus();
   if (!m_bEnded) gtk_main();
+  if (m_bClosedFromOutside && m_queue.PendingLines() > 0) return 1;
   return m_scriptRun.ExitCode();
 }
 
@@ -203,9 +201,12 @@ bool CVelmoraDlg::OnInitDialog() {
   m_anchors.AddControl(m_children, IDC_BTN_EXECUTE, ANCHOR_RIGHT);
   m_timer0.Set(300);
   RemoveLeftoverCookieFiles(m_strProfileDir);
+  if (!m_strSettingsProblem.empty()) WriteLog("Settings file ignored: " + m_strSettingsProblem);
+  std::string problem;
   m_bInPageOperation = true;
-  const int skipped = RestoreCookie(m_cookies, m_strProfileDir, m_startUrl);
+  const int skipped = RestoreCookie(m_cookies, m_strProfileDir, m_startUrl, &problem);
   m_bInPageOperation = false;
+  if (!problem.empty()) WriteLog("Cookie file ignored: " + problem);
   if (skipped > 0)
     WriteLog("Cookie pairs with control characters skipped: " + std::to_string(skipped));
   if (auto problem = m_commandLine.LoadHistory(m_strProfileDir)) WriteLog(*problem);
@@ -217,7 +218,9 @@ bool CVelmoraDlg::OnInitDialog() {
   m_editUrl.set_text(m_strUrl);
   m_tasks.AddBuiltInTasks();
   m_recorder.ShowIfRecording();
-  LoadLevels(m_tasks, m_strProfileDir);
+  problem.clear();
+  m_bSaveLevels = LoadLevels(m_tasks, m_strProfileDir, &problem);
+  if (!m_bSaveLevels) WriteLog("Levels file ignored: " + problem);
   return true;
 }
 
@@ -360,7 +363,14 @@ void CVelmoraDlg::OnLoadChanged(WebKitLoadEvent event) {
   if (event == WEBKIT_LOAD_FINISHED) m_scriptRun.OnFirstLoad();
 }
 
-void CVelmoraDlg::OnCancel() {
+void CVelmoraDlg::OnCancel() { SaveAndClose(); }
+
+void CVelmoraDlg::CloseFromOutside() {
+  m_bClosedFromOutside = true;
+  SaveAndClose();
+}
+
+void CVelmoraDlg::SaveAndClose() {
   if (m_bEnded) return;
   if (m_bInPageOperation) {
     // A close request waits until the page operation ends.
@@ -368,11 +378,17 @@ void CVelmoraDlg::OnCancel() {
     return;
   }
   m_bInPageOperation = true;
-  SaveCookie(m_cookies, m_strProfileDir, m_startUrl);
+  SaveCookieFile();
   m_bInPageOperation = false;
-  SaveLevels(m_tasks, m_strProfileDir);
+  if (m_bSaveLevels) SaveLevels(m_tasks, m_strProfileDir);
   SaveWindowLayout();
   EndDialog();
+}
+
+void CVelmoraDlg::SaveCookieFile() {
+  const std::optional<std::string> problem = SaveCookie(m_cookies, m_strProfileDir, m_startUrl);
+  if (problem && *problem != m_strCookieProblem) WriteLog(*problem);
+  m_strCookieProblem = problem.value_or("");
 }
 
 void CVelmoraDlg::EndDialog() {
@@ -397,7 +413,7 @@ bool CVelmoraDlg::Guarded(F&& work) {
   m_bInPageOperation = false;
   if (m_bClosePending) {
     m_bClosePending = false;
-    OnCancel();
+    SaveAndClose();
   }
   return true;
 }

@@ -58,6 +58,11 @@ class CVelmoraDlg : public Gtk::Window {
   // Records into file from the start; the record switch then records into that file again.
   void RecordFromStart(CRecordFile file) { m_recorder.RecordFromStart(std::move(file)); }
 
+  // A close asked for from outside the window (a signal): carried out as the close box's, saving
+  // the profile's files and printing a script run's summary, but never asking anything. The
+  // exit status is then 1 when queued lines were left unrun.
+  void CloseFromOutside();
+
  private:
   // Start-up, in its fixed order.
   bool OnInitDialog();
@@ -83,6 +88,11 @@ class CVelmoraDlg : public Gtk::Window {
   void OnNewWindow3(const std::string& url);
   void OnLoadChanged(WebKitLoadEvent event);
   void OnCancel();
+  // Saves the profile's files and ends the window, at once or as the page operation that runs
+  // ends.
+  void SaveAndClose();
+  // Saves the cookie file; a reason it was not saved is logged once, not at every change.
+  void SaveCookieFile();
   bool PreTranslateMessage(GdkEvent* event);
   static void EventFilter(GdkEvent* event, gpointer self);
 
@@ -127,8 +137,14 @@ class CVelmoraDlg : public Gtk::Window {
 
   const std::string m_startUrl;
   const std::string m_strProfileDir;
+  // Why a settings file that stands there was not read, for the log.
+  std::string m_strSettingsProblem;
   // The layout of the last run; none on a first start, which takes the template's.
   const std::optional<WindowSettings> m_savedLayout;
+  // False when the levels file could not be read whole: it is then never written over.
+  bool m_bSaveLevels = true;
+  // The reason the cookie file was last not saved, logged when it changes.
+  std::string m_strCookieProblem;
   // The client area while not maximised, and whether the window is.
   Rect m_normalClient;
   bool m_bMaximized = false;
@@ -179,6 +195,7 @@ class CVelmoraDlg : public Gtk::Window {
   bool m_bInPageOperation = false;
   bool m_bClosePending = false;
   bool m_bEnded = false;
+  bool m_bClosedFromOutside = false;
   bool m_bConsumeRightRelease = false;
 
   // The script given at start, queued after the first load of the start page.

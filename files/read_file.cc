@@ -45,16 +45,27 @@ EFileRead ReadRegularFile(const std::string& name, size_t limit, std::string* te
   return result;
 }
 
-std::string UnreadReason(EFileRead result) {
+EFileRead ReadProfileFile(const std::string& name, size_t limit, std::string* text,
+                          std::string* problem) {
+  // One byte more than the limit shows a file that is larger.
+  const EFileRead result = ReadRegularFile(name, limit + 1, text);
   switch (result) {
-    case EFileRead::kDirectory:
-      return "it is a directory";
-    case EFileRead::kNotRegular:
-      return "it is not a regular file";
     case EFileRead::kRead:
+      if (text->size() <= limit) return result;
+      *problem = "it is larger than " + std::to_string(limit) + " bytes";
+      text->clear();
+      return EFileRead::kFailed;
     case EFileRead::kMissing:
+      return result;
+    case EFileRead::kDirectory:
+      *problem = "it is a directory";
+      return result;
+    case EFileRead::kNotRegular:
+      *problem = "it is not a regular file";
+      return result;
     case EFileRead::kFailed:
       break;
   }
-  return std::string("cannot be read: ") + std::strerror(errno);
+  *problem = std::string("cannot be read: ") + std::strerror(errno);
+  return result;
 }

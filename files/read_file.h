@@ -16,7 +16,9 @@ enum class EFileRead {
 // that a fifo put in its place cannot stall the caller until someone writes to it.
 EFileRead ReadRegularFile(const std::string& name, size_t limit, std::string* text);
 
-// Why a file that ReadRegularFile did not read (kDirectory, kNotRegular, kFailed with its errno)
-// was left unused, for a one-line message: "it is a directory", "it is not a regular file",
-// "cannot be read: REASON".
-std::string UnreadReason(EFileRead result);
+// Reads the whole of a file of the profile, which holds at most limit bytes: kRead, or kMissing
+// with an empty text. Any other result, for a file that is left unused, comes with a one-line
+// reason in problem: "it is a directory", "it is not a regular file", "cannot be read: REASON",
+// or, as kFailed, "it is larger than LIMIT bytes".
+EFileRead ReadProfileFile(const std::string& name, size_t limit, std::string* text,
+                          std::string* problem);
