@@ -69,7 +69,10 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
           m_timer0, m_clock, [this](const std::string& text) { WriteLog(text); },
           [this](std::string line) { return RunQueuedCommand(std::move(line)); },
           [this](const std::string& line) { return FindQueuedElement(line); },
-          [this](LineOutcome outcome) { m_scriptRun.OnLineEnded(outcome); }),
+          [this](LineOutcome outcome) {
+            m_dialogLog.EndOfLine();
+            m_scriptRun.OnLineEnded(outcome);
+          }),
       m_cookies(m_explorer.CookieManager()),
       m_cookieSaver(m_explorer.CookieManager(),
                     [this] { return Guarded([this] { SaveCookieFile(); }); }),
@@ -188,7 +191,9 @@ void CVelmoraDlg::ConnectHandlers() {
   m_explorer.onLoadFailed = [this](const std::string& url, const std::string& reason) {
     WriteLog("Load failed: " + url + ": " + reason);
   };
-  m_explorer.onScriptDialogAnswered = [this](const std::string& message) { WriteLog(message); };
+  m_explorer.onScriptDialogAnswered = [this](const std::string& message) {
+    m_dialogLog.Answered(message);
+  };
   gdk_event_handler_set(&CVelmoraDlg::EventFilter, this, nullptr);
 }
 
@@ -429,6 +434,7 @@ ExecResult CVelmoraDlg::ExecuteCommand(std::string line, std::string& result, bo
     WriteLog(line);
     WriteLog(std::string(kMsgBusy));
   }
+  m_dialogLog.EndOfLine();
   if (code != EXEC_BUSY) m_outline.ShowLastElement();
   return code;
 }

@@ -10,6 +10,7 @@
 #include "app/client_windows.h"
 #include "app/command_help_dlg.h"
 #include "app/command_line.h"
+#include "app/page_dialog_log.h"
 #include "app/page_outline.h"
 #include "app/pixel_container.h"
 #include "app/recorder.h"
@@ -189,6 +190,7 @@ class CVelmoraDlg : public Gtk::Window {
   CPageBridge m_page;
   CommandContext m_context;
   CQueueRunner m_queue;
+  CPageDialogLog m_dialogLog{m_log};
   CWebKitCookieStore m_cookies;
   CCookieSaver m_cookieSaver;
 

@@ -47,7 +47,7 @@ TEST(RecordFileTest, AFileThatCannotBeWrittenIsNamedInOneLineWithWhy) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::vector<std::pair<std::string, std::string>> cases = {
       {dir.Dir() + "missing/recorded.txt", "No such file or directory"},
-      {dir.Dir(), "it is a directory"},
+      {dir.Dir(), "Is a directory"},
       {fifo, "it is not a regular file"},
       {"/dev/null", "it is not a regular file"},
   };

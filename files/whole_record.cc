@@ -11,9 +11,7 @@ int OpenForAppending(const std::string& name, std::string* problem) {
   const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) {
     // A fifo that nobody reads refuses a writer that does not wait.
-    *problem = errno == ENXIO    ? "it is not a regular file"
-               : errno == EISDIR ? "it is a directory"
-                                 : std::strerror(errno);
+    *problem = errno == ENXIO ? "it is not a regular file" : std::strerror(errno);
     return -1;
   }
   struct stat st {};

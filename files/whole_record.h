@@ -4,8 +4,7 @@
 
 // Opens name for appending whole records, creating it with mode 0600, without blocking: a fifo
 // or a device in its place is not written to (nor waited on for a reader). The descriptor, or -1
-// with a one-line reason in problem ("it is not a regular file", "it is a directory", or the
-// system's reason).
+// with a one-line reason in problem ("it is not a regular file", or the system's reason).
 int OpenForAppending(const std::string& name, std::string* problem);
 
 // Writes all of record at the end of the file open for appending on fd: nothing already in the

@@ -179,7 +179,7 @@ TEST_F(ActivityLogTest, AFileThatFailsIsNotedInThePaneOnce) {
   };
   const Case cases[] = {
       {"a directory in its place", [](const std::string& file) { mkdir(file.c_str(), 0700); }, 0,
-       "it is a directory"},
+       "Is a directory"},
       {"a fifo in its place", [](const std::string& file) { mkfifo(file.c_str(), 0600); }, 0,
        "it is not a regular file"},
       {"a file size limit", [](const std::string&) {}, 20, "File too large"},
