@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -54,6 +55,45 @@ bool HoldsBuildTreeMarker(const std::string& dir) {
   return stat((dir + kBuildTreeMarker).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// What keeps a lock file from being used, told about the file itself; empty when it can be. A
+// file of another user would let that user hold or break the lock.
+std::string LockFileProblem(const std::string& name, const struct stat& st) {
+  if (S_ISLNK(st.st_mode)) return "the lock file " + name + " is a symbolic link";
+  if (S_ISDIR(st.st_mode)) return "the lock file " + name + " is a directory";
+  if (!S_ISREG(st.st_mode)) return "the lock file " + name + " is not a regular file";
+  if (st.st_uid != geteuid()) return "the lock file " + name + " belongs to another user";
+  return {};
+}
+
+std::string OpenFailure(const std::string& name, mode_t mode, int failure) {
+  char octal[8];
+  std::snprintf(octal, sizeof octal, "%03o", static_cast<unsigned>(mode & 0777));
+  return "cannot open the lock file " + name + " (mode " + octal + "): " + strerror(failure);
+}
+
+// Opens (or creates) the lock file; -1 when it cannot be used, with what is wrong with the file
+// in problem when it stands there.
+int OpenLockFile(const std::string& name, std::string* problem) {
+  struct stat st {};
+  if (lstat(name.c_str(), &st) == 0 && !(*problem = LockFileProblem(name, st)).empty()) return -1;
+  // Not inherited by the browser's helper processes, which may outlive this one for a moment.
+  const int fd =
+      open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, S_IRUSR | S_IWUSR);
+  if (fd < 0) {
+    // A lock file that is there and cannot be opened (mode 000, say) is told with its mode; one
+    // that cannot be created leaves the directory to blame.
+    const int failure = errno;
+    if (lstat(name.c_str(), &st) == 0) *problem = OpenFailure(name, st.st_mode, failure);
+    return -1;
+  }
+  // The file opened is the one looked at: nothing was put in its place in between.
+  if (fstat(fd, &st) != 0 || !(*problem = LockFileProblem(name, st)).empty()) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 ProfilePlaces SystemProfilePlaces() {
@@ -95,12 +135,12 @@ bool CProfile::Open(const std::string& given, std::string* error) {
     *error = "velmora: the profile " + dir + " is not a directory";
     return false;
   }
-  const std::string lockName = dir + kLockFile;
-  // Not inherited by the browser's helper processes, which may outlive this one for a moment.
-  int fd = open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+  std::string problem;
+  const int fd = OpenLockFile(dir + kLockFile, &problem);
   if (fd < 0 || !CanWriteIn(dir)) {
     if (fd >= 0) close(fd);
-    *error = "velmora: cannot write in the profile directory " + dir;
+    *error =
+        "velmora: " + (problem.empty() ? "cannot write in the profile directory " + dir : problem);
     return false;
   }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "testing/test_support.h"
 
@@ -160,6 +162,51 @@ TEST_F(ProfileTest, TheVariablesFileIsReadOnlyWhenItIsTheOwnersAlone) {
   std::filesystem::create_symlink("/etc/passwd", vars);
   EXPECT_FALSE(LoadProfileVariables(dir, &bad, &error));
   EXPECT_EQ(error, "velmora: " + vars + " is not a regular file");
+}
+
+// Each is told as what is wrong with the lock, not as a directory that cannot be written; a lock
+// of another user (which only root can make here) and one that its owner cannot open (which
+// stops everyone but root) depend on who runs the test.
+TEST_F(ProfileTest, ALockFileThatCannotBeUsedIsToldAsSuch) {
+  const std::string lock = dir + "lock";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string problem;
+  };
+  std::vector<Case> cases = {
+      {"a symbolic link", [&] { symlink("elsewhere", lock.c_str()); },
+       "the lock file " + lock + " is a symbolic link"},
+      {"a directory", [&] { mkdir(lock.c_str(), 0700); },
+       "the lock file " + lock + " is a directory"},
+      {"a fifo", [&] { mkfifo(lock.c_str(), 0600); },
+       "the lock file " + lock + " is not a regular file"},
+  };
+  if (geteuid() == 0) {
+    cases.push_back({"another owner's",
+                     [&] {
+                       std::ofstream(lock) << "";
+                       chmod(lock.c_str(), 0666);
+                       chown(lock.c_str(), 65534, 65534);
+                     },
+                     "the lock file " + lock + " belongs to another user"});
+  } else {
+    cases.push_back({"mode 000",
+                     [&] {
+                       std::ofstream(lock) << "";
+                       chmod(lock.c_str(), 0);
+                     },
+                     "cannot open the lock file " + lock + " (mode 000): Permission denied"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(lock);
+    c.make();
+    CProfile p;
+    std::string error;
+    EXPECT_FALSE(p.Open(dir, &error));
+    EXPECT_EQ(error, "velmora: " + c.problem);
+  }
 }
 
 }  // namespace

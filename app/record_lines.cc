@@ -25,10 +25,17 @@ bool CRecordLines::Write(const std::vector<std::string>& lines, int unwritten) {
   if (unwritten > 0) m_log.WriteLog("Action not recorded");
   for (const std::string& line : lines) {
     if (!IsRecording()) return true;
-    if (!m_file.Append(line)) {
-      m_log.WriteLog("Cannot write the record file " + m_path);
-      Stop();
-      return false;
+    switch (m_file.Append(line)) {
+      case ERecordAppend::kWritten:
+        break;
+      case ERecordAppend::kFailed:
+        m_log.WriteLog("Cannot write the record file " + m_path);
+        Stop();
+        return false;
+      case ERecordAppend::kRemoved:
+        m_file.Close();
+        m_log.WriteLog("Record file removed: recording stopped");
+        return false;
     }
     m_lineWritten(line);
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,6 +86,20 @@ TEST_F(RecordLinesTest, AFileThatFailsKeepsTheLinesBeforeAndEndsTheRecording) {
   EXPECT_EQ(shown, Lines{line});
   EXPECT_EQ(Messages(), (Lines{"Cannot write the record file " + dir.Dir() + "record.txt",
                                "Recording stopped"}));
+}
+
+// Lines written into a file whose directory is gone would be lost without a word.
+TEST_F(RecordLinesTest, AFileWithNoNameLeftEndsTheRecording) {
+  CTempDir removed;
+  CRecordLines gone{log, removed.Dir() + "record.txt",
+                    [this](const std::string& line) { shown.push_back(line); }};
+  ASSERT_TRUE(gone.Open());
+  EXPECT_TRUE(gone.Write({"click element that id = a"}, 0));
+  std::filesystem::remove_all(removed.Path());
+  EXPECT_FALSE(gone.Write({"click element that id = b", "click element that id = c"}, 0));
+  EXPECT_FALSE(gone.IsRecording());
+  EXPECT_EQ(shown, Lines{"click element that id = a"});
+  EXPECT_EQ(Messages(), Lines{"Record file removed: recording stopped"});
 }
 
 TEST_F(RecordLinesTest, AFileThatCannotBeOpenedIsLogged) {

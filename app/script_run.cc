@@ -84,9 +84,10 @@ void CScriptRun::EndPass() {
   if (m_bExitWhenDone) m_nExitCode = m_tally.ExitStatus(!m_queue.Idle());
 }
 
-// A run that leaves the window open is looked at there: only one that ends the program reports.
-void CScriptRun::Report() {
-  if (m_bPassRunning && m_bExitWhenDone) EndPass();
+// A run that leaves the window open is looked at there: only one that ends the program, or that a
+// signal ends, reports.
+void CScriptRun::Report(bool endedFromOutside) {
+  if (m_bPassRunning && (m_bExitWhenDone || endedFromOutside)) EndPass();
 }
 
 std::string ErrorScreenshotPath(const std::string& dir, const std::optional<std::tm>& time,

@@ -57,9 +57,9 @@ class CScriptRun {
 
   // A script run that ends the program has no line left and no pass to come.
   bool Done() const { return m_bPassRunning && m_bExitWhenDone && LastPass() && m_queue.Idle(); }
-  // With exitWhenDone, writes the summary of a pass that has not reported yet, and sets the exit
-  // status.
-  void Report();
+  // With exitWhenDone, or when a signal ends the program (endedFromOutside), writes the summary of
+  // a pass that has not reported yet; with exitWhenDone also sets the exit status.
+  void Report(bool endedFromOutside = false);
   // 0 unless a script run with exitWhenDone had a line not done or left lines unrun in its last
   // pass.
   int ExitCode() const { return m_nExitCode; }

@@ -1,13 +1,16 @@
 #include "app/velmora_app.h"
 
+#include <glib-unix.h>
 #include <gtkmm.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "app/options.h"
 #include "app/private_display.h"
@@ -62,9 +65,35 @@ ScriptPlan PlanOf(const Options& options, const ScriptText& script) {
   return plan;
 }
 
+// The signals that end a program from outside (kill, Ctrl+C in its terminal, the terminal
+// closed) close the window for as long as they are handled: its files are saved, a script run's
+// summary printed.
+class CCloseOnSignals {
+ public:
+  explicit CCloseOnSignals(CVelmoraDlg& dlg) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+      m_sources.push_back(g_unix_signal_add(signal, &CCloseOnSignals::OnSignal, &dlg));
+  }
+  ~CCloseOnSignals() {
+    for (guint source : m_sources) g_source_remove(source);
+  }
+  CCloseOnSignals(const CCloseOnSignals&) = delete;
+  CCloseOnSignals& operator=(const CCloseOnSignals&) = delete;
+
+ private:
+  static gboolean OnSignal(gpointer dlg) {
+    static_cast<CVelmoraDlg*>(dlg)->CloseFromOutside();
+    return G_SOURCE_CONTINUE;
+  }
+  std::vector<guint> m_sources;
+};
+
 }  // namespace
 
 int CVelmoraApp::InitInstance(int argc, char** argv) {
+  // A write past the file size limit fails (EFBIG) and is handled as a full disk, instead of
+  // ending the program in the middle of a record.
+  std::signal(SIGXFSZ, SIG_IGN);
   Options options;
   std::string error;
   if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
@@ -127,5 +156,6 @@ int CVelmoraApp::InitInstance(int argc, char** argv) {
   if (!options.scriptFile.empty() || options.exitWhenDone)
     dlg.QueueAfterFirstLoad(PlanOf(options, script));
   if (record.IsOpen()) dlg.RecordFromStart(std::move(record));
+  CCloseOnSignals closeOnSignals(dlg);
   return dlg.DoModal();
 }

@@ -60,7 +60,7 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
     : m_hIcon(LoadIcon()),
       m_startUrl(std::move(startUrl)),
       m_strProfileDir(std::move(profileDir)),
-      m_savedLayout(LoadWindowSettings(m_strProfileDir)),
+      m_savedLayout(LoadWindowSettings(m_strProfileDir, &m_strSettingsProblem)),
       m_timer0([this] { OnTimer(0); }),
       m_log(m_clock, m_panes, m_strProfileDir),
       m_page(m_explorer.View()),
@@ -70,14 +70,12 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
           [this](std::string line) { return RunQueuedCommand(std::move(line)); },
           [this](const std::string& line) { return FindQueuedElement(line); },
           [this](LineOutcome outcome, const std::string& source) {
+            m_dialogLog.EndOfLine();
             OnQueuedLineEnded(outcome, source);
           }),
       m_cookies(m_explorer.CookieManager()),
-      m_cookieSaver(
-          m_explorer.CookieManager(),
-          [this] {
-            return Guarded([this] { SaveCookie(m_cookies, m_strProfileDir, m_startUrl); });
-          }),
+      m_cookieSaver(m_explorer.CookieManager(),
+                    [this] { return Guarded([this] { SaveCookieFile(); }); }),
       m_firstLoadTimer([this] { m_scriptRun.OnTimer(); }),
       m_scriptRun(
           m_queue,
@@ -114,6 +112,7 @@ int CVelmoraDlg::DoModal() {
   show_all();
   m_editUrl.grab_focus();
   if (!m_bEnded) gtk_main();
+  if (m_bClosedFromOutside && m_queue.PendingLines() > 0) return 1;
   return m_scriptRun.ExitCode();
 }
 
@@ -197,7 +196,9 @@ void CVelmoraDlg::ConnectHandlers() {
   m_explorer.onLoadFailed = [this](const std::string& url, const std::string& reason) {
     WriteLog("Load failed: " + url + ": " + reason);
   };
-  m_explorer.onScriptDialogAnswered = [this](const std::string& message) { WriteLog(message); };
+  m_explorer.onScriptDialogAnswered = [this](const std::string& message) {
+    m_dialogLog.Answered(message);
+  };
   gdk_event_handler_set(&CVelmoraDlg::EventFilter, this, nullptr);
 }
 
@@ -210,9 +211,12 @@ bool CVelmoraDlg::OnInitDialog() {
   m_anchors.AddControl(m_children, IDC_BTN_EXECUTE, ANCHOR_RIGHT);
   m_timer0.Set(300);
   RemoveLeftoverCookieFiles(m_strProfileDir);
+  if (!m_strSettingsProblem.empty()) WriteLog("Settings file ignored: " + m_strSettingsProblem);
+  std::string problem;
   m_bInPageOperation = true;
-  const int skipped = RestoreCookie(m_cookies, m_strProfileDir, m_startUrl);
+  const int skipped = RestoreCookie(m_cookies, m_strProfileDir, m_startUrl, &problem);
   m_bInPageOperation = false;
+  if (!problem.empty()) WriteLog("Cookie file ignored: " + problem);
   if (skipped > 0)
     WriteLog("Cookie pairs with control characters skipped: " + std::to_string(skipped));
   if (auto problem = m_commandLine.LoadHistory(m_strProfileDir)) WriteLog(*problem);
@@ -224,7 +228,9 @@ bool CVelmoraDlg::OnInitDialog() {
   m_editUrl.set_text(m_strUrl);
   m_tasks.AddBuiltInTasks();
   m_recorder.ShowIfRecording();
-  LoadLevels(m_tasks, m_strProfileDir);
+  problem.clear();
+  m_bSaveLevels = LoadLevels(m_tasks, m_strProfileDir, &problem);
+  if (!m_bSaveLevels) WriteLog("Levels file ignored: " + problem);
   return true;
 }
 
@@ -406,6 +412,13 @@ void CVelmoraDlg::AskBeforeDroppingTheQueue() {
   m_closeQuestion->present();
 }
 
+void CVelmoraDlg::CloseFromOutside() {
+  m_bClosedFromOutside = true;
+  OnCancel();
+}
+
+// Saves the profile's files and ends the window, at once or as the page operation that runs
+// ends.
 void CVelmoraDlg::OnCancel() {
   if (m_bEnded) return;
   if (m_bInPageOperation) {
@@ -415,17 +428,23 @@ void CVelmoraDlg::OnCancel() {
   }
   if (m_bDropQueueOnClose) WriteLog("Queue dropped: " + std::to_string(m_queue.Clear()) + " lines");
   m_bInPageOperation = true;
-  SaveCookie(m_cookies, m_strProfileDir, m_startUrl);
+  SaveCookieFile();
   m_bInPageOperation = false;
-  SaveLevels(m_tasks, m_strProfileDir);
+  if (m_bSaveLevels) SaveLevels(m_tasks, m_strProfileDir);
   SaveWindowLayout();
   EndDialog();
+}
+
+void CVelmoraDlg::SaveCookieFile() {
+  const std::optional<std::string> problem = SaveCookie(m_cookies, m_strProfileDir, m_startUrl);
+  if (problem && *problem != m_strCookieProblem) WriteLog(*problem);
+  m_strCookieProblem = problem.value_or("");
 }
 
 void CVelmoraDlg::EndDialog() {
   m_bEnded = true;
   m_recorder.Close();
-  m_scriptRun.Report();
+  m_scriptRun.Report(m_bClosedFromOutside);
   m_timer0.Kill();
   hide();
   gtk_main_quit();
@@ -460,6 +479,7 @@ ExecResult CVelmoraDlg::ExecuteCommand(std::string line, std::string& result, bo
     WriteLog(line);
     WriteLog(std::string(kMsgBusy));
   }
+  m_dialogLog.EndOfLine();
   if (code != EXEC_BUSY) m_outline.ShowLastElement();
   return code;
 }

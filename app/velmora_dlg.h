@@ -10,6 +10,7 @@
 #include "app/client_windows.h"
 #include "app/command_help_dlg.h"
 #include "app/command_line.h"
+#include "app/page_dialog_log.h"
 #include "app/page_outline.h"
 #include "app/pixel_container.h"
 #include "app/queue_view.h"
@@ -66,6 +67,11 @@ class CVelmoraDlg : public Gtk::Window {
   // Records into file from the start; the record switch then records into that file again.
   void RecordFromStart(CRecordFile file) { m_recorder.RecordFromStart(std::move(file)); }
 
+  // A close asked for from outside the window (a signal): carried out as the close box's, saving
+  // the profile's files and printing a script run's summary, but never asking anything. The
+  // exit status is then 1 when queued lines were left unrun.
+  void CloseFromOutside();
+
  private:
   // Start-up, in its fixed order.
   bool OnInitDialog();
@@ -95,6 +101,8 @@ class CVelmoraDlg : public Gtk::Window {
   // comes first, and the window stays unless the answer is to close.
   void OnCloseRequest();
   void AskBeforeDroppingTheQueue();
+  // Saves the cookie file; a reason it was not saved is logged once, not at every change.
+  void SaveCookieFile();
   bool PreTranslateMessage(GdkEvent* event);
   static void EventFilter(GdkEvent* event, gpointer self);
 
@@ -142,8 +150,14 @@ class CVelmoraDlg : public Gtk::Window {
 
   const std::string m_startUrl;
   const std::string m_strProfileDir;
+  // Why a settings file that stands there was not read, for the log.
+  std::string m_strSettingsProblem;
   // The layout of the last run; none on a first start, which takes the template's.
   const std::optional<WindowSettings> m_savedLayout;
+  // False when the levels file could not be read whole: it is then never written over.
+  bool m_bSaveLevels = true;
+  // The reason the cookie file was last not saved, logged when it changes.
+  std::string m_strCookieProblem;
   // The client area while not maximised, and whether the window is.
   Rect m_normalClient;
   bool m_bMaximized = false;
@@ -189,6 +203,7 @@ class CVelmoraDlg : public Gtk::Window {
   CPageBridge m_page;
   CommandContext m_context;
   CQueueRunner m_queue;
+  CPageDialogLog m_dialogLog{m_log};
   CWebKitCookieStore m_cookies;
   CCookieSaver m_cookieSaver;
 
@@ -197,6 +212,7 @@ class CVelmoraDlg : public Gtk::Window {
   // The close was answered to go ahead although the queue held lines: they are dropped.
   bool m_bDropQueueOnClose = false;
   bool m_bEnded = false;
+  bool m_bClosedFromOutside = false;
   bool m_bConsumeRightRelease = false;
 
   // The script given at start, queued after the first load of the start page; the timer is that

@@ -1,9 +1,9 @@
 #include "app/window_settings.h"
 
 #include <charconv>
-#include <fstream>
 #include <map>
 
+#include "files/read_file.h"
 #include "files/replace_file.h"
 
 namespace {
@@ -14,15 +14,14 @@ constexpr int kMaxPixels = 32767;
 
 using Entries = std::map<std::string, std::string, std::less<>>;
 
-// The file's "key value" lines; none when a line has no value or the file is too large to be
-// the settings.
-std::optional<Entries> ReadEntries(const std::string& fileName) {
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string text(kMaxFileSize + 1, '\0');
-  file.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(file.gcount()));
-  if (text.size() > kMaxFileSize) return std::nullopt;
+// The file's "key value" lines; none when a line has no value, or the file is missing or not
+// read (problem then says why: too large to be the settings, say).
+std::optional<Entries> ReadEntries(const std::string& fileName, std::string* problem) {
+  std::string text, unread;
+  if (ReadProfileFile(fileName, kMaxFileSize, &text, &unread) != EFileRead::kRead) {
+    if (problem != nullptr) *problem = unread;
+    return std::nullopt;
+  }
   Entries entries;
   size_t start = 0;
   while (start < text.size()) {
@@ -52,8 +51,8 @@ std::optional<int> Number(const Entries& entries, std::string_view key, int min,
 
 }  // namespace
 
-std::optional<WindowSettings> LoadWindowSettings(const std::string& dir) {
-  std::optional<Entries> entries = ReadEntries(dir + kSettingsFile);
+std::optional<WindowSettings> LoadWindowSettings(const std::string& dir, std::string* problem) {
+  std::optional<Entries> entries = ReadEntries(dir + kSettingsFile, problem);
   if (!entries) return std::nullopt;
   auto width = Number(*entries, "width", 1, kMaxPixels);
   auto height = Number(*entries, "height", 1, kMaxPixels);

@@ -16,8 +16,11 @@ struct WindowSettings {
 
 // The settings saved in dir (with its trailing separator); none when the file is missing or
 // damaged (an entry missing, not a whole number, or out of range), and the window then takes
-// the template's layout. Entries of other names are passed over.
-std::optional<WindowSettings> LoadWindowSettings(const std::string& dir);
+// the template's layout. Entries of other names are passed over. A file that stands there but is
+// not read (a fifo or a directory in its place, a read error) gives nothing too, with a one-line
+// reason in problem, when given.
+std::optional<WindowSettings> LoadWindowSettings(const std::string& dir,
+                                                 std::string* problem = nullptr);
 
 // Replaces the file whole; false when it could not be written, and the old file then stays.
 bool SaveWindowSettings(const std::string& dir, const WindowSettings& settings);

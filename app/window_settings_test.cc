@@ -1,6 +1,7 @@
 #include "app/window_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -34,6 +35,18 @@ TEST_F(WindowSettingsTest, AMissingFileOrPlaceGivesNothing) {
   EXPECT_EQ(LoadWindowSettings(dir), std::nullopt);
   EXPECT_FALSE(SaveWindowSettings(dir + "absent/", WindowSettings{700, 500, false, 10, 10}));
   EXPECT_EQ(LoadWindowSettings(dir + "absent/"), std::nullopt);
+}
+
+// A fifo in its place once held the start until someone wrote to it; nothing is written over it.
+TEST_F(WindowSettingsTest, AFileThatIsNotRegularGivesNothingAndSaysWhy) {
+  ASSERT_EQ(mkfifo((dir + "settings").c_str(), 0600), 0);
+  std::string problem;
+  EXPECT_EQ(LoadWindowSettings(dir, &problem), std::nullopt);
+  EXPECT_EQ(problem, "it is not a regular file");
+  EXPECT_FALSE(SaveWindowSettings(dir, WindowSettings{700, 500, false, 10, 10}));
+  struct stat st {};
+  ASSERT_EQ(lstat((dir + "settings").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(WindowSettingsTest, ADamagedFileGivesNothing) {

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr size_t kCookieBuffer = 4096;
-
 std::string CookieFileName(const std::string& moduleDir) { return moduleDir + "cookie"; }
 
 bool HoldsControlCharacter(std::string_view text) {
@@ -50,9 +48,11 @@ std::string WithoutControlPairs(const std::string& text, int* skipped) {
   return kept;
 }
 
-int RestoreCookie(ICookieStore& store, const std::string& moduleDir, const std::string& url) {
+int RestoreCookie(ICookieStore& store, const std::string& moduleDir, const std::string& url,
+                  std::string* problem) {
   std::string text;
-  if (ReadRegularFile(CookieFileName(moduleDir), kCookieBuffer - 1, &text) != EFileRead::kRead)
+  if (ReadProfileFile(CookieFileName(moduleDir), kMaxCookieBytes, &text, problem) !=
+      EFileRead::kRead)
     return 0;
   text.resize(strnlen(text.c_str(), text.size()));
   int skipped = 0;
@@ -60,13 +60,18 @@ int RestoreCookie(ICookieStore& store, const std::string& moduleDir, const std::
   return skipped;
 }
 
-void SaveCookie(ICookieStore& store, const std::string& moduleDir, const std::string& url) {
+std::optional<std::string> SaveCookie(ICookieStore& store, const std::string& moduleDir,
+                                      const std::string& url) {
   std::string text;
-  if (!store.GetCookie(url, &text) || text.size() > kCookieBuffer - 1) return;
+  if (!store.GetCookie(url, &text)) return std::nullopt;
+  if (text.size() > kMaxCookieBytes)
+    return "Cookie not saved: it is longer than " + std::to_string(kMaxCookieBytes) + " bytes";
   int skipped = 0;
   std::string saved = WithoutControlPairs(text, &skipped);
-  if (saved.empty() && !text.empty()) return;
-  ReplaceFile(CookieFileName(moduleDir), saved);
+  if (saved.empty() && !text.empty()) return std::nullopt;
+  if (!ReplaceFile(CookieFileName(moduleDir), saved))
+    return "Cookie not saved: the file " + CookieFileName(moduleDir) + " cannot be written";
+  return std::nullopt;
 }
 
 void RemoveLeftoverCookieFiles(const std::string& moduleDir) {

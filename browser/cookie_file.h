@@ -1,22 +1,29 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "browser/cookie_store.h"
 
 // The login cookie of the start address, kept in the file "cookie" of the profile directory.
 
-// Hands the saved cookie text (at most 4095 bytes, up to its first zero byte) to the store for
-// the start address. A missing or unreadable file, or one that is not a regular file, sets
-// nothing. Pairs that hold control characters (a line break would become a header of its own)
-// are left out; the result is how many were.
-int RestoreCookie(ICookieStore& store, const std::string& moduleDir, const std::string& url);
+// The longest cookie text that the file holds, far more than any login needs.
+inline constexpr size_t kMaxCookieBytes = size_t{1} << 20;
+
+// Hands the saved cookie text (up to its first zero byte) to the store for the start address. A
+// missing file sets nothing; so does one that is not a regular file, cannot be read or is larger
+// than kMaxCookieBytes, and problem then says why in one line. Pairs that hold control characters
+// (a line break would become a header of its own) are left out; the result is how many were.
+int RestoreCookie(ICookieStore& store, const std::string& moduleDir, const std::string& url,
+                  std::string* problem);
 
 // Saves the store's cookie text of the start address, without pairs that hold control
-// characters. With no cookie, no pair without them, or a text longer than 4095 bytes, the file
-// keeps what it held. The file is replaced whole (a new file renamed over the old one) and readable
-// by its owner alone.
-void SaveCookie(ICookieStore& store, const std::string& moduleDir, const std::string& url);
+// characters. With no cookie or no pair without them, the file keeps what it held; so it does
+// with a text longer than kMaxCookieBytes or a file that cannot be written, and the result is
+// then a log line that says why (never the cookie's value). The file is replaced whole (a new
+// file renamed over the old one) and readable by its owner alone.
+std::optional<std::string> SaveCookie(ICookieStore& store, const std::string& moduleDir,
+                                      const std::string& url);
 
 // Removes the temporary files that a save cut short left beside the cookie file.
 void RemoveLeftoverCookieFiles(const std::string& moduleDir);

@@ -54,6 +54,7 @@ class CookieFileTest : public ::testing::Test {
   CTempDir temp;
   std::string dir = temp.Dir();
   CMemoryCookieStore store;
+  std::string problem;  // what RestoreCookie says of a file it does not use
 };
 
 TEST_F(CookieFileTest, RestorePassesTheFileUpToItsLimitOrFirstZeroByte) {
@@ -61,29 +62,40 @@ TEST_F(CookieFileTest, RestorePassesTheFileUpToItsLimitOrFirstZeroByte) {
       {"velmora_session=alice; lang=zh", "velmora_session=alice; lang=zh"},
       {"", ""},
       {std::string("a=1\0b=2", 7), "a=1"},
-      {std::string(5000, 'x'), std::string(4095, 'x')},
+      {std::string(5000, 'x'), std::string(5000, 'x')},
+      {std::string(kMaxCookieBytes, 'y'), std::string(kMaxCookieBytes, 'y')},
   };
   for (const auto& [bytes, restored] : cases) {
     WriteFile(bytes);
     store.cookies.clear();
-    RestoreCookie(store, dir, kUrl);
+    RestoreCookie(store, dir, kUrl, &problem);
     EXPECT_EQ(store.cookies[kUrl], restored);
   }
 }
 
 TEST_F(CookieFileTest, RestoreWithoutAFileSetsNothing) {
-  RestoreCookie(store, dir, kUrl);
+  RestoreCookie(store, dir, kUrl, &problem);
   EXPECT_EQ(store.sets, 0);
+  EXPECT_EQ(problem, "");
+}
+
+// A longer file is no cookie of this program: a part of it would be a stale login.
+TEST_F(CookieFileTest, RestoreIgnoresAFileLongerThanTheLimitAndSaysWhy) {
+  WriteFile(std::string(kMaxCookieBytes + 1, 'x'));
+  RestoreCookie(store, dir, kUrl, &problem);
+  EXPECT_EQ(store.sets, 0);
+  EXPECT_EQ(problem, "it is larger than 1048576 bytes");
 }
 
 // A fifo would block the start in open(); it is no cookie file, and neither is a directory.
 TEST_F(CookieFileTest, RestoreIgnoresAFileThatIsNotRegular) {
   {
     CFifo fifo(dir + "cookie");
-    EXPECT_EQ(RestoreCookie(store, dir, kUrl), 0);
+    EXPECT_EQ(RestoreCookie(store, dir, kUrl, &problem), 0);
+    EXPECT_EQ(problem, "it is not a regular file");
   }
   std::filesystem::create_directory(dir + "cookie");
-  RestoreCookie(store, dir, kUrl);
+  RestoreCookie(store, dir, kUrl, &problem);
   EXPECT_EQ(store.sets, 0);
 }
 
@@ -104,7 +116,7 @@ TEST_F(CookieFileTest, PairsWithControlCharactersAreNeitherRestoredNorSaved) {
     SCOPED_TRACE(c.text);
     WriteFile(c.text);
     store.cookies.clear();
-    EXPECT_EQ(RestoreCookie(store, dir, kUrl), c.skipped);
+    EXPECT_EQ(RestoreCookie(store, dir, kUrl, &problem), c.skipped);
     EXPECT_EQ(store.cookies[kUrl], c.kept);
   }
 
@@ -133,7 +145,7 @@ TEST_F(CookieFileTest, LeftoverTemporaryFilesAreRemoved) {
 
 TEST_F(CookieFileTest, RestoreReadsAFileWhateverItsMode) {
   WriteFile("old=1", 0644);
-  RestoreCookie(store, dir, kUrl);
+  RestoreCookie(store, dir, kUrl, &problem);
   EXPECT_EQ(store.cookies[kUrl], "old=1");
 }
 
@@ -146,20 +158,23 @@ TEST_F(CookieFileTest, SaveWritesTheTextUnchangedForOwnerOnlyAndRestoresIt) {
   EXPECT_EQ(FilesInDir(), 1u);  // no temporary file left behind
 
   CMemoryCookieStore next;
-  RestoreCookie(next, dir, kUrl);
+  RestoreCookie(next, dir, kUrl, &problem);
   EXPECT_EQ(next.cookies[kUrl], "velmora_session=alice; lang=zh");
 }
 
+// Only a text past the limit is worth a log line, and the line never holds the cookie's value.
 TEST_F(CookieFileTest, SaveKeepsTheOldFileWithoutAUsableCookie) {
   WriteFile("old=1");
-  SaveCookie(store, dir, kUrl);  // no cookie for the address
+  EXPECT_EQ(SaveCookie(store, dir, kUrl), std::nullopt);  // no cookie for the address
   EXPECT_EQ(ReadFile(), "old=1");
-  store.cookies[kUrl] = std::string(4096, 'x');  // longer than 4095 bytes
-  SaveCookie(store, dir, kUrl);
+  store.cookies[kUrl] = "a=" + std::string(kMaxCookieBytes - 1, 'x');  // one byte too long
+  EXPECT_EQ(SaveCookie(store, dir, kUrl), "Cookie not saved: it is longer than 1048576 bytes");
   EXPECT_EQ(ReadFile(), "old=1");
-  store.cookies[kUrl] = std::string(4095, 'y');
-  SaveCookie(store, dir, kUrl);
-  EXPECT_EQ(ReadFile(), std::string(4095, 'y'));
+  for (size_t size : {size_t{4096}, kMaxCookieBytes}) {
+    store.cookies[kUrl] = std::string(size, 'y');
+    EXPECT_EQ(SaveCookie(store, dir, kUrl), std::nullopt);
+    EXPECT_EQ(ReadFile(), std::string(size, 'y'));
+  }
 }
 
 TEST_F(CookieFileTest, SaveIntoAnUnwritablePlaceLosesNothingAndDoesNotCrash) {
@@ -169,7 +184,8 @@ TEST_F(CookieFileTest, SaveIntoAnUnwritablePlaceLosesNothingAndDoesNotCrash) {
   // A directory in the way of the file: the rename fails and the temporary file is removed.
   std::filesystem::create_directory(dir + "cookie");
   std::filesystem::create_directory(dir + "cookie/keep");
-  SaveCookie(store, dir, kUrl);
+  EXPECT_EQ(SaveCookie(store, dir, kUrl),
+            "Cookie not saved: the file " + dir + "cookie cannot be written");
   EXPECT_TRUE(std::filesystem::is_directory(dir + "cookie/keep"));
   EXPECT_EQ(FilesInDir(), 1u);
 }

@@ -158,6 +158,7 @@ RunRecord RunQueued(const CMemoryPage& page, const std::string& line) {
 struct Outcome {
   std::string_view message;
   int result;
+  bool numbered = false;  // the message is followed by the number the line gave
 };
 
 constexpr std::string_view kSent = "Action sent; the page did not answer in time";
@@ -188,6 +189,7 @@ constexpr Outcome kQueuedOutcomes[] = {
     {"", true},
     {"No such option", true},
     {kSent, true},
+    {"No such task row: ", true, true},
 };
 
 // The number of line breaks in text: "\r\n", or a "\n" alone (a command line may hold one).
@@ -220,12 +222,16 @@ std::string_view CheckLogged(const RunRecord& run, const std::string& line,
   Require(run.logFile.starts_with(first));
   const std::string_view rest = std::string_view(run.logFile).substr(first.size());
   const Outcome* outcome = std::find_if(std::begin(outcomes), std::end(outcomes), [&](auto& o) {
+    if (o.numbered) return rest.starts_with(Stamped(o.message)) && CountBreaks(rest) == 1;
     return o.message.empty() ? rest.empty() : rest == Stamped(o.message) + "\n";
   });
   Require(outcome != std::end(outcomes));
   Require(run.result == outcome->result);
-  CheckLogPane(run.logPane, line, outcome->message);
-  return outcome->message;
+  const std::string_view message =
+      outcome->numbered ? rest.substr(kTimeStamp.size(), rest.size() - kTimeStamp.size() - 1)
+                        : outcome->message;
+  CheckLogPane(run.logPane, line, message);
+  return message;
 }
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }

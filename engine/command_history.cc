@@ -1,8 +1,5 @@
 #include "engine/command_history.h"
 
-#include <cerrno>
-#include <cstring>
-#include <iterator>
 #include <unordered_set>
 
 #include "engine/text.h"
@@ -17,27 +14,10 @@ constexpr size_t kMaxFileBytes =
 
 std::string HistoryFileName(const std::string& dir) { return dir + "history"; }
 
-// The bytes of the history file; a missing file reads as empty. A larger file than kMaxFileBytes
-// shows by the one byte more that is read.
+// The bytes of the history file; a missing file reads as empty.
 bool ReadHistoryText(const std::string& name, std::string* text, std::string* problem) {
-  switch (ReadRegularFile(name, kMaxFileBytes + 1, text)) {
-    case EFileRead::kRead:
-      if (text->size() <= kMaxFileBytes) return true;
-      *problem = "it is larger than " + std::to_string(kMaxFileBytes) + " bytes";
-      return false;
-    case EFileRead::kMissing:
-      return true;
-    case EFileRead::kDirectory:
-      *problem = "it is a directory";
-      return false;
-    case EFileRead::kNotRegular:
-      *problem = "it is not a regular file";
-      return false;
-    case EFileRead::kFailed:
-      break;
-  }
-  *problem = std::string("cannot be read: ") + std::strerror(errno);
-  return false;
+  const EFileRead result = ReadProfileFile(name, kMaxFileBytes, text, problem);
+  return result == EFileRead::kRead || result == EFileRead::kMissing;
 }
 
 // The non-empty lines of text, each at most kMaxCommandBytes long.

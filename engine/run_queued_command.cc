@@ -16,11 +16,13 @@ std::string LevelTextOf(const std::string& title) {
 }
 
 // "update level %d": row N of levels receives the level text of the element's title. A line
-// without a row number of the table does nothing and logs nothing.
+// without a row number of the table does nothing and names the row as it was written.
 StepResult UpdateLevelStep(IPage& page, ILevelRows& levels, const Verb& verb,
                            const std::string& action, int position) {
-  const std::optional<int> row = ScanInt(std::string_view(action).substr(verb.word.size()));
-  if (!row || *row < 0 || *row >= levels.LevelRowCount()) return {StepOutcome::kNotDone, {}};
+  const std::string written = action.substr(verb.word.size());
+  const std::optional<int> row = ScanInt(written);
+  if (!row || *row < 0 || *row >= levels.LevelRowCount())
+    return {StepOutcome::kNotDone, "No such task row: " + TrimBlanks(written)};
   std::string title;
   PageStatus status = ReadElementProperty(page, position, "title", &title);
   if (status != PageStatus::kOk) return FailedReadStep(status);

@@ -60,9 +60,10 @@ TEST(RunQueuedCommandOutcomeTest, EachVerbLogsTheLineAndItsOutcome) {
       {"click element that className ~ zy", kNotFound, {"Bad condition: className ~ zy"}},
       {"update level 3 that title have 聚义厅 AND title=x", kNotFound, {"Bad condition: title=x"}},
       {"update level 3 that title have 聚义厅", kDone, {"Ok"}},
-      {"update level 32 that title have 聚义厅", kOther, {}},
-      {"update level -1 that title have 聚义厅", kOther, {}},
-      {"update level that title have 聚义厅", kOther, {}},
+      {"update level 32 that title have 聚义厅", kOther, {"No such task row: 32"}},
+      {"update level 99 that title have 聚义厅", kOther, {"No such task row: 99"}},
+      {"update level -1 that title have 聚义厅", kOther, {"No such task row: -1"}},
+      {"update level that title have 聚义厅", kOther, {"No such task row: "}},
       {"set element = x that className = name", kDone, {"Ok"}},
       {"set element = x that className = zy", kNotFound, {"Not a Input elment"}},
       {"set element that className = name", kOther, {"No dest value"}},
@@ -146,11 +147,10 @@ TEST_F(RunQueuedCommandTest, UpdateLevelStoresTheLevelOfTheTitle) {
 
 TEST_F(RunQueuedCommandTest, UpdateLevelOutsideTheTableChangesNothing) {
   tasks->m_nTaskCount = 3;
-  for (const char* line :
-       {"update level 3 that title have 聚义厅", "update level -1 that title have 聚义厅",
-        "update level 99999999999 that title have 聚义厅"}) {
+  for (const char* row : {"3", "-1", "99999999999"}) {
+    const std::string line = std::string("update level ") + row + " that title have 聚义厅";
     EXPECT_TRUE(RunLine(line)) << line;
-    EXPECT_EQ(Logged().back(), line);
+    EXPECT_EQ(Logged().back(), std::string("No such task row: ") + row);
   }
   for (int row = 0; row < 32; ++row) EXPECT_EQ(tasks->m_tasks[row].levelText, "old") << row;
 }

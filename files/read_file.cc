@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -41,5 +42,30 @@ EFileRead ReadRegularFile(const std::string& name, size_t limit, std::string* te
   const int error = errno;  // close() must not hide why the read failed
   close(fd);
   errno = error;
+  return result;
+}
+
+EFileRead ReadProfileFile(const std::string& name, size_t limit, std::string* text,
+                          std::string* problem) {
+  // One byte more than the limit shows a file that is larger.
+  const EFileRead result = ReadRegularFile(name, limit + 1, text);
+  switch (result) {
+    case EFileRead::kRead:
+      if (text->size() <= limit) return result;
+      *problem = "it is larger than " + std::to_string(limit) + " bytes";
+      text->clear();
+      return EFileRead::kFailed;
+    case EFileRead::kMissing:
+      return result;
+    case EFileRead::kDirectory:
+      *problem = "it is a directory";
+      return result;
+    case EFileRead::kNotRegular:
+      *problem = "it is not a regular file";
+      return result;
+    case EFileRead::kFailed:
+      break;
+  }
+  *problem = std::string("cannot be read: ") + std::strerror(errno);
   return result;
 }

@@ -15,3 +15,10 @@ enum class EFileRead {
 // Reads at most limit bytes of the file name into text. The file is opened without blocking, so
 // that a fifo put in its place cannot stall the caller until someone writes to it.
 EFileRead ReadRegularFile(const std::string& name, size_t limit, std::string* text);
+
+// Reads the whole of a file of the profile, which holds at most limit bytes: kRead, or kMissing
+// with an empty text. Any other result, for a file that is left unused, comes with a one-line
+// reason in problem: "it is a directory", "it is not a regular file", "cannot be read: REASON",
+// or, as kFailed, "it is larger than LIMIT bytes".
+EFileRead ReadProfileFile(const std::string& name, size_t limit, std::string* text,
+                          std::string* problem);

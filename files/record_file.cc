@@ -1,6 +1,6 @@
 #include "files/record_file.h"
 
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,11 +23,28 @@ CRecordFile& CRecordFile::operator=(CRecordFile&& other) noexcept {
   return *this;
 }
 
+namespace {
+
+// An existing file keeps its owner: one of another user is not written to, and one of the user
+// is made readable by its owner alone. Empty when the file may take the lines.
+std::string OwnershipProblem(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::strerror(errno);
+  if (st.st_uid != ::geteuid()) return "it belongs to another user";
+  if ((st.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0) return std::strerror(errno);
+  return {};
+}
+
+}  // namespace
+
 bool CRecordFile::Open(const std::string& path, std::string* error) {
   Close();
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    *error = "cannot write the record file " + path + ": " + std::strerror(errno);
+  std::string problem;
+  const int fd = OpenForAppending(path, &problem);
+  if (fd >= 0) problem = OwnershipProblem(fd);
+  if (!problem.empty()) {
+    if (fd >= 0) ::close(fd);
+    *error = "cannot write the record file " + path + ": " + problem;
     return false;
   }
   m_fd = fd;
@@ -40,6 +57,10 @@ void CRecordFile::Close() {
   m_fd = -1;
 }
 
-bool CRecordFile::Append(const std::string& line) {
-  return m_fd >= 0 && AppendWholeRecord(m_fd, line + "\n") && ::fdatasync(m_fd) == 0;
+ERecordAppend CRecordFile::Append(const std::string& line) {
+  struct stat st {};
+  if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return ERecordAppend::kFailed;
+  if (st.st_nlink == 0) return ERecordAppend::kRemoved;
+  return AppendWholeRecord(m_fd, line + "\n") && ::fdatasync(m_fd) == 0 ? ERecordAppend::kWritten
+                                                                        : ERecordAppend::kFailed;
 }

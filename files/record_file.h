@@ -2,9 +2,16 @@
 
 #include <string>
 
+// How an Append ended.
+enum class ERecordAppend {
+  kWritten,  // the line is on disk
+  kFailed,   // it could not be written (a full disk, a file size limit); the file is as it was
+  kRemoved,  // the file has no name left (its directory was removed): nothing was written
+};
+
 // The file that the recorder writes its lines to: opened for appending (created with mode 0600,
-// since typed values may be secrets), one whole line per Append, each on disk when Append
-// returns.
+// and an existing file of the user made so, since typed values may be secrets), one whole line
+// per Append, each on disk when Append returns.
 class CRecordFile {
  public:
   CRecordFile() = default;
@@ -15,14 +22,15 @@ class CRecordFile {
   CRecordFile& operator=(const CRecordFile&) = delete;
 
   // Opens path (closing the file open before). False, with a one-line message naming the file,
-  // when it cannot be opened for writing.
+  // when it cannot be opened for writing, is not a regular file (a fifo is never waited on) or
+  // belongs to another user.
   bool Open(const std::string& path, std::string* error);
   void Close();
   bool IsOpen() const { return m_fd >= 0; }
   const std::string& Path() const { return m_path; }
 
-  // Writes line and its "\n"; false, with the file left as it was, when that fails.
-  bool Append(const std::string& line);
+  // Writes line and its "\n".
+  ERecordAppend Append(const std::string& line);
 
  private:
   int m_fd = -1;

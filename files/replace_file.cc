@@ -20,9 +20,17 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+// Only a regular file (or a symbolic link, which the rename replaces, not its target) is
+// replaced: a fifo or a device put at name is left where it is.
+bool MayReplace(const std::string& name) {
+  struct stat st {};
+  return lstat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
+}
+
 }  // namespace
 
 bool ReplaceFile(const std::string& name, const std::string& text) {
+  if (!MayReplace(name)) return false;
   std::string temp = name + ".XXXXXX";
   int fd = mkstemp(temp.data());  // created with mode 0600
   if (fd < 0) return false;

@@ -1,8 +1,9 @@
 #include "log/activity_log.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "files/whole_record.h"
@@ -66,10 +67,20 @@ void CActivityLog::WriteLog(std::string text) {
 // The record goes to the end of the file on a descriptor opened for appending, so nothing already
 // in the file is rewritten. The log holds typed values: a new file is its owner's alone.
 void CActivityLog::AppendToFile(const std::string& fileName, const std::string& line) {
-  int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  AppendWholeRecord(fd, line + "\n");
+  std::string problem;
+  const int fd = OpenForAppending(fileName, &problem);
+  if (fd < 0) return ShowFileFailure(line, problem);
+  if (!AppendWholeRecord(fd, line + "\n")) problem = std::strerror(errno);
   ::close(fd);
+  if (!problem.empty()) ShowFileFailure(line, problem);
+}
+
+// The note takes the time of the line that was not written; it goes to the pane alone, since the
+// file is what failed.
+void CActivityLog::ShowFileFailure(const std::string& line, const std::string& reason) {
+  if (m_bFileFailureShown) return;
+  m_bFileFailureShown = true;
+  PutOnTopOfPane(line.substr(0, line.find('\t') + 1) + "Log file not written: " + reason);
 }
 
 void CActivityLog::PutOnTopOfPane(const std::string& line) {

@@ -9,7 +9,8 @@
 
 // The activity log: every call puts one timestamped line on top of the log pane and appends it
 // to the day's log file in moduleDir ("log" + date + ".log"). The file keeps the whole line, the
-// pane its first kMaxPaneChars characters. Failures are silent.
+// pane its first kMaxPaneChars characters. The first line that the file does not take (a full
+// disk, a fifo in its place) is followed in the pane by "Log file not written: REASON", once.
 class CActivityLog : public ILog {
  public:
   static constexpr int kMaxPaneLines = 100;
@@ -30,6 +31,7 @@ class CActivityLog : public ILog {
 
  private:
   void AppendToFile(const std::string& fileName, const std::string& line);
+  void ShowFileFailure(const std::string& line, const std::string& reason);
   void PutOnTopOfPane(const std::string& line);
 
   IClock& m_clock;
@@ -38,4 +40,5 @@ class CActivityLog : public ILog {
   std::ostream* m_echo = nullptr;
   std::string m_strEchoPrefix;
   std::string m_strLastMessage;
+  bool m_bFileFailureShown = false;
 };

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -137,7 +140,8 @@ TEST_F(ActivityLogTest, UnwritableDirectoryStillUpdatesPane) {
   const std::string missing = dir.Dir() + "missing/";
   CActivityLog elsewhere(clock, panes, missing);
   elsewhere.WriteLog("Ok");
-  EXPECT_EQ(panes.log, "12:34:56\tOk\r\n");
+  EXPECT_EQ(panes.log,
+            "12:34:56\tOk\r\n12:34:56\tLog file not written: No such file or directory\r\n");
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
@@ -163,6 +167,41 @@ TEST_F(ActivityLogTest, ARecordThatDoesNotFitLeavesNoPiece) {
 
   log.WriteLog("third");
   EXPECT_EQ(ReadWholeFile(FileOf("20080305")), before + "12:34:56\tthird\n");
+}
+
+// The first line that the day's file does not take leaves one note in the pane, not one a line.
+TEST_F(ActivityLogTest, AFileThatFailsIsNotedInThePaneOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& file)> spoil;
+    rlim_t sizeLimit;  // 0: none
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a directory in its place", [](const std::string& file) { mkdir(file.c_str(), 0700); }, 0,
+       "Is a directory"},
+      {"a fifo in its place", [](const std::string& file) { mkfifo(file.c_str(), 0600); }, 0,
+       "it is not a regular file"},
+      {"a file size limit", [](const std::string&) {}, 20, "File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CTempDir other;
+    CActivityLog spoilt{clock, panes, other.Dir()};
+    panes.log.clear();
+    c.spoil(other.Dir() + "log20080305.log");
+    {
+      std::optional<CFileSizeLimit> limit;
+      if (c.sizeLimit > 0) limit.emplace(c.sizeLimit);
+      for (const char* message : {"first", "a message longer than the limit", "third"})
+        spoilt.WriteLog(message);
+    }
+    const std::vector<std::string> lines = PaneLines();
+    EXPECT_EQ(lines.size(), 4u);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         std::string("12:34:56\tLog file not written: ") + c.reason),
+              1);
+  }
 }
 
 TEST_F(ActivityLogTest, NoTimeGivesEmptyPieces) {

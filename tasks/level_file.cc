@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string_view>
 
+#include "files/read_file.h"
 #include "files/replace_file.h"
 
 namespace {
 
-// Far more than any table of levels; a larger file is read only this far.
-constexpr std::streamsize kMaxFileBytes = 1 << 20;
+// Far more than kMaxTasks rows of the longest level texts (four bytes a character); a larger
+// file is no file of levels.
+constexpr size_t kMaxFileBytes = size_t{32} << 20;
 
 std::string LevelFileName(const std::string& dir) { return dir + "levels"; }
 
@@ -79,7 +80,7 @@ void LoadLevelLine(CTaskTable& tasks, std::string_view line) {
   if (error != std::errc() || end != line.data() + tab || row < 0 || row >= RowsInUse(tasks))
     return;
   if (std::optional<std::string> level = Unescaped(line.substr(tab + 1)))
-    tasks.m_tasks[row].levelText = std::move(*level);
+    tasks.SetLevelText(row, std::move(*level));
 }
 
 }  // namespace
@@ -93,12 +94,11 @@ void SaveLevels(const CTaskTable& tasks, const std::string& dir) {
   ReplaceFile(LevelFileName(dir), text);
 }
 
-void LoadLevels(CTaskTable& tasks, const std::string& dir) {
-  std::ifstream file(LevelFileName(dir), std::ios::binary);
-  if (!file) return;
-  std::string text(kMaxFileBytes, '\0');
-  file.read(text.data(), kMaxFileBytes);
-  text.resize(static_cast<size_t>(file.gcount()));
+bool LoadLevels(CTaskTable& tasks, const std::string& dir, std::string* problem) {
+  std::string text;
+  const EFileRead read = ReadProfileFile(LevelFileName(dir), kMaxFileBytes, &text, problem);
+  if (read != EFileRead::kRead && read != EFileRead::kMissing) return false;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) LoadLevelLine(tasks, line);
+  return true;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "testing/test_support.h"
@@ -30,7 +31,8 @@ TEST(LevelFileTest, LevelsComeBackIntoTheirRows) {
   EXPECT_EQ(ReadWholeFile(dir.Dir() + "levels"), "0\t3\n18\t12 级\n31\ta\\tb\\\\n\\r\\nc\n");
 
   auto loaded = BuiltInTable();
-  LoadLevels(*loaded, dir.Dir());
+  std::string problem;
+  EXPECT_TRUE(LoadLevels(*loaded, dir.Dir(), &problem));
   for (int row = 0; row < kMaxTasks; ++row)
     EXPECT_EQ(loaded->m_tasks[row].levelText, saved->m_tasks[row].levelText) << row;
 }
@@ -39,7 +41,8 @@ TEST(LevelFileTest, MissingFileAndBadLinesSetNothing) {
   CTempDir dir;
   auto tasks = BuiltInTable();
   tasks->m_tasks[1].levelText = "kept";
-  LoadLevels(*tasks, dir.Dir());
+  std::string problem;
+  EXPECT_TRUE(LoadLevels(*tasks, dir.Dir(), &problem));
   EXPECT_EQ(tasks->m_tasks[1].levelText, "kept");
 
   std::ofstream(dir.Dir() + "levels", std::ios::binary)
@@ -52,11 +55,60 @@ TEST(LevelFileTest, MissingFileAndBadLinesSetNothing) {
       << "\n"
       << "3\ttrailing\\\n"
       << "4\tgood";  // the last line may lack its end
-  LoadLevels(*tasks, dir.Dir());
+  EXPECT_TRUE(LoadLevels(*tasks, dir.Dir(), &problem));
   EXPECT_EQ(tasks->m_tasks[1].levelText, "kept");
   EXPECT_EQ(tasks->m_tasks[3].levelText, "");
   EXPECT_EQ(tasks->m_tasks[4].levelText, "good");
   EXPECT_EQ(tasks->m_tasks[32].levelText, "");
+}
+
+// A page's megabyte of title in one row once made the rows after it unreadable.
+TEST(LevelFileTest, ALongLevelIsCutAndTheRowsAfterItStay) {
+  CTempDir dir;
+  std::string longChinese;
+  for (int i = 0; i < 5000; ++i) longChinese += "级";
+  std::ofstream(dir.Dir() + "levels", std::ios::binary)
+      << "2\tbefore\n5\t" << std::string(1 << 20, 'x') << "\n6\t" << longChinese << "\n7\tafter\n";
+  auto tasks = BuiltInTable();
+  std::string problem;
+  ASSERT_TRUE(LoadLevels(*tasks, dir.Dir(), &problem)) << problem;
+  EXPECT_EQ(tasks->m_tasks[2].levelText, "before");
+  EXPECT_EQ(tasks->m_tasks[5].levelText, std::string(4096, 'x'));
+  EXPECT_EQ(tasks->m_tasks[6].levelText, longChinese.substr(0, 4096 * 3));  // whole characters
+  EXPECT_EQ(tasks->m_tasks[7].levelText, "after");
+
+  tasks->SetLevelText(8, std::string(5000, 'y'));  // as "update level" sets it
+  EXPECT_EQ(tasks->m_tasks[8].levelText, std::string(4096, 'y'));
+}
+
+// Loading nothing and then saving would write the rows of the file away.
+TEST(LevelFileTest, AFileThatCannotBeReadWholeIsReportedAndSetsNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& file)> make;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"a fifo", [](const std::string& file) { mkfifo(file.c_str(), 0600); },
+       "it is not a regular file"},
+      {"a directory", [](const std::string& file) { mkdir(file.c_str(), 0700); },
+       "it is a directory"},
+      {"too large",
+       [](const std::string& file) {
+         std::ofstream(file, std::ios::binary) << "1\tone\n" << std::string(32 << 20, 'x');
+       },
+       "it is larger than 33554432 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CTempDir dir;
+    c.make(dir.Dir() + "levels");
+    auto tasks = BuiltInTable();
+    std::string problem;
+    EXPECT_FALSE(LoadLevels(*tasks, dir.Dir(), &problem));
+    EXPECT_EQ(problem, c.problem);
+    EXPECT_EQ(tasks->m_tasks[1].levelText, "");
+  }
 }
 
 TEST(LevelFileTest, SavingIntoAMissingDirectoryWritesNothing) {

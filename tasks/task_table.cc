@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "log/log_pane.h"
+
 namespace {
 
 // The check pattern with its first "%d" replaced by the row index. The pattern is never used as
@@ -82,5 +84,6 @@ void CTaskTable::AddBuiltInTasks() {
 int CTaskTable::LevelRowCount() const { return std::min(m_nTaskCount, kMaxTasks); }
 
 void CTaskTable::SetLevelText(int row, std::string level) {
+  level.resize(PaneText(level).size());
   m_tasks[row].levelText = std::move(level);
 }

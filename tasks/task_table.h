@@ -27,6 +27,8 @@ class CTaskTable : public ILevelRows {
 
   // The rows in use: "update level N" records into row N's level text.
   int LevelRowCount() const override;
+  // Keeps the first kMaxPaneChars (4,096) characters of level, all that the task list shows: a
+  // page's megabyte of title would make the levels file unwieldy.
   void SetLevelText(int row, std::string level) override;
 
   std::array<TaskEntry, kMaxTasks> m_tasks;

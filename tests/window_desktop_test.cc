@@ -229,7 +229,10 @@ TEST_F(WindowDesktopTest, RightClickThatFindsNoElementReachesTheWindowBelow) {
     SCOPED_TRACE(c.where);
     CTestServer pages;
     ASSERT_FALSE(pages.BaseUrl().empty());
-    auto velmora = Open(pages.FixtureUrl("desktop_loading.html"));
+    // A profile of its own: the end of the case before (a signal, which closes as the close box
+    // does) saved its collapsed strips.
+    CAppDir dir;
+    auto velmora = Open(pages.FixtureUrl("desktop_loading.html"), dir);
     ASSERT_TRUE(velmora);
     ASSERT_TRUE(velmora->WaitForColourBounds(kMagenta, kBrowserAtStart));
     velmora->ReplaceText(kInfoPane, "kept");
