@@ -63,8 +63,9 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
       m_savedLayout(LoadWindowSettings(m_strProfileDir)),
       m_timer0([this] { OnTimer(0); }),
       m_log(m_clock, m_panes, m_strProfileDir),
+      m_shownLog(m_log, m_variables),
       m_page(m_explorer.View()),
-      m_context{m_page, m_panes, m_log},
+      m_context{m_page, m_panes, m_shownLog},
       m_queue(
           m_timer0, m_clock, [this](const std::string& text) { WriteLog(text); },
           [this](std::string line) { return RunQueuedCommand(std::move(line)); },
@@ -482,7 +483,7 @@ void CVelmoraDlg::RestartGoneWebProcess() {
   m_explorer.Reload();
 }
 
-void CVelmoraDlg::WriteLog(std::string text) { m_log.WriteLog(std::move(text)); }
+void CVelmoraDlg::WriteLog(std::string text) { m_shownLog.WriteLog(std::move(text)); }
 
 void CVelmoraDlg::OnRecordToggled() { m_recorder.Switch(RecordSwitch().get_active()); }
 
