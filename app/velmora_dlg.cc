@@ -93,6 +93,7 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
           [this] {
             if (m_recordItem != nullptr) RecordSwitch().set_active(false);
           }) {
+  m_queue.SetExpand([this](std::string_view line) { return m_variables.Expand(line); });
   m_normalClient = m_savedLayout
                        ? Rect{0, 0, m_savedLayout->width, m_savedLayout->height}
                        : Rect{0, 0, DialogUnits(kTemplateWidth), DialogUnits(kTemplateHeight)};
