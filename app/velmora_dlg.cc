@@ -63,8 +63,9 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
       m_savedLayout(LoadWindowSettings(m_strProfileDir, &m_strSettingsProblem)),
       m_timer0([this] { OnTimer(0); }),
       m_log(m_clock, m_panes, m_strProfileDir),
+      m_shownLog(m_log, m_variables),
       m_page(m_explorer.View()),
-      m_context{m_page, m_panes, m_log},
+      m_context{m_page, m_panes, m_shownLog},
       m_queue(
           m_timer0, m_clock, [this](const std::string& text) { WriteLog(text); },
           [this](std::string line) { return RunQueuedCommand(std::move(line)); },
@@ -90,6 +91,7 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
           [this] {
             if (m_recordItem != nullptr) RecordSwitch().set_active(false);
           }) {
+  m_queue.SetExpand([this](std::string_view line) { return m_variables.Expand(line); });
   m_normalClient = m_savedLayout
                        ? Rect{0, 0, m_savedLayout->width, m_savedLayout->height}
                        : Rect{0, 0, DialogUnits(kTemplateWidth), DialogUnits(kTemplateHeight)};
@@ -533,7 +535,7 @@ void CVelmoraDlg::RestartGoneWebProcess() {
   m_explorer.Reload();
 }
 
-void CVelmoraDlg::WriteLog(std::string text) { m_log.WriteLog(std::move(text)); }
+void CVelmoraDlg::WriteLog(std::string text) { m_shownLog.WriteLog(std::move(text)); }
 
 void CVelmoraDlg::OnRecordToggled() { m_recorder.Switch(RecordSwitch().get_active()); }
 

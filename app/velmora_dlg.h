@@ -200,6 +200,8 @@ class CVelmoraDlg : public Gtk::Window {
   CGlibTimer m_timer0;
   CSystemClock m_clock;
   CActivityLog m_log;
+  // Every line the window logs goes through it, so that no value of the variables is shown.
+  CConcealingLog m_shownLog;
   CPageBridge m_page;
   CommandContext m_context;
   CQueueRunner m_queue;

@@ -265,6 +265,67 @@ TEST_F(RunQueuedCommandTest, SetAndPropertyReadsAsOnTheCommandLine) {
                       "title that className = name", "Explorer is busy"}));
 }
 
+// A view that refuses every address and saves pictures only into files named ok.png.
+class CRefusingView : public IViewControl {
+ public:
+  bool Navigate(const std::string&) override { return false; }
+  void Reload() override {}
+  bool SaveSnapshot(const std::string& file, std::string* error) override {
+    if (file.ends_with("ok.png")) return true;
+    *error = "Cannot save " + file;
+    return false;
+  }
+};
+
+// Lines that hold a secret end in every way a queued line ends; through the log of the window,
+// no log line and no line of the log pane holds the secret, and a line about the line's text
+// shows the variable's name where the value was.
+TEST(RunQueuedCommandSecretTest, NoOutcomeLogsAVariablesValue) {
+  const std::string secret = "s3cr=t pa55";
+  CVariables variables;
+  variables.Set("pw", secret);
+  std::string tooMany = "click element that id = ${pw}";
+  for (int i = 0; i < kMaxConditions; ++i) tooMany += " AND title = ${pw}";
+  struct Case {
+    std::string line;
+    std::string message;  // the log line after the line, as shown
+  };
+  const Case cases[] = {
+      {"set element = [${pw}] that className = name", "Ok"},
+      {"set element = [${pw}] that className = nothing", "Element not found"},
+      {"set element = [${pw}] that className = zy", "Not a Input elment"},
+      {"click element that className ~ ${pw}", "Bad condition: className ~ ${pw}"},
+      {"click element that id != x AND title=${pw}", "Bad condition: title=${pw}"},
+      {tooMany, "Too many conditions: at most 10"},
+      {"${pw}", "No motion"},
+      {"goto http://${pw}/", "Bad address: http://${pw}/"},
+      {"screenshot /no/${pw}.png", "Cannot save /no/${pw}.png"},
+      {"screenshot ${pw}ok.png", "Screenshot saved: ${pw}ok.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    CQueueWorld world;
+    CConcealingLog shown(world.log, variables);
+    CommandContext ctx{world.page, world.panes, shown};
+    CRefusingView view;
+    RunQueuedCommand(ctx, *world.tasks, c.line, {&view, &variables, {}});
+    EXPECT_EQ(world.Logged(), (Messages{c.line, c.message}));
+    EXPECT_EQ(world.panes.log.find(secret), std::string::npos);
+  }
+  CQueueWorld world;
+  CConcealingLog shown(world.log, variables);
+  CommandContext ctx{world.page, world.panes, shown};
+  const std::string waitLine = "wait until that title ~ ${pw}";
+  EXPECT_EQ(FindQueuedElement(ctx, waitLine, &variables), LineOutcome::kOther);
+  world.page.busy = true;
+  RunQueuedCommand(ctx, *world.tasks, "set element = [${pw}] that className = name",
+                   {nullptr, &variables, {}});
+  EXPECT_EQ(world.Logged(),
+            (Messages{"Bad condition: title ~ ${pw}", "set element = [${pw}] that className = name",
+                      "Explorer is busy"}));
+  EXPECT_EQ(world.panes.log.find(secret), std::string::npos);
+}
+
 TEST_F(RunQueuedCommandTest, FindQueuedElementSearchesWithoutActingOrLogging) {
   EXPECT_EQ(FindQueuedElement(ctx, "wait until that className = zy"), LineOutcome::kDone);
   EXPECT_EQ(panes.info, FormatElementInfo(page.elements[0].properties));

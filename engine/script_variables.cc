@@ -85,3 +85,23 @@ std::string CVariables::Expand(std::string_view text) const {
   result.append(text.substr(copied));
   return result;
 }
+
+std::string CVariables::Conceal(std::string_view text) const {
+  std::string shown;
+  for (size_t at = 0; at < text.size();) {
+    const std::pair<const std::string, std::string>* longest = nullptr;
+    for (const auto& variable : m_values) {
+      const std::string& value = variable.second;
+      if (!value.empty() && text.substr(at).starts_with(value) &&
+          (longest == nullptr || value.size() > longest->second.size()))
+        longest = &variable;
+    }
+    if (longest == nullptr) {
+      shown += text[at++];
+      continue;
+    }
+    shown.append(kOpen).append(longest->first).append("}");
+    at += longest->second.size();
+  }
+  return shown;
+}

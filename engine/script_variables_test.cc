@@ -31,6 +31,15 @@ TEST(ScriptVariablesTest, ReplacesKnownNamesAndLeavesOtherTextAlone) {
   }
 }
 
+TEST(ScriptVariablesTest, ConcealShowsTheNameOfTheLongestValueAtEachPlace) {
+  CVariables variables;
+  variables.Set("a", "ab");
+  variables.Set("long", "abc");
+  variables.Set("empty", "");
+  variables.Set("name", "${a}");
+  EXPECT_EQ(variables.Conceal("xabcab${a}ba"), "x${long}${a}${name}ba");
+}
+
 TEST(ScriptVariablesTest, TheFileGivesDefaultsAndNamesItsFirstBadLine) {
   CVariables variables;
   variables.Set("user", "from the command line");

@@ -35,6 +35,17 @@ bool BeginsWithWord(std::string_view line, std::string_view word) {
   return line.starts_with(word) && (line.size() == word.size() || line[word.size()] == ' ');
 }
 
+// The first word of line: up to its first blank.
+std::string_view FirstWord(std::string_view line) { return line.substr(0, line.find(' ')); }
+
+// Whether word begins with "wait" in any case of its letters (setting bit 0x20 makes an ASCII
+// capital small and leaves the small letters as they are).
+bool BeginsLikeWait(std::string_view word) {
+  if (word.size() < kWaitWord.size()) return false;
+  return std::equal(kWaitWord.begin(), kWaitWord.end(), word.begin(),
+                    [](char wait, char c) { return static_cast<char>(c | 0x20) == wait; });
+}
+
 // What a line that begins with the word "wait" asks for.
 struct WaitForm {
   enum class Kind { kPause, kUntil, kBad } kind;
@@ -53,6 +64,8 @@ WaitForm WaitUntilForm(std::string_view line) {
 // "wait" alone pauses one second, "wait N" N whole seconds (1 to kMaxWaitSeconds, an optional
 // sign before the digits); anything else after the word is a bad wait that says what it was.
 WaitForm ParseWaitLine(std::string_view line) {
+  if (!BeginsWithWord(line, kWaitWord))
+    return {WaitForm::Kind::kBad, 0, "Bad wait: " + std::string(FirstWord(line)) + " is not wait"};
   if (BeginsWithWord(line, kWaitUntilWord)) return WaitUntilForm(line);
   const std::string_view rest = TrimmedBlanks(line.substr(kWaitWord.size()));
   if (rest.empty()) return {WaitForm::Kind::kPause, 1, {}};
@@ -92,7 +105,7 @@ void CQueueRunner::OnTimer(int id) {
   // Stopped while the line runs, so that no tick arrives before it is done.
   m_timer.Kill();
   if (m_pollsLeft > 0) return PollWaitUntil(line, lineLength);
-  if (BeginsWithWord(line, kWaitWord)) return TakeWaitLine(line, lineLength);
+  if (BeginsLikeWait(FirstWord(line))) return TakeWaitLine(line, lineLength);
   m_bRunning = true;
   m_runningLength = lineLength;
   const LineOutcome outcome = m_runQueuedCommand(std::move(line));
@@ -106,8 +119,10 @@ void CQueueRunner::OnTimer(int id) {
   m_timer.Set(kRetryPeriodMs);
 }
 
+// The form is read from the line with its variables replaced; the log and the search of a "wait
+// until" get the line as written (the search replaces them itself).
 void CQueueRunner::TakeWaitLine(const std::string& line, std::string::size_type lineLength) {
-  const WaitForm form = ParseWaitLine(line);
+  const WaitForm form = ParseWaitLine(m_expand ? m_expand(line) : line);
   switch (form.kind) {
     case WaitForm::Kind::kPause:
       m_writeLog(form.seconds == 1 ? std::string(kWaitWord) : line);

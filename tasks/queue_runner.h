@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/line_outcome.h"
@@ -13,7 +14,9 @@
 
 // Works off the pending-command queue, one line per tick of timer 0. A line whose first word is
 // "wait" pauses the queue ("wait N" for N whole seconds; anything else after the word is a bad
-// wait), "wait until that CONDITIONS" polls the page until an element
+// wait); a first word that is "wait" in another case or with more glued on is a bad wait too, so
+// that a mistyped wait never acts on the page; "wait until that CONDITIONS" polls the page until
+// an element
 // matches; any other line goes to the queued executor and leaves the queue only once the
 // executor reports it ended, otherwise it is tried again 100 ms later; a line that has found the
 // page busy for kMaxBusySeconds in a row (by the clock) is dropped, so that a hung page cannot
@@ -39,6 +42,12 @@ class CQueueRunner {
                std::function<LineOutcome(std::string)> runQueuedCommand,
                std::function<LineOutcome(const std::string&)> findElement,
                std::function<void(LineOutcome, const std::string& source)> lineEnded);
+
+  // Replaces the variables of a wait line before it is read (none: the line is read as it is);
+  // the log keeps the line as written.
+  void SetExpand(std::function<std::string(std::string_view)> expand) {
+    m_expand = std::move(expand);
+  }
 
   // Handles one tick of the timer with this identifier; other identifiers are ignored.
   void OnTimer(int id);
@@ -85,6 +94,7 @@ class CQueueRunner {
   std::function<LineOutcome(std::string)> m_runQueuedCommand;
   std::function<LineOutcome(const std::string&)> m_findElement;
   std::function<void(LineOutcome, const std::string&)> m_lineEnded;
+  std::function<std::string(std::string_view)> m_expand;
   // The sources of the lines, in their order; a queue set by hand may hold fewer.
   std::deque<std::string> m_sources;
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "testing/fixed_clock.h"
@@ -311,6 +312,14 @@ TEST_F(QueueRunnerTest, BadWaitIsDroppedWithAMessage) {
       {"wait until that", until},
       {"wait until that   ", until},
       {"wait until id = a", until},
+      // A first word that is "wait" in another case or with more glued on.
+      {"waitx", "Bad wait: waitx is not wait"},
+      {"waiting", "Bad wait: waiting is not wait"},
+      {"WAIT 2", "Bad wait: WAIT is not wait"},
+      {"Wait", "Bad wait: Wait is not wait"},
+      {"wAiT until that id = a", "Bad wait: wAiT is not wait"},
+      {"wait\t2", "Bad wait: wait\t2 is not wait"},
+      {"wait untilx that id = a", "Bad wait: untilx that id = a is not a whole number of seconds"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -330,21 +339,48 @@ TEST_F(QueueRunnerTest, BadWaitIsDroppedWithAMessage) {
   EXPECT_EQ(log, Lines{"wait 3600"});
 }
 
-// The word is matched whole and exactly: any other first word goes to the executor, which says
-// that it names no verb.
-TEST_F(QueueRunnerTest, OnlyTheWordWaitIsAWait) {
-  for (const char* line :
-       {"waiting", "waitx", "WAIT 2", "Wait", "wait\t2", "wait untilx that id = a"}) {
+// A first word that does not begin with the four letters of "wait" goes to the executor, which
+// says what it makes of the line.
+TEST_F(QueueRunnerTest, OtherFirstWordsGoToTheExecutor) {
+  for (const char* line : {"wai 2", "await 2", " wait 2", "click element that id = wait", "w"}) {
     SCOPED_TRACE(line);
     StartWith((std::string(line) + "\n").c_str());
     runner.OnTimer(0);
-    if (std::string_view(line).starts_with("wait ")) {
-      EXPECT_TRUE(handedOver.empty());
-    } else {
-      EXPECT_EQ(handedOver, Lines{line});
-      EXPECT_TRUE(log.empty());
-    }
+    EXPECT_EQ(handedOver, Lines{line});
+    EXPECT_TRUE(log.empty());
   }
+}
+
+// A wait line is read with its variables replaced; the log keeps it as written, and the search
+// of a "wait until" gets it as written too, since the search replaces them itself.
+TEST_F(QueueRunnerTest, WaitLinesAreReadWithTheirVariablesReplaced) {
+  runner.SetExpand([](std::string_view line) {
+    std::string expanded(line);
+    for (const auto& [name, value] : {std::pair<std::string, std::string>{"${n}", "2"},
+                                      {"${bad}", "2.5"},
+                                      {"${cond}", "until that id = a"}}) {
+      for (size_t at; (at = expanded.find(name)) != std::string::npos;)
+        expanded.replace(at, name.size(), value);
+    }
+    return expanded;
+  });
+  StartWith("wait ${n}\n");
+  runner.OnTimer(0);
+  EXPECT_EQ(log, Lines{"wait ${n}"});
+  runner.OnTimer(0);
+  EXPECT_FALSE(runner.Idle());
+  runner.OnTimer(0);
+  EXPECT_TRUE(runner.Idle());
+
+  StartWith("wait ${bad}\n");
+  runner.OnTimer(0);
+  EXPECT_EQ(log, (Lines{"wait ${bad}", "Bad wait: 2.5 is not a whole number of seconds"}));
+  EXPECT_EQ(ended, std::vector<LineOutcome>{kOther});
+
+  StartWith("wait ${cond}\n");
+  runner.OnTimer(0);
+  EXPECT_EQ(searched, Lines{"wait ${cond}"});
+  EXPECT_EQ(log, (Lines{"wait ${cond}", "Ok"}));
 }
 
 // Each line ends with the source it was appended with; lines appended without one, or put into

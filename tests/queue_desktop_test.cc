@@ -570,10 +570,11 @@ TEST_F(QueueDesktopTest, EachPassNamesItsFailingLinesAndKeepsAPictureOfEach) {
   const std::string at = script.string() + ":";
   std::vector<std::string> expected;
   for (int pass = 0; pass < 3; ++pass) {
-    expected.push_back("lines run: 6, done: 1, not found: *, other: *");
+    expected.push_back("lines run: 6, done: 1, not found: 1, other: 4");
     for (const char* line :
-         {"3: *", "4: Bad wait: abc is not a whole number of seconds",
-          "6: Bad wait: 2.5 is not a whole number of seconds", "8: *", "9: Element not found"})
+         {"3: Bad wait: waitx is not wait", "4: Bad wait: abc is not a whole number of seconds",
+          "6: Bad wait: 2.5 is not a whole number of seconds", "8: Bad wait: WAIT is not wait",
+          "9: Element not found"})
       expected.push_back(at + line);
   }
   std::vector<std::string> out = SplitLines(run.out);
@@ -599,6 +600,47 @@ TEST_F(QueueDesktopTest, EachPassNamesItsFailingLinesAndKeepsAPictureOfEach) {
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
     return line.find("\tScreenshot saved: " + shots.string() + "/") != std::string::npos;
   })) << Joined(log);
+}
+
+// goto loads another page and the line after it waits for that load; reload loads the page again;
+// screenshot writes a PNG that only its owner reads; a goto to no address fails with its message.
+TEST_F(QueueDesktopTest, GotoReloadAndScreenshotDriveTheView) {
+  const fs::path script = app.Path() / "view.txt";
+  const fs::path picture = app.Path() / "page.png";
+  WriteFile(script, "goto " + server.BaseUrl() +
+                        "slow?ms=1500\n"
+                        "click element that id = slow\n"
+                        "reload\n"
+                        "innerText that id = slow\n"
+                        "screenshot " +
+                        picture.string() +
+                        "\n"
+                        "goto not an address\n");
+  const ToolResult run =
+      RunTool({app.Binary().string(), "--start-url", server.FixtureUrl("desktop_script.html"),
+               "--script", script.string(), "--exit-when-done"},
+              kPatience, app.Path() / "errors.txt");
+  EXPECT_EQ(run.status, 1) << ReadFile(app.Path() / "errors.txt");
+  const std::string at = script.string() + ":";
+  std::vector<std::string> out = SplitLines(run.out);
+  ASSERT_EQ(out.size(), 3u) << run.out;
+  out[1] = SummaryWithoutTime(out[1]);
+  EXPECT_EQ(out, (std::vector<std::string>{at + "4: innerText = slow page",
+                                           "lines run: 6, done: 5, not found: 0, other: 1",
+                                           at + "6: Bad address: not an address"}));
+  const std::vector<std::string> messages = Settle(app.LogLines()).messages;
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "Element not found"), 0)
+      << Joined(app.LogLines());
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "Screenshot saved: " + picture.string()),
+            1)
+      << Joined(app.LogLines());
+  const std::vector<Request> requests = server.Requests();
+  EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                          [](const Request& r) { return r.path.starts_with("/slow"); }),
+            2);
+  EXPECT_EQ(fs::status(picture).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(ReadFile(picture).starts_with("\x89PNG\r\n\x1a\n"));
 }
 
 }  // namespace
