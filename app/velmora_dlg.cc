@@ -28,6 +28,11 @@ constexpr unsigned SC_CLOSE = 0xF060;
 // The file that the record switch writes into when no --record file was given.
 constexpr char kDefaultRecordFile[] = "record.txt";
 
+// The client area the template lays the controls out for.
+Rect TemplateClient() {
+  return Rect{0, 0, DialogUnits(kTemplateWidth), DialogUnits(kTemplateHeight)};
+}
+
 Glib::RefPtr<Gdk::Pixbuf> LoadIcon() {
   std::string_view png = EmbeddedResource("velmora.png");
   auto loader = Gdk::PixbufLoader::create("png");
@@ -86,9 +91,8 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
           [this] {
             if (m_recordItem != nullptr) RecordSwitch().set_active(false);
           }) {
-  m_normalClient = m_savedLayout
-                       ? Rect{0, 0, m_savedLayout->width, m_savedLayout->height}
-                       : Rect{0, 0, DialogUnits(kTemplateWidth), DialogUnits(kTemplateHeight)};
+  m_normalClient =
+      m_savedLayout ? Rect{0, 0, m_savedLayout->width, m_savedLayout->height} : TemplateClient();
   m_children.SetClientRect(m_normalClient);
   set_title("Velmora");
   set_default_size(m_normalClient.right, m_normalClient.bottom);
@@ -197,10 +201,7 @@ void CVelmoraDlg::ConnectHandlers() {
 bool CVelmoraDlg::OnInitDialog() {
   AddPrimaryMenu();
   set_icon(m_hIcon);
-  m_anchors.AddControl(m_children, IDC_EDIT_URL, ANCHOR_LEFT | ANCHOR_RIGHT);
-  m_anchors.AddControl(m_children, IDC_EDIT_COMMAND, ANCHOR_LEFT | ANCHOR_RIGHT);
-  m_anchors.AddControl(m_children, IDC_BTN_GOTO, ANCHOR_RIGHT);
-  m_anchors.AddControl(m_children, IDC_BTN_EXECUTE, ANCHOR_RIGHT);
+  AnchorControls();
   m_timer0.Set(300);
   RemoveLeftoverCookieFiles(m_strProfileDir);
   m_bInPageOperation = true;
@@ -219,6 +220,17 @@ bool CVelmoraDlg::OnInitDialog() {
   m_recorder.ShowIfRecording();
   LoadLevels(m_tasks, m_strProfileDir);
   return true;
+}
+
+// The controls stand at their template places; anchored for the template, they move to the size
+// the window opens at (a remembered one) as a resize from the template size would move them.
+void CVelmoraDlg::AnchorControls() {
+  const Rect laidOutFor = TemplateClient();
+  m_anchors.AddControl(m_children, IDC_EDIT_URL, ANCHOR_LEFT | ANCHOR_RIGHT, laidOutFor);
+  m_anchors.AddControl(m_children, IDC_EDIT_COMMAND, ANCHOR_LEFT | ANCHOR_RIGHT, laidOutFor);
+  m_anchors.AddControl(m_children, IDC_BTN_GOTO, ANCHOR_RIGHT, laidOutFor);
+  m_anchors.AddControl(m_children, IDC_BTN_EXECUTE, ANCHOR_RIGHT, laidOutFor);
+  OnSize();
 }
 
 const CVelmoraDlg::MenuAction CVelmoraDlg::kPrimaryMenu[] = {
