@@ -80,8 +80,9 @@ TEST_F(ProfileDesktopTest, TheFirstRunOpensLargeAndTheRememberedSizeWinsAfterwar
     velmora.Click({kFirstRunWidth - 28, kExecuteButton.y});
     EXPECT_TRUE(WaitUntil([&] { return app.HasLogLine("Element not found"); }));
     EXPECT_TRUE(app.HasLogLine(command));
+    // Looking beyond the new size shows that the window has shrunk.
     velmora.ResizeClient(700, 500);
-    ASSERT_TRUE(velmora.WaitForColourBounds(kMagenta, Rect{606, 432, 700, 500}, 700, 500));
+    ASSERT_TRUE(velmora.WaitForColourBounds(kMagenta, Rect{606, 432, 700, 500}, 740, 540));
     velmora.Key("Escape");
     EXPECT_EQ(velmora.WaitForExit(), 0);
   }
