@@ -2,7 +2,51 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/command_completion.h"
+
+namespace {
+
+// The completion keeps its list in a popup window of its own, made with it and not handed out:
+// the one popup window that making it added.
+Gtk::Window* NewPopupWindow(const std::vector<Gtk::Window*>& before) {
+  for (Gtk::Window* window : Gtk::Window::list_toplevels())
+    if (window->get_window_type() == Gtk::WINDOW_POPUP &&
+        std::find(before.begin(), before.end(), window) == before.end())
+      return window;
+  return nullptr;
+}
+
+bool Holds(Gtk::Widget& widget, int x, int y) {
+  return x >= 0 && y >= 0 && x < widget.get_allocated_width() && y < widget.get_allocated_height();
+}
+
+// The innermost widget inside top that can take the focus and holds the point (x, y) of top's
+// coordinates; none when no such widget is there.
+Gtk::Widget* FocusableAt(Gtk::Widget& top, Gtk::Widget& widget, int x, int y) {
+  int here = 0, there = 0;
+  if (!widget.is_visible() || !widget.get_mapped() ||
+      !top.translate_coordinates(widget, x, y, here, there) || !Holds(widget, here, there))
+    return nullptr;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget))
+    for (Gtk::Widget* child : container->get_children())
+      if (Gtk::Widget* inner = FocusableAt(top, *child, x, y)) return inner;
+  return widget.get_can_focus() ? &widget : nullptr;
+}
+
+// Gives the focus to what lies under the screen point (x, y) in window.
+void FocusAtScreenPoint(Gtk::Window& window, int x, int y) {
+  int originX = 0, originY = 0;
+  Glib::RefPtr<Gdk::Window> gdkWindow = window.get_window();
+  if (!gdkWindow) return;
+  gdkWindow->get_origin(originX, originY);
+  if (Gtk::Widget* target = FocusableAt(window, window, x - originX, y - originY))
+    target->grab_focus();
+}
+
+}  // namespace
 
 CCommandLine::CCommandLine(Gtk::Entry& entry)
     : m_entry(entry), m_offers(Gtk::ListStore::create(m_columns)) {
@@ -14,7 +58,9 @@ CCommandLine::CCommandLine(Gtk::Entry& entry)
 }
 
 void CCommandLine::ConnectCompletion() {
+  const std::vector<Gtk::Window*> before = Gtk::Window::list_toplevels();
   m_completion = Gtk::EntryCompletion::create();
+  if (Gtk::Window* offerList = NewPopupWindow(before)) PassOnClicksOutside(*offerList);
   m_completion->set_model(m_offers);
   m_completion->pack_start(m_columns.word);
   // The list holds only the offers for the text as it is now.
@@ -25,6 +71,26 @@ void CCommandLine::ConnectCompletion() {
   m_completion->signal_match_selected().connect(
       sigc::mem_fun(*this, &CCommandLine::OnMatchSelected), false);
   m_entry.set_completion(m_completion);
+}
+
+// While the list is open it holds the pointer, and a click outside only closes it. The list
+// closes as before; then the focus goes where the click landed.
+void CCommandLine::PassOnClicksOutside(Gtk::Window& offerList) {
+  m_offerList = &offerList;
+  offerList.signal_event().connect(sigc::mem_fun(*this, &CCommandLine::OnOfferListEvent), false);
+}
+
+bool CCommandLine::OnOfferListEvent(GdkEvent* event) {
+  if (event->type != GDK_BUTTON_PRESS) return false;
+  const int x = static_cast<int>(event->button.x_root), y = static_cast<int>(event->button.y_root);
+  int listX = 0, listY = 0;
+  m_offerList->get_window()->get_origin(listX, listY);
+  if (Holds(*m_offerList, x - listX, y - listY)) return false;
+  Glib::signal_idle().connect_once([this, x, y] {
+    if (auto* window = dynamic_cast<Gtk::Window*>(m_entry.get_toplevel()))
+      FocusAtScreenPoint(*window, x, y);
+  });
+  return false;
 }
 
 std::optional<std::string> CCommandLine::LoadHistory(std::string dir) {
@@ -52,7 +118,8 @@ bool CCommandLine::OnKeyPress(GdkEventKey* key) {
       shown = m_history.Newer();
       break;
     case GDK_KEY_Tab:
-      return TakeFirstOffer();
+      TakeFirstOffer();
+      return true;
     default:
       return false;
   }
@@ -74,12 +141,10 @@ bool CCommandLine::OnMatchSelected(const Gtk::TreeModel::iterator& row) {
   return true;
 }
 
-// Without an offer, Tab moves the focus on as in any entry.
-bool CCommandLine::TakeFirstOffer() {
+// Without an offer, Tab does nothing: the focus stays in the command line.
+void CCommandLine::TakeFirstOffer() {
   Gtk::TreeModel::Children rows = m_offers->children();
-  if (rows.empty()) return false;
-  ShowLine(Glib::ustring((*rows.begin())[m_columns.line]));
-  return true;
+  if (!rows.empty()) ShowLine(Glib::ustring((*rows.begin())[m_columns.line]));
 }
 
 void CCommandLine::ShowLine(const std::string& line) {

@@ -9,7 +9,8 @@
 
 // What the command line adds to its entry: Up and Down walk through the commands run before,
 // which are kept in the history file; while the user types, a list under the entry offers the
-// words that can come next, and Tab (the first offer) or a click (any) takes one.
+// words that can come next, and Tab (the first offer) or a click (any) takes one. A click
+// outside the open list gives the focus where it landed; Tab never moves the focus on.
 class CCommandLine {
  public:
   explicit CCommandLine(Gtk::Entry& entry);
@@ -33,10 +34,12 @@ class CCommandLine {
   };
 
   void ConnectCompletion();
+  void PassOnClicksOutside(Gtk::Window& offerList);
+  bool OnOfferListEvent(GdkEvent* event);
   bool OnKeyPress(GdkEventKey* key);
   void OnChanged();
   bool OnMatchSelected(const Gtk::TreeModel::iterator& row);
-  bool TakeFirstOffer();
+  void TakeFirstOffer();
   void ShowLine(const std::string& line);
 
   Gtk::Entry& m_entry;
@@ -46,4 +49,5 @@ class CCommandLine {
   Columns m_columns;
   Glib::RefPtr<Gtk::ListStore> m_offers;
   Glib::RefPtr<Gtk::EntryCompletion> m_completion;
+  Gtk::Window* m_offerList = nullptr;
 };

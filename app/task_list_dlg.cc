@@ -14,7 +14,7 @@ CTaskListDlg::CTaskListDlg(Gtk::Window& parent, const CTaskTable& tasks,
   m_view.append_column("序号", m_columns.row);
   m_view.append_column("组", m_columns.group);
   m_view.append_column("项目", m_columns.item);
-  m_view.append_column("等级", m_columns.level);
+  AddLevelColumn();
   m_view.set_name("task-list");
   m_view.signal_key_press_event().connect(sigc::mem_fun(*this, &CTaskListDlg::OnListKey), false);
   m_scroll.add(m_view);
@@ -32,6 +32,12 @@ CTaskListDlg::CTaskListDlg(Gtk::Window& parent, const CTaskTable& tasks,
   show_all_children();
 }
 
+void CTaskListDlg::AddLevelColumn() {
+  m_levelColumn.add_attribute(m_levelCell.property_text(), m_columns.level);
+  m_levelColumn.add_attribute(m_levelCell.property_sensitive(), m_columns.levelKnown);
+  m_view.append_column(m_levelColumn);
+}
+
 void CTaskListDlg::FillRows() {
   for (int n = 0; n < m_tasks.m_nTaskCount; ++n) {
     const TaskEntry& task = m_tasks.m_tasks[n];
@@ -39,16 +45,19 @@ void CTaskListDlg::FillRows() {
     row[m_columns.row] = n;
     row[m_columns.group] = task.group;
     row[m_columns.item] = TaskItem(task);
-    row[m_columns.level] = task.levelText;
+    ShowLevel(row);
   }
   if (m_tasks.m_nTaskCount > 0) m_view.get_selection()->select(m_store->children().begin());
 }
 
 void CTaskListDlg::RefreshLevels() {
-  for (Gtk::TreeModel::Row row : m_store->children()) {
-    const std::string& level = m_tasks.m_tasks[row[m_columns.row]].levelText;
-    if (row[m_columns.level] != level) row[m_columns.level] = level;
-  }
+  for (Gtk::TreeModel::Row row : m_store->children()) ShowLevel(row);
+}
+
+void CTaskListDlg::ShowLevel(Gtk::TreeModel::Row row) {
+  const LevelCell cell = TaskLevelCell(m_tasks.m_tasks[row[m_columns.row]]);
+  if (row[m_columns.level] != cell.text) row[m_columns.level] = cell.text;
+  if (row[m_columns.levelKnown] == cell.hint) row[m_columns.levelKnown] = !cell.hint;
 }
 
 void CTaskListDlg::QueueChosen(bool check) {

@@ -7,7 +7,8 @@
 
 #include "tasks/task_table.h"
 
-// The task list: every row of the task table with its number, group, item and level text. For
+// The task list: every row of the task table with its number, group, item and level text (or,
+// while that is empty, a hint that the check fills it). For
 // the chosen row the user queues its upgrade script or its check script.
 class CTaskListDlg : public Gtk::Window {
  public:
@@ -25,14 +26,18 @@ class CTaskListDlg : public Gtk::Window {
       add(group);
       add(item);
       add(level);
+      add(levelKnown);
     }
     Gtk::TreeModelColumn<int> row;
     Gtk::TreeModelColumn<int> group;
     Gtk::TreeModelColumn<Glib::ustring> item;
     Gtk::TreeModelColumn<Glib::ustring> level;
+    Gtk::TreeModelColumn<bool> levelKnown;  // false: the level column shows the hint, greyed
   };
 
+  void AddLevelColumn();
   void FillRows();
+  void ShowLevel(Gtk::TreeModel::Row row);
   void QueueChosen(bool check);
   // Ctrl+C copies the chosen row as "number<TAB>group<TAB>item<TAB>level".
   bool OnListKey(GdkEventKey* key);
@@ -44,6 +49,8 @@ class CTaskListDlg : public Gtk::Window {
   Gtk::Box m_box{Gtk::ORIENTATION_VERTICAL, 6};
   Gtk::ScrolledWindow m_scroll;
   Gtk::TreeView m_view;
+  Gtk::CellRendererText m_levelCell;
+  Gtk::TreeViewColumn m_levelColumn{"等级", m_levelCell};
   Gtk::ButtonBox m_buttons;
   Gtk::Button m_btnUpgrade{"排队升级(_U)", true};
   Gtk::Button m_btnCheck{"排队检查(_C)", true};

@@ -2,6 +2,7 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 
@@ -22,11 +23,34 @@ namespace {
 
 constexpr int kTemplateWidth = 322;
 constexpr int kTemplateHeight = 199;
+// The client area of the first run: large enough to show a game page.
+constexpr int kFirstRunWidth = 1200;
+constexpr int kFirstRunHeight = 800;
 constexpr int kTopBand = 52;
 constexpr int kBarWidth = 6;
 constexpr unsigned SC_CLOSE = 0xF060;
 // The file that the record switch writes into when no --record file was given.
 constexpr char kDefaultRecordFile[] = "record.txt";
+
+// The client area the template lays the controls out for.
+Rect TemplateClient() {
+  return Rect{0, 0, DialogUnits(kTemplateWidth), DialogUnits(kTemplateHeight)};
+}
+
+// The first run's client area, within the work area of the screen when that is smaller.
+Rect FirstRunClient() {
+  Rect client{0, 0, kFirstRunWidth, kFirstRunHeight};
+  Glib::RefPtr<Gdk::Display> display = Gdk::Display::get_default();
+  if (!display) return client;
+  Glib::RefPtr<Gdk::Monitor> monitor = display->get_primary_monitor();
+  if (!monitor && display->get_n_monitors() > 0) monitor = display->get_monitor(0);
+  if (!monitor) return client;
+  Gdk::Rectangle area;
+  monitor->get_workarea(area);
+  if (area.get_width() > 0) client.right = std::min(client.right, area.get_width());
+  if (area.get_height() > 0) client.bottom = std::min(client.bottom, area.get_height());
+  return client;
+}
 
 Glib::RefPtr<Gdk::Pixbuf> LoadIcon() {
   std::string_view png = EmbeddedResource("velmora.png");
@@ -92,9 +116,8 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
             if (m_recordItem != nullptr) RecordSwitch().set_active(false);
           }) {
   m_queue.SetExpand([this](std::string_view line) { return m_variables.Expand(line); });
-  m_normalClient = m_savedLayout
-                       ? Rect{0, 0, m_savedLayout->width, m_savedLayout->height}
-                       : Rect{0, 0, DialogUnits(kTemplateWidth), DialogUnits(kTemplateHeight)};
+  m_normalClient =
+      m_savedLayout ? Rect{0, 0, m_savedLayout->width, m_savedLayout->height} : FirstRunClient();
   m_children.SetClientRect(m_normalClient);
   set_title("Velmora");
   set_default_size(m_normalClient.right, m_normalClient.bottom);
@@ -207,10 +230,7 @@ void CVelmoraDlg::ConnectHandlers() {
 bool CVelmoraDlg::OnInitDialog() {
   AddPrimaryMenu();
   set_icon(m_hIcon);
-  m_anchors.AddControl(m_children, IDC_EDIT_URL, ANCHOR_LEFT | ANCHOR_RIGHT);
-  m_anchors.AddControl(m_children, IDC_EDIT_COMMAND, ANCHOR_LEFT | ANCHOR_RIGHT);
-  m_anchors.AddControl(m_children, IDC_BTN_GOTO, ANCHOR_RIGHT);
-  m_anchors.AddControl(m_children, IDC_BTN_EXECUTE, ANCHOR_RIGHT);
+  AnchorControls();
   m_timer0.Set(300);
   RemoveLeftoverCookieFiles(m_strProfileDir);
   if (!m_strSettingsProblem.empty()) WriteLog("Settings file ignored: " + m_strSettingsProblem);
@@ -234,6 +254,18 @@ bool CVelmoraDlg::OnInitDialog() {
   m_bSaveLevels = LoadLevels(m_tasks, m_strProfileDir, &problem);
   if (!m_bSaveLevels) WriteLog("Levels file ignored: " + problem);
   return true;
+}
+
+// The controls stand at their template places; anchored for the template, they move to the size
+// the window opens at (the first run's or a remembered one) as a resize from the template size
+// would move them.
+void CVelmoraDlg::AnchorControls() {
+  const Rect laidOutFor = TemplateClient();
+  m_anchors.AddControl(m_children, IDC_EDIT_URL, ANCHOR_LEFT | ANCHOR_RIGHT, laidOutFor);
+  m_anchors.AddControl(m_children, IDC_EDIT_COMMAND, ANCHOR_LEFT | ANCHOR_RIGHT, laidOutFor);
+  m_anchors.AddControl(m_children, IDC_BTN_GOTO, ANCHOR_RIGHT, laidOutFor);
+  m_anchors.AddControl(m_children, IDC_BTN_EXECUTE, ANCHOR_RIGHT, laidOutFor);
+  OnSize();
 }
 
 const CVelmoraDlg::MenuAction CVelmoraDlg::kPrimaryMenu[] = {

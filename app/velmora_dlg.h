@@ -75,6 +75,7 @@ class CVelmoraDlg : public Gtk::Window {
  private:
   // Start-up, in its fixed order.
   bool OnInitDialog();
+  void AnchorControls();
   void CreateControls();
   void AddPrimaryMenu();
   void LayOutPanes();

@@ -23,17 +23,23 @@ Span AnchoredSpan(bool keepNear, bool keepFar, Span child, Span parent, Span off
 }  // namespace
 
 bool CAnchorLayout::AddControl(IChildWindows& windows, int controlId, int flags) {
+  return AddControl(windows, controlId, flags, windows.ClientRect());
+}
+
+bool CAnchorLayout::AddControl(IChildWindows& windows, int controlId, int flags,
+                               const Rect& laidOutFor) {
   if (controlId == 0 || !windows.Exists(controlId)) return false;
-  return Add(windows, controlId, controlId, flags);
+  return Add(windows, controlId, controlId, flags, laidOutFor);
 }
 
 bool CAnchorLayout::AddWindow(IChildWindows& windows, WindowHandle window, int flags) {
   if (window == 0 || !windows.Exists(window)) return false;
-  return Add(windows, window, 0, flags);
+  return Add(windows, window, 0, flags, windows.ClientRect());
 }
 
-bool CAnchorLayout::Add(IChildWindows& windows, WindowHandle child, int controlId, int flags) {
-  const Rect client = windows.ClientRect();
+bool CAnchorLayout::Add(IChildWindows& windows, WindowHandle child, int controlId, int flags,
+                        const Rect& laidOutFor) {
+  const Rect& client = laidOutFor;
   const Rect rect = windows.WindowRect(child);
   GrowIfFull();
   AnchorEntry& entry = m_entries[m_count];

@@ -32,6 +32,10 @@ class CAnchorLayout {
 
   // false when the parent has no control with that number.
   bool AddControl(IChildWindows& windows, int controlId, int flags);
+  // The same for a control that still stands where it was laid out for a client area of
+  // laidOutFor (the template's, in a window that opens at a remembered size): the next
+  // Reposition puts it where a resize from laidOutFor to the client area then puts it.
+  bool AddControl(IChildWindows& windows, int controlId, int flags, const Rect& laidOutFor);
   // false when window is 0 or does not exist.
   bool AddWindow(IChildWindows& windows, WindowHandle window, int flags);
   // Moves every anchored child that still exists, in the order of addition.
@@ -43,7 +47,8 @@ class CAnchorLayout {
   const AnchorEntry& Entry(int index) const { return m_entries[index]; }
 
  private:
-  bool Add(IChildWindows& windows, WindowHandle child, int controlId, int flags);
+  bool Add(IChildWindows& windows, WindowHandle child, int controlId, int flags,
+           const Rect& laidOutFor);
   void GrowIfFull();
 
   std::unique_ptr<AnchorEntry[]> m_entries;

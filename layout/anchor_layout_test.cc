@@ -82,6 +82,38 @@ TEST(AnchorLayout, RestoringAfterMinimiseGivesTheSameLayout) {
   EXPECT_EQ(windows.rects, before);
 }
 
+// A window that opens at a remembered size with its controls at their template places: anchored
+// for the template, they stand where a resize from the template puts them, then and after
+// further resizes (shrinking from 1,500 to 1,150 keeps the stretched line's margin).
+TEST(AnchorLayout, ControlsLaidOutForTheTemplateFollowTheRestoredSize) {
+  const Rect templateClient{0, 0, 483, 299};
+  auto topBand = [](CMemoryChildWindows& windows) {
+    windows.Add(1001, {0, 0, 420, 22});
+    windows.Add(1002, {426, 0, 483, 22});
+  };
+  auto anchor = [](CAnchorLayout& layout, CMemoryChildWindows& windows, const Rect& laidOutFor) {
+    layout.AddControl(windows, 1001, ANCHOR_LEFT | ANCHOR_RIGHT, laidOutFor);
+    layout.AddControl(windows, 1002, ANCHOR_RIGHT, laidOutFor);
+  };
+  CMemoryChildWindows fresh(templateClient);
+  topBand(fresh);
+  CAnchorLayout freshLayout;
+  anchor(freshLayout, fresh, templateClient);
+  CMemoryChildWindows restored({0, 0, 1500, 900});
+  topBand(restored);
+  CAnchorLayout restoredLayout;
+  anchor(restoredLayout, restored, templateClient);
+
+  for (const Rect& client : {Rect{0, 0, 1500, 900}, Rect{0, 0, 1150, 700}}) {
+    SCOPED_TRACE(client.right);
+    fresh.client = restored.client = client;
+    freshLayout.Reposition(fresh);
+    restoredLayout.Reposition(restored);
+    EXPECT_EQ(restored.rects, fresh.rects);
+    EXPECT_EQ(restored.rects[1001], (Rect{0, 0, client.right - 63, 22}));
+  }
+}
+
 TEST(AnchorLayout, SizeChangedElsewhereIsKeptAlongAnAxisWithOneAnchor) {
   CMemoryChildWindows windows(kClient);
   windows.Add(kChildId, kChild);

@@ -1,6 +1,7 @@
 #include "tasks/task_table.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "log/log_pane.h"
@@ -47,6 +48,15 @@ const BuiltInTask kBuiltInTasks[] = {
     {4, kBuilding, "聚义厅"},  {5, kFaction, "势力任务"},
 };
 
+// The game names a resource field by its kind; the four kinds take turns from field 0 on.
+constexpr const char* kFieldKinds[] = {"农田", "伐木场", "采石场", "铁矿"};
+
+// The name the game shows for the item: a building and the faction task are picked by it.
+std::string ItemName(const BuiltInTask& task) {
+  if (&task.kind != &kResourceField) return task.item;
+  return kFieldKinds[std::stoi(task.item) % std::size(kFieldKinds)];
+}
+
 constexpr const char* kUpgradeButtonLine =
     "click element that className = send-btn5 AND outerHTML have 开始升级\n";
 
@@ -66,19 +76,21 @@ std::string CheckPattern(const BuiltInTask& task) {
 
 }  // namespace
 
-void CTaskTable::AddTask(std::string upgradeScript, int group, std::string checkPattern) {
+void CTaskTable::AddTask(std::string upgradeScript, int group, std::string checkPattern,
+                         std::string name) {
   if (m_nTaskCount < 0 || m_nTaskCount >= kMaxTasks) return;
   TaskEntry& row = m_tasks[m_nTaskCount];
   row.group = group;
   row.upgradeScript = std::move(upgradeScript);
   row.checkScript = FillRowIndex(std::move(checkPattern), m_nTaskCount);
+  row.name = std::move(name);
   ++m_nTaskCount;
 }
 
 void CTaskTable::AddBuiltInTasks() {
   m_nTaskCount = 0;
   for (const BuiltInTask& task : kBuiltInTasks)
-    AddTask(UpgradeScript(task), task.group, CheckPattern(task));
+    AddTask(UpgradeScript(task), task.group, CheckPattern(task), ItemName(task));
 }
 
 int CTaskTable::LevelRowCount() const { return std::min(m_nTaskCount, kMaxTasks); }

@@ -6,12 +6,14 @@
 #include "engine/level_rows.h"
 
 // One row of the task table: an upgrade script and a check script in the command language
-// (lines ended by "\n"), a group number and the level text last recorded for the row.
+// (lines ended by "\n"), a group number, the level text last recorded for the row and the
+// game's name for what the row upgrades (empty when the row does not know it).
 struct TaskEntry {
   std::string upgradeScript;
   int group = 0;
   std::string levelText;
   std::string checkScript;
+  std::string name;
 };
 
 constexpr int kMaxTasks = 1024;
@@ -21,7 +23,8 @@ class CTaskTable : public ILevelRows {
  public:
   // Appends a row; the check pattern's "%d" becomes the row's own index. A row beyond kMaxTasks
   // is dropped.
-  void AddTask(std::string upgradeScript, int group, std::string checkPattern);
+  void AddTask(std::string upgradeScript, int group, std::string checkPattern,
+               std::string name = {});
   // Sets the count to 0 and adds the 32 built-in rows.
   void AddBuiltInTasks();
 

@@ -164,6 +164,24 @@ TEST(TaskTable, BuiltInRowsAreTheGameTasks) {
   EXPECT_EQ(table.m_tasks[31].checkScript, "");
 }
 
+// The names the demo game shows: field k is of kind k % 4 (农田, 伐木场, 采石场, 铁矿), a building
+// and the faction task by the name that picks them.
+TEST(TaskTable, BuiltInRowsCarryTheGameNames) {
+  const char* const expected[] = {
+      "伐木场", "铁矿",   "农田",   "伐木场", "采石场", "农田",   "采石场", "采石场",
+      "铁矿",   "伐木场", "铁矿",   "伐木场", "铁矿",   "伐木场", "农田",   "农田",
+      "采石场", "农田",   "官邸",   "粮仓",   "仓库",   "兵舍",   "暗仓",   "中军帐",
+      "兵器司", "校场",   "招贤馆", "集市",   "冶铁监", "城墙",   "聚义厅", "势力任务"};
+  CTaskTable table;
+  table.AddTask("x\n", 9, "", "kept");
+  table.AddBuiltInTasks();
+  ASSERT_EQ(table.m_nTaskCount, static_cast<int>(std::size(expected)));
+  for (int row = 0; row < table.m_nTaskCount; ++row)
+    EXPECT_EQ(table.m_tasks[row].name, expected[row]) << "row " << row;
+  table.AddTask("y\n", 1, "");
+  EXPECT_EQ(table.m_tasks[32].name, "");
+}
+
 TEST(TaskTable, RowsBeyondTheBuiltInOnesStayEmpty) {
   CTaskTable table;
   table.AddBuiltInTasks();

@@ -131,6 +131,28 @@ TEST_F(CommandLineDesktopTest, TabOrAClickTakesAnOfferedWord) {
   EXPECT_EQ(velmora->CopyText(kCommandEdit), "click element that id have ");
 }
 
+// With the offers open, a click elsewhere puts the focus where it landed; Tab with nothing to
+// take leaves the focus in the command line.
+TEST_F(CommandLineDesktopTest, AClickOutsideTheOffersFocusesWhereItLandedAndTabStaysPut) {
+  auto velmora = OpenHistoryPage();
+  ASSERT_TRUE(velmora);
+  velmora->ReplaceText(kCommandEdit, "click element that inner");
+  ASSERT_TRUE(WaitUntil([&] { return velmora->VisibleWindowCount() > 1; }));  // the offers
+  velmora->Click(kAddressEdit);
+  ASSERT_TRUE(WaitUntil([&] { return velmora->VisibleWindowCount() == 1; }));
+  velmora->Key("ctrl+a");
+  velmora->Type("typed");
+  EXPECT_EQ(velmora->CopyFocusedText(), "typed");
+  EXPECT_EQ(velmora->CopyText(kCommandEdit), "click element that inner");
+  EXPECT_EQ(velmora->CopyText(kAddressEdit), "typed");
+
+  velmora->ReplaceText(kCommandEdit, "zzz");
+  velmora->Key("Tab");
+  velmora->Type("w");
+  EXPECT_EQ(velmora->CopyFocusedText(), "zzzw");
+  EXPECT_TRUE(app.LogLines().empty());
+}
+
 TEST_F(CommandLineDesktopTest, HelpAndTheHelpWindowExplainTheLanguage) {
   const ToolResult help = RunTool({app.Binary().string(), "--help"});
   EXPECT_EQ(help.status, 0);

@@ -226,6 +226,9 @@ CAppDir::CAppDir() {
   fs::copy_file(VELMORA_BINARY, Binary(), error);
   const fs::path mark = fs::path(VELMORA_BINARY).parent_path() / "velmora-build-tree";
   fs::copy_file(mark, Path() / mark.filename(), error);
+  std::ofstream(SettingsFile()) << "width " << kClientWidth << "\nheight " << kClientHeight
+                                << "\nmaximized 0\nsplitter-h " << (kClientHeight - kTopBand) / 2
+                                << "\nsplitter-v " << kClientWidth / 2 << "\n";
 }
 
 bool CAppDir::HasLogLine(const std::string& message) const {

@@ -34,8 +34,12 @@ constexpr Millis kPatience{30000};
 bool WaitUntil(const std::function<bool()>& condition, Millis limit = kPatience);
 
 // The main window's client area at start and the places of its controls, in client coordinates.
+// It is the template's size, which every CAppDir's profile remembers from a saved settings file
+// (a first run opens at kFirstRunWidth x kFirstRunHeight instead).
 constexpr int kClientWidth = 483;
 constexpr int kClientHeight = 299;
+constexpr int kFirstRunWidth = 1200;
+constexpr int kFirstRunHeight = 800;
 constexpr int kTopBand = 52;
 constexpr int kStrip = 6;
 struct Point {
@@ -132,13 +136,16 @@ class CTestServer {
 };
 
 // A copy of the velmora binary in a directory of its own, so that its log files and cookie file
-// land there and nowhere else. One directory can serve several runs in a row.
+// land there and nowhere else. One directory can serve several runs in a row. Its profile starts
+// with a settings file of a window of kClientWidth x kClientHeight with the strips in the
+// middles, as the template lays them out.
 class CAppDir {
  public:
   CAppDir();
   const std::filesystem::path& Path() const { return m_dir.Path(); }
   std::filesystem::path Binary() const { return Path() / "velmora"; }
   std::filesystem::path CookieFile() const { return Path() / "cookie"; }
+  std::filesystem::path SettingsFile() const { return Path() / "settings"; }
   std::vector<std::string> LogLines() const { return LogLinesIn(Path()); }
   // Whether one of the log lines holds message.
   bool HasLogLine(const std::string& message) const;

@@ -121,9 +121,14 @@ TEST_F(EndingDesktopTest, AFileSizeLimitFailsTheWritesAndTheLogKeepsWholeLines) 
 // over with one log line and left as it is; a fifo as the record file is refused.
 TEST_F(EndingDesktopTest, FifosInPlaceOfTheFilesAreSkippedWithOneLogLineEach) {
   const char* kFiles[] = {"settings", "levels", "history", "cookie", "record.txt"};
-  for (const char* name : kFiles) ASSERT_EQ(mkfifo((app.Path() / name).c_str(), 0600), 0);
-  auto velmora = Open(server.FixtureUrl("desktop_script.html"));
-  ASSERT_TRUE(velmora);
+  for (const char* name : kFiles) {
+    fs::remove(app.Path() / name);  // the settings file that a test's profile starts with
+    ASSERT_EQ(mkfifo((app.Path() / name).c_str(), 0600), 0);
+  }
+  // Without its settings the window opens at its first-run size.
+  auto velmora = std::make_unique<CVelmora>(
+      app, std::vector<std::string>{"--start-url", server.FixtureUrl("desktop_script.html")});
+  ASSERT_TRUE(velmora->WaitForWindow(kFirstRunWidth, kFirstRunHeight));
   for (const char* message : {"Settings file ignored: it is not a regular file",
                               "Levels file ignored: it is not a regular file",
                               "History file ignored: it is not a regular file",
@@ -141,9 +146,6 @@ TEST_F(EndingDesktopTest, FifosInPlaceOfTheFilesAreSkippedWithOneLogLineEach) {
   ASSERT_TRUE(WaitUntil([&] { return velmora->VisibleWindowCount() == 1; }));
   ASSERT_TRUE(velmora->Focus());
   velmora->Key("Escape");
-  // The queue still holds lines: the close is asked first.
-  ASSERT_TRUE(velmora->FocusWindowTitled("关闭 Velmora"));
-  velmora->Key("alt+c");  // 关闭(_C)
   EXPECT_EQ(velmora->WaitForExit(), 0);
   for (const char* name : kFiles) EXPECT_TRUE(IsFifo(app.Path() / name)) << name;
 

@@ -46,6 +46,38 @@ class LayoutDesktopTest : public DesktopTest {
                   << "; background " << std::hex << background << std::dec << ", pixels " << pixels;
   }
 
+  // A client size and the page that the address line then loads, painted in colour.
+  struct Size {
+    int width, height;
+    const char* page;
+    uint32_t colour;
+  };
+
+  // The edits end 63 pixels before the right edge, where the buttons begin: a command typed at
+  // the command line's end runs with the execute button, and an address typed at the address
+  // line's end loads with the goto button. A click within an edit's inner padding would not
+  // reach its text; a click that missed an edit would leave the keys to the control that had
+  // the focus before, and nothing would follow.
+  void UseTheTopBand(const Size& s) {
+    const int areaWidth = std::max(s.width, kClientWidth);
+    const int areaHeight = std::max(s.height, kClientHeight);
+    const int editEnd = s.width - 90;
+    const int button = s.width - 28;
+    const std::string command = "click element that id = absent-" + std::to_string(s.width);
+    velmora->ReplaceText({editEnd, kCommandEdit.y}, command);
+    velmora->Click({button, kExecuteButton.y});
+    EXPECT_TRUE(WaitUntil([&] {
+      const std::vector<std::string> lines = app.LogLines();
+      return lines.size() >= 2 && lines[lines.size() - 2].ends_with("\t" + command) &&
+             lines.back().ends_with("\tElement not found");
+    }));
+
+    velmora->ReplaceText({editEnd, kAddressEdit.y}, server.FixtureUrl(s.page));
+    velmora->Click({button, kGotoButton.y});
+    EXPECT_TRUE(velmora->WaitForColourBounds(s.colour, Rect{247, 181, s.width, s.height}, areaWidth,
+                                             areaHeight));
+  }
+
   std::unique_ptr<CVelmora> velmora;
   uint32_t background = 0;
 };
@@ -100,11 +132,6 @@ TEST_F(LayoutDesktopTest, DraggingTheHorizontalStripMovesTheLogPaneBoundary) {
 // pane keeps its width and the log pane its height, and the browser takes the difference. The
 // edits and buttons are found where they should be by typing and clicking there.
 TEST_F(LayoutDesktopTest, ResizingStretchesTheEditsAndKeepsThePaneSizes) {
-  struct Size {
-    int width, height;
-    const char* page;
-    uint32_t colour;
-  };
   const Size sizes[] = {
       {640, 420, "desktop_other.html", kCyan},
       {400, 250, "desktop_panes.html", kMagenta},
@@ -119,27 +146,30 @@ TEST_F(LayoutDesktopTest, ResizingStretchesTheEditsAndKeepsThePaneSizes) {
                                              areaHeight));
     ExpectStrip(true, 241);
     ExpectStrip(false, 175);
-
-    // The edits end 63 pixels before the right edge, where the buttons begin; a click within
-    // the edit's inner padding would not reach its text. A click that missed an edit would
-    // leave the keys to the control that had the focus before, and nothing would follow.
-    const int editEnd = s.width - 90;
-    const int button = s.width - 28;
-    const std::string command = "click element that id = absent-" + std::to_string(s.width);
-    velmora->ReplaceText({editEnd, kCommandEdit.y}, command);
-    velmora->Click({button, kExecuteButton.y});
-    EXPECT_TRUE(WaitUntil([&] {
-      const std::vector<std::string> lines = app.LogLines();
-      return lines.size() >= 2 && lines[lines.size() - 2].ends_with("\t" + command) &&
-             lines.back().ends_with("\tElement not found");
-    }));
-
-    velmora->ReplaceText({editEnd, kAddressEdit.y}, server.FixtureUrl(s.page));
-    velmora->Click({button, kGotoButton.y});
-    ASSERT_TRUE(velmora->WaitForColourBounds(s.colour, Rect{247, 181, s.width, s.height}, areaWidth,
-                                             areaHeight));
+    UseTheTopBand(s);
     shown = s.colour;
   }
+}
+
+// After a restart at a remembered size the edits and buttons stand where a resize from the
+// first size puts them, and follow later resizes the same way.
+TEST_F(LayoutDesktopTest, TheTopBandFitsTheRememberedSizeAfterARestart) {
+  constexpr int kWidth = 1200, kHeight = 700;
+  velmora->ResizeClient(kWidth, kHeight);
+  ASSERT_TRUE(
+      velmora->WaitForColourBounds(kMagenta, Rect{247, 181, kWidth, kHeight}, kWidth, kHeight));
+  velmora->Key("Escape");
+  ASSERT_EQ(velmora->WaitForExit(), 0);
+  velmora = std::make_unique<CVelmora>(
+      app, std::vector<std::string>{"--start-url", server.FixtureUrl("desktop_panes.html")});
+  ASSERT_TRUE(velmora->WaitForWindow(kWidth, kHeight));
+  ASSERT_TRUE(
+      velmora->WaitForColourBounds(kMagenta, Rect{247, 181, kWidth, kHeight}, kWidth, kHeight));
+  UseTheTopBand({kWidth, kHeight, "desktop_other.html", kCyan});
+
+  velmora->ResizeClient(900, 600);
+  ASSERT_TRUE(velmora->WaitForColourBounds(kCyan, Rect{247, 181, 900, 600}, kWidth, kHeight));
+  UseTheTopBand({900, 600, "desktop_panes.html", kMagenta});
 }
 
 }  // namespace

@@ -16,6 +16,10 @@ namespace fs = std::filesystem;
 
 using ProfileDesktopTest = DesktopTest;
 
+// The browser of a first run: right of the vertical strip at 600, below the horizontal strip at
+// 426 (the middles of 1,200 and of 800 - 52).
+constexpr Rect kBrowserAtFirstRun{606, 432, kFirstRunWidth, kFirstRunHeight};
+
 mode_t ModeOf(const fs::path& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
@@ -51,12 +55,40 @@ TEST_F(ProfileDesktopTest, TheNextStartShowsTheSizeAndTheStripsAsTheyWereLeft) {
     again.Key("Escape");
     EXPECT_EQ(again.WaitForExit(), 0);
   }
-  // A damaged settings file gives the template's layout.
-  std::ofstream(app.Path() / "settings") << "width 700\nheight seven hundred\n";
-  auto fresh = Open(page);
-  ASSERT_TRUE(fresh);
-  EXPECT_TRUE(
-      fresh->WaitForColourBounds(kMagenta, kBrowserAtStart, kClientWidth + 40, kClientHeight + 40));
+  // A damaged settings file gives the first run's layout.
+  std::ofstream(app.SettingsFile()) << "width 700\nheight seven hundred\n";
+  CVelmora fresh(app, {"--start-url", page});
+  ASSERT_TRUE(fresh.WaitForWindow(kFirstRunWidth, kFirstRunHeight));
+  EXPECT_TRUE(fresh.WaitForColourBounds(kMagenta, kBrowserAtFirstRun, kFirstRunWidth + 40,
+                                        kFirstRunHeight + 40));
+}
+
+// Without a settings file the window opens at a size that shows the page, the strips in the
+// middles and the edits and buttons laid out from the template by their anchors; the size it
+// is left at wins at the next start.
+TEST_F(ProfileDesktopTest, TheFirstRunOpensLargeAndTheRememberedSizeWinsAfterwards) {
+  fs::remove(app.SettingsFile());
+  const std::string page = server.FixtureUrl("desktop_panes.html");
+  {
+    CVelmora velmora(app, {"--start-url", page});
+    ASSERT_TRUE(velmora.WaitForWindow(kFirstRunWidth, kFirstRunHeight));
+    EXPECT_TRUE(velmora.WaitForColourBounds(kMagenta, kBrowserAtFirstRun, kFirstRunWidth + 40,
+                                            kFirstRunHeight + 40));
+    // A command typed at the far end of the command line runs with the button at the right edge.
+    const std::string command = "click element that id = absent";
+    velmora.ReplaceText({kFirstRunWidth - 90, kCommandEdit.y}, command);
+    velmora.Click({kFirstRunWidth - 28, kExecuteButton.y});
+    EXPECT_TRUE(WaitUntil([&] { return app.HasLogLine("Element not found"); }));
+    EXPECT_TRUE(app.HasLogLine(command));
+    // Looking beyond the new size shows that the window has shrunk.
+    velmora.ResizeClient(700, 500);
+    ASSERT_TRUE(velmora.WaitForColourBounds(kMagenta, Rect{606, 432, 700, 500}, 740, 540));
+    velmora.Key("Escape");
+    EXPECT_EQ(velmora.WaitForExit(), 0);
+  }
+  CVelmora again(app, {"--start-url", page});
+  ASSERT_TRUE(again.WaitForWindow(700, 500));
+  EXPECT_TRUE(again.WaitForColourBounds(kMagenta, Rect{606, 432, 700, 500}, 740, 540));
 }
 
 TEST_F(ProfileDesktopTest, TwoAccountsRunSideBySideFromOneProgramEachInItsOwnProfile) {
@@ -73,13 +105,14 @@ TEST_F(ProfileDesktopTest, TwoAccountsRunSideBySideFromOneProgramEachInItsOwnPro
                          [](const Request& r) { return r.path == "/login"; });
   };
 
+  // Each profile is new: its window opens at the first run's size.
   auto first = start(alice);
-  ASSERT_TRUE(first->WaitForWindow());
+  ASSERT_TRUE(first->WaitForWindow(kFirstRunWidth, kFirstRunHeight));
   ASSERT_TRUE(WaitUntil([&] { return loginPagesServed() >= 1; }));
   ASSERT_TRUE(LogInWithCommands(*first, alice, server, "alice"));
   // The second window opens over the first, which keeps running.
   auto second = start(bob);
-  ASSERT_TRUE(second->WaitForWindow());
+  ASSERT_TRUE(second->WaitForWindow(kFirstRunWidth, kFirstRunHeight));
   ASSERT_TRUE(WaitUntil([&] { return loginPagesServed() >= 2; }));
   ASSERT_TRUE(LogInWithCommands(*second, bob, server, "bob"));
   ASSERT_TRUE(first->Running());
@@ -120,12 +153,12 @@ TEST_F(ProfileDesktopTest, TwoAccountsRunSideBySideFromOneProgramEachInItsOwnPro
     EXPECT_NE(history.find("set element = " + players[i] + " "), std::string::npos) << history;
     EXPECT_EQ(history.find("set element = " + players[1 - i] + " "), std::string::npos) << history;
   }
-  // Nothing of either account lands beside the program.
+  // Nothing of either account lands beside the program, where the test's own settings file is.
   std::set<std::string> besideTheProgram;
   for (const auto& entry : fs::directory_iterator(app.Path()))
     besideTheProgram.insert(entry.path().filename());
-  EXPECT_EQ(besideTheProgram,
-            (std::set<std::string>{"velmora", "velmora-build-tree", "velmora-output.txt"}));
+  EXPECT_EQ(besideTheProgram, (std::set<std::string>{"velmora", "velmora-build-tree", "settings",
+                                                     "velmora-output.txt"}));
 }
 
 TEST_F(ProfileDesktopTest, AProfileThatCannotBeUsedStopsTheStartWithOneLine) {
@@ -150,8 +183,9 @@ TEST_F(ProfileDesktopTest, AProfileThatCannotBeUsedStopsTheStartWithOneLine) {
     EXPECT_TRUE(lines[0].starts_with("velmora: ")) << lines[0];
   }
   EXPECT_EQ(ReadFile(file), "not a directory");
-  EXPECT_EQ(std::distance(fs::directory_iterator(app.Path()), fs::directory_iterator()), 2)
-      << "the program's directory holds more than the program and the build tree's mark";
+  EXPECT_EQ(std::distance(fs::directory_iterator(app.Path()), fs::directory_iterator()), 3)
+      << "the program's directory holds more than the program, the build tree's mark and the "
+         "test's settings file";
 }
 
 }  // namespace

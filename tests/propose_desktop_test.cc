@@ -24,6 +24,23 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& message) 
                      [&](const std::string& line) { return IsLogLine(line, message); });
 }
 
+// The outline is a frame kFrame pixels wide along the inside of box, and the element's own
+// pixels stay in sight within it.
+constexpr int kFrame = 2;
+::testing::AssertionResult ShowsTheElementInsideAFrame(CVelmora& velmora, const Rect& box) {
+  const Point corners[] = {{box.left, box.top}, {box.right - 1, box.bottom - 1}};
+  for (const Point& corner : corners)
+    if (velmora.PixelAt(corner) != kOutline)
+      return ::testing::AssertionFailure() << "no frame at " << corner.x << "," << corner.y;
+  const Point inside[] = {{box.left + kFrame, box.top + kFrame},
+                          {(box.left + box.right) / 2, (box.top + box.bottom) / 2},
+                          {box.right - 1 - kFrame, box.bottom - 1 - kFrame}};
+  for (const Point& p : inside)
+    if (velmora.PixelAt(p) != kGreen)
+      return ::testing::AssertionFailure() << "the element is hidden at " << p.x << "," << p.y;
+  return ::testing::AssertionSuccess();
+}
+
 class ProposeDesktopTest : public DesktopTest {};
 
 TEST_F(ProposeDesktopTest, RightClickThenEnterClicksTheElementInspected) {
@@ -34,6 +51,7 @@ TEST_F(ProposeDesktopTest, RightClickThenEnterClicksTheElementInspected) {
 
   velmora->Click({kSecondTwin.left + 40, kSecondTwin.top + 20}, 3);
   EXPECT_TRUE(velmora->WaitForColourBounds(kOutline, kSecondTwin)) << "no outline";
+  EXPECT_TRUE(ShowsTheElementInsideAFrame(*velmora, kSecondTwin));
   EXPECT_TRUE(velmora->WaitForColourBounds(kOutline, std::nullopt)) << "the outline stayed";
   EXPECT_EQ(velmora->CopyFocusedText(), "click element1 that className = twin");
 

@@ -56,9 +56,9 @@ void WriteFile(const fs::path& file, const std::string& content) {
 
 class QueueDesktopTest : public DesktopTest {};
 
-// Row 0 of the task list is the demo game's field resources_1, chosen when the list opens. Its
-// upgrade script raises the field by one level, its check script records the new level in the
-// row, and Ctrl+C in the list copies the row with that level.
+// Row 0 of the task list is the demo game's field resources_1, 伐木场, chosen when the list
+// opens. Its upgrade script raises the field by one level, its check script records the new
+// level in the row, and Ctrl+C in the list copies the row, by the game's name, with that level.
 TEST_F(QueueDesktopTest, TaskListQueuesTheScriptsOfTheChosenRow) {
   // Logged in from an earlier run; with no start address velmora serves the demo game itself.
   WriteFile(app.CookieFile(), "velmora_session=tester");
@@ -96,7 +96,7 @@ TEST_F(QueueDesktopTest, TaskListQueuesTheScriptsOfTheChosenRow) {
   EXPECT_TRUE(log.wellFormed);
 
   // The field starts at level 2.
-  EXPECT_EQ(velmora.CopyWithKeys({"ctrl+c"}), "0\t0\tresources resources_1\t3");
+  EXPECT_EQ(velmora.CopyWithKeys({"ctrl+c"}), "0\t0\t伐木场\t3");
   EXPECT_TRUE(velmora.Running());
 }
 
@@ -408,7 +408,7 @@ TEST_F(QueueDesktopTest, LevelsSurviveARestart) {
   velmora.Key("t");  // 任务列表(_T)...
   ASSERT_TRUE(velmora.FocusWindowTitled("任务列表"));
   // The demo game's field starts at level 2.
-  EXPECT_EQ(velmora.CopyWithKeys({"ctrl+c"}), "0\t0\tresources resources_1\t2");
+  EXPECT_EQ(velmora.CopyWithKeys({"ctrl+c"}), "0\t0\t伐木场\t2");
   std::vector<std::string> keys(18, "Down");
   keys.push_back("ctrl+c");
   const std::string residence = velmora.CopyWithKeys(keys);
