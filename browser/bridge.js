@@ -19,6 +19,9 @@
 //   press        1 when takeChange is asked at a press at x, y
 //   narrow, op   the property and operator of the condition that beginReading narrows by, with
 //                `value` its value; trim: 1 when the search trims the texts it tests of blanks
+//   conditions   a search's conditions: property, operator and value of each, one after the
+//                other; ordinal: the matches that findAndAct passes over; narrowAt: the
+//                condition it narrows by (-1 for none)
 // It answers with a JSON text {"status": one of the STATUS_* names, ...}. Every property text is
 // cut to its first MAX_TEXT_BYTES bytes of UTF-8, at a character's start. An answer that carries
 // texts, one per element read, has them after that JSON text and a line break (JSON.stringify
@@ -119,16 +122,16 @@ const ATTRIBUTES = {
 // empty value. A trimmed text may have blanks around the value, which an exact id lookup would
 // miss; a class word is found whatever blanks surround it. A class selector takes the list in a
 // fraction of the time that reading a live getElementsByClassName list to its end takes.
-function candidatesOf() {
+function candidatesOf(narrow, op, value) {
   if (!(document instanceof HTMLDocument) || !Object.hasOwn(ATTRIBUTES, narrow) ||
-      (op !== '=' && op !== 'have') || value === '') {
+      (op !== OP_EQUAL && op !== OP_HAVE) || value === '') {
     return null;
   }
   const oneWord = !/[ \t\n\f\r]/.test(value);
-  if (narrow === 'className' && op === '=' && oneWord) {
+  if (narrow === 'className' && op === OP_EQUAL && oneWord) {
     return selectAll.call(document, '.' + escapeCss(value));
   }
-  if (narrow === 'id' && op === '=' && oneWord && trim === 0) {
+  if (narrow === 'id' && op === OP_EQUAL && oneWord && trim === 0) {
     return selectAll.call(document, '#' + escapeCss(value));
   }
   return selectAll.call(document, '[' + ATTRIBUTES[narrow] + '*="' + escapeCss(value) + '"]');
@@ -248,6 +251,82 @@ function stateOf(element) {
   return {kind: ''};
 }
 
+// The named property of element as readTexts reads it.
+function readOne(reader, element) {
+  try {
+    return textOrEmpty(reader(element));
+  } catch (e) {
+    return '';
+  }
+}
+
+// The engine's tests of the four operators. A text and a value of valid UTF-8 compare alike as
+// bytes and as UTF-16: a value found in a text starts at a character's start.
+const OPERATOR_TESTS = {
+  [OP_EQUAL]: (text, value) => text === value,
+  [OP_DIFFERENT]: (text, value) => text !== value,
+  [OP_HAVE]: (text, value) => text.includes(value),
+  [OP_NO]: (text, value) => !text.includes(value),
+};
+
+// text without the blanks (' ' only) at its start and end, as the engine trims.
+function trimBlanks(text) {
+  let start = 0, end = text.length;
+  while (start < end && text.charCodeAt(start) === 32) ++start;
+  while (end > start && text.charCodeAt(end - 1) === 32) --end;
+  return start === 0 && end === text.length ? text : text.slice(start, end);
+}
+
+// The conditions of `conditions` as tests of an element. An operator that is none of the four
+// always holds, and a property that is none of the eight reads as the empty text. The engine
+// sees a lone surrogate half of a text as U+FFFD; only a value that holds U+FFFD can tell the
+// two apart, so only its texts are made well-formed before the test.
+function conditionTests() {
+  const tests = [];
+  for (let i = 0; i + 2 < conditions.length; i += 3) {
+    const [property, op, wanted] = conditions.slice(i, i + 3);
+    if (!Object.hasOwn(OPERATOR_TESTS, op)) continue;
+    tests.push({
+      reader: Object.hasOwn(readers, property) ? readers[property] : null,
+      test: OPERATOR_TESTS[op],
+      value: wanted,
+      wellFormed: wanted.includes('\uFFFD'),
+    });
+  }
+  return tests;
+}
+
+// Whether element meets every test, each on its text as the engine has it (trimmed when trim
+// is 1).
+function meetsAll(element, tests) {
+  for (const {reader, test, value: wanted, wellFormed} of tests) {
+    let text = reader === null ? '' : readOne(reader, element);
+    if (wellFormed) text = text.toWellFormed();
+    if (trim === 1) text = trimBlanks(text);
+    if (!test(text, wanted)) return false;
+  }
+  return true;
+}
+
+// The (ordinal+1)-th element of candidates (a list in document order, or, when null, the
+// document's elements walked in document order) that meets every test, or null.
+function findMatch(candidates, tests) {
+  let left = Math.max(ordinal, 0);
+  if (candidates !== null) {
+    for (let i = 0; i < candidates.length; ++i) {
+      if (meetsAll(candidates[i], tests) && left-- === 0) return candidates[i];
+    }
+    return null;
+  }
+  const root = document.documentElement;
+  if (!root) return null;
+  const walker = document.createTreeWalker(root, NodeFilter.SHOW_ELEMENT);
+  for (let node = walker.currentNode; node !== null; node = walker.nextNode()) {
+    if (meetsAll(node, tests) && left-- === 0) return node;
+  }
+  return null;
+}
+
 function readEight(element) {
   return PROPERTIES.map(n => readTexts([element], n, null)[0]);
 }
@@ -335,6 +414,15 @@ function answerWithTexts(header, texts) {
   return JSON.stringify({...header, texts});
 }
 
+// Runs action on element: its status.
+function actOn(action, element) {
+  try {
+    return action(element);
+  } catch (e) {
+    return STATUS_FAILED;
+  }
+}
+
 // Runs action on the element at `position` of the operation's list.
 function act(action) {
   if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
@@ -342,11 +430,7 @@ function act(action) {
   if (!elements) return {status: STATUS_GONE};
   const element = elements[position];
   if (!element) return {status: STATUS_FAILED};
-  try {
-    return {status: action(element)};
-  } catch (e) {
-    return {status: STATUS_FAILED};
-  }
+  return {status: actOn(action, element)};
 }
 
 // The element's own click(); an element without one (SVG, MathML) gets the same click event
@@ -366,7 +450,8 @@ const actions = {
   [ACTION_SELECT](element) {
     if (!(element instanceof HTMLSelectElement)) return STATUS_WRONG_KIND;
     if (index < 0 || index >= element.options.length) return STATUS_NO_OPTION;
-    element.selectedIndex = index;
+    // Choosing the option already chosen changes nothing, and so costs the page no new layout.
+    if (element.selectedIndex !== index) element.selectedIndex = index;
     return STATUS_OK;
   },
   [ACTION_SET_VALUE](element) {
@@ -387,7 +472,7 @@ const operations = {
   // can tell them (see candidatesOf).
   beginReading() {
     if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
-    const candidates = candidatesOf();
+    const candidates = candidatesOf(narrow, op, value);
     const kept = candidates !== null ? keepHeadOfCandidates(candidates, limit) :
         limit < 0                    ? keepDocumentList() :
                                        keepHeadOfDocument(limit);
@@ -445,6 +530,24 @@ const operations = {
     const elements = listOfOperation();
     if (!elements) return {status: STATUS_GONE};
     return answerWithTexts({status: STATUS_OK}, readTexts(elements, name, positionList()));
+  },
+  // A whole search and its action: the element that `conditions` and `ordinal` name, searched
+  // among the candidates of the condition at narrowAt (see candidatesOf) or among all elements,
+  // kept as the operation's list alone (at position 0; "position" -1 when none meets them), with
+  // its box and its eight properties, read before `then`, one of the actions, is done to it; the
+  // action's outcome is the answer's "acted".
+  findAndAct() {
+    if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
+    const at = 3 * narrowAt;
+    const candidates =
+        narrowAt >= 0 ? candidatesOf(conditions[at], conditions[at + 1], conditions[at + 2]) : null;
+    const element = findMatch(candidates, conditionTests());
+    keepList(element ? [element] : []);
+    if (!element) return {status: STATUS_OK, position: -1};
+    const header = {status: STATUS_OK, position: 0, box: boxOf(element)};
+    const texts = readEight(element);
+    if (Object.hasOwn(actions, then)) header.acted = actOn(actions[then], element);
+    return answerWithTexts(header, texts);
   },
   // With `then` one of the actions, the element's eight properties are read before it is done,
   // and it is done only when they still hold the texts `seen`: its outcome is the answer's

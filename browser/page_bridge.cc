@@ -11,6 +11,7 @@
 #include "browser/json_reader.h"
 #include "browser/json_writer.h"
 #include "browser/world_call.h"
+#include "engine/find_element.h"
 
 // Defined by the source that velmora_embed generates from browser/bridge.js.
 std::string_view EmbeddedBridgeScript(std::string_view path);
@@ -157,6 +158,7 @@ CPageBridge::Outcome CPageBridge::Call(CArguments& arguments, JsonValue* answer,
     value = CallWorld(KeepAndCallBridgeBody(), values);
   }
   g_variant_unref(values);
+  m_bLastCallUnanswered = !value;
   if (!value) return Outcome::kBusy;
   const bool answered = value->kind == ScriptValue::Kind::kText;
   // A web process that ends fails its calls, and the view learns of its end in the same dispatch.
@@ -437,8 +439,69 @@ PageStatus CPageBridge::ReadAllThenAct(int position, const PageAction& action,
   if (status != PageStatus::kOk) return status;
   *properties = PropertiesOf(texts);
   KeepBox(header);
+  *outcome = ActedOf(header);
+  return PageStatus::kOk;
+}
+
+// A page still busy with an earlier call would take an action and not answer: it would count as
+// done while the page has not even begun it. After a call that went unanswered, a ping makes sure
+// that the page answers again before an action is sent.
+bool CPageBridge::AnswersAgain() {
+  if (!m_bLastCallUnanswered) return true;
+  CArguments arguments("ping", m_nOperationId);
+  JsonValue answer;
+  return Call(arguments, &answer) == Outcome::kAnswered;
+}
+
+ActionStatus CPageBridge::ActedOf(const JsonValue& header) {
   AwaitAskedNavigation();
   const JsonValue* acted = header.Find("acted");
-  *outcome = ActionStatusOf(acted != nullptr && acted->IsString() ? acted->text : "");
+  return ActionStatusOf(acted != nullptr && acted->IsString() ? acted->text : "");
+}
+
+PageStatus CPageBridge::FindAndAct(const ParsedCommand& command, bool trimProperty,
+                                   const PageAction& action, FoundElement* found) {
+  *found = FoundElement();
+  if (Busy()) return PageStatus::kBusy;
+  if (!HasDocument()) return PageStatus::kNoDocument;
+  const char* const then = ActionName(action.kind);
+  if (then != nullptr && !AnswersAgain()) return PageStatus::kBusy;
+  CArguments arguments("findAndAct", StartOperation());
+  arguments.AddTexts("conditions", ConditionTriples(command));
+  arguments.AddInteger("ordinal", std::max(command.ordinal, 0));
+  const Condition* narrowing = NarrowingCondition(command);
+  arguments.AddInteger("narrowAt",
+                       narrowing != nullptr ? narrowing - command.conditions.data() : -1);
+  arguments.AddInteger("trim", trimProperty ? 1 : 0);
+  if (then != nullptr) {
+    arguments.AddText("then", then);
+    arguments.AddInteger("index", OptionNumber(action.index));
+    arguments.AddText("value", action.value);
+  }
+  m_bNavigationAsked = false;
+  JsonValue header;
+  std::optional<std::string> joined;
+  const Outcome outcome = Call(arguments, &header, &joined);
+  // A call that carries an action and was not answered may have done it: never busy then.
+  if (outcome == Outcome::kBusy && then != nullptr) found->acted = ActionStatus::kUnanswered;
+  if (outcome == Outcome::kBusy) return PageStatus::kBusy;
+  const PageStatus status =
+      outcome == Outcome::kAnswered ? PageStatusOf(StatusOf(header)) : PageStatus::kNoDocument;
+  const JsonValue* at = header.Find("position");
+  if (status != PageStatus::kOk || at == nullptr || at->kind != JsonValue::Kind::kNumber) {
+    return status != PageStatus::kOk ? status : PageStatus::kNoDocument;
+  }
+  if (at->number != 0) return PageStatus::kOk;  // none meets the conditions
+  std::vector<std::string> texts;
+  if (!TakeTexts(header, joined, kPropertyFields.size(), &texts)) return PageStatus::kNoDocument;
+  found->result = FoundElement::Result::kFound;
+  found->position = 0;
+  found->properties = PropertiesOf(texts);
+  KeepBox(header);
+  if (then != nullptr) {
+    found->acted = ActedOf(header);
+  } else {
+    m_lastReadAll = LastReadAll{m_nOperationId, 0, found->properties};
+  }
   return PageStatus::kOk;
 }

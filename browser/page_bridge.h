@@ -75,6 +75,12 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   PageStatus ReadAll(int position, ElementProperties* properties) override;
   PageStatus ReadAllThenAct(int position, const PageAction& action, ElementProperties* properties,
                             ActionStatus* outcome) override;
+  // One call of the world's own matcher (browser/bridge.js), narrowed as BeginOperationReading
+  // narrows; the operation's list then holds the element found alone, at position 0. Without an
+  // action, a read of one of its properties makes no other call. An action follows a call that
+  // went unanswered only once a ping has been answered (busy otherwise, nothing sent).
+  PageStatus FindAndAct(const ParsedCommand& command, bool trimProperty, const PageAction& action,
+                        FoundElement* found) override;
   // One call, which also reads the element's eight properties and its box.
   PageStatus BeginOperationAtPoint(ViewPoint point, PointList list, int* count, int* position,
                                    ElementState* state) override;
@@ -117,6 +123,10 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   Outcome Call(CArguments& arguments, JsonValue* answer,
                std::optional<std::string>* joined = nullptr);
   void AwaitAskedNavigation();
+  // Whether the page answers, asked only when the last call went unanswered.
+  bool AnswersAgain();
+  // The outcome of the action that an answer's "acted" names, after the navigation it asked for.
+  ActionStatus ActedOf(const JsonValue& header);
   int64_t StartOperation();
   struct TakenList;  // the answer of a call that took the operation's list
   PageStatus TakeList(CArguments& arguments, TakenList* list);
@@ -140,4 +150,5 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   ElementBox m_lastBox;
   bool m_bNavigationAsked = false;  // the page asked for a navigation since the action began
   bool m_bWebProcessGone = false;
+  bool m_bLastCallUnanswered = false;  // the last call got no answer in time
 };

@@ -10,8 +10,9 @@
 #include "engine/point_lookup.h"
 #include "engine/user_changes.h"
 
-// Another page, reached through this one: each call goes on to it, except that a search is
-// narrowed only when `narrows` is true, so that by default every element is read. Tests derive
+// Another page, reached through this one: each call goes on to it, except that the search is left
+// to the engine, and is narrowed only when `narrows` is true, so that by default every element is
+// read. Tests derive
 // from it to step in before one call. page is each of the page seams.
 class CForwardingPage : public IPage, public IPointLookup, public IUserChanges {
  public:
@@ -40,6 +41,13 @@ class CForwardingPage : public IPage, public IPointLookup, public IUserChanges {
   PageStatus ReadAllThenAct(int position, const PageAction& action, ElementProperties* properties,
                             ActionStatus* outcome) override {
     return m_page.ReadAllThenAct(position, action, properties, outcome);
+  }
+  // Leaves the search to the engine, so that it reads through the calls that tests step in before.
+  PageStatus FindAndAct(const ParsedCommand&, bool, const PageAction&,
+                        FoundElement* found) override {
+    *found = FoundElement();
+    found->result = FoundElement::Result::kNotSearched;
+    return PageStatus::kOk;
   }
   PageStatus BeginOperationAtPoint(ViewPoint point, PointList list, int* count, int* position,
                                    ElementState* state) override {

@@ -4,6 +4,8 @@
 #include <numeric>
 #include <utility>
 
+#include "engine/find_element.h"
+
 namespace {
 
 // Whether the element's texts are still those that a search saw.
@@ -45,6 +47,7 @@ MemoryElement* CMemoryPage::At(int position) {
 }
 
 PageStatus CMemoryPage::TakeList(int* count) {
+  m_foundPosition.reset();
   if (noDocument) return PageStatus::kNoDocument;
   m_list.emplace(elements.size());
   std::iota(m_list->begin(), m_list->end(), 0);
@@ -101,11 +104,15 @@ int CMemoryPage::KeepHolding(const Condition& narrowing) {
 
 PageStatus CMemoryPage::ReadProperty(const std::string& name, const std::vector<int>& positions,
                                      std::vector<std::string>* texts) {
+  const PropertyField* field = FindPropertyField(name);
+  if (m_foundPosition && positions == std::vector<int>{*m_foundPosition}) {
+    texts->assign(1, field ? At(*m_foundPosition)->properties.*field->member : std::string());
+    return PageStatus::kOk;
+  }
   ++readPropertyCalls;
   propertiesRead.push_back(name);
   const PageStatus status = Answer();
   if (status != PageStatus::kOk) return status;
-  const PropertyField* field = FindPropertyField(name);
   texts->clear();
   for (int position : positions) {
     MemoryElement* element = At(position);
@@ -155,6 +162,61 @@ PageStatus CMemoryPage::ReadAllThenAct(int position, const PageAction& action,
   *properties = element->properties;
   *outcome = acted;
   return PageStatus::kOk;
+}
+
+PageStatus CMemoryPage::FindAndAct(const ParsedCommand& command, bool trimProperty,
+                                   const PageAction& action, FoundElement* found) {
+  *found = FoundElement();
+  if (!searchesByItself) {
+    found->result = FoundElement::Result::kNotSearched;
+    return PageStatus::kOk;
+  }
+  ++findCalls;
+  ++beginCalls;
+  ++readAllCalls;
+  if (action.kind != PageAction::Kind::kNone) ++actionCalls;
+  const PageStatus status = Answer();
+  // A page whose answer comes too late has still done what the call asked.
+  const bool late = status == PageStatus::kBusy && action.kind != PageAction::Kind::kNone;
+  if (status != PageStatus::kOk && !late) return status;
+  int count = 0;
+  if (TakeList(&count) != PageStatus::kOk) return PageStatus::kNoDocument;
+  const Condition* narrowing = NarrowingCondition(command);
+  if (narrowing != nullptr && narrows) {
+    narrowedBy.push_back(narrowing->text + (trimProperty ? " trimmed" : ""));
+    KeepHolding(*narrowing);
+  }
+  const int position =
+      answersElement ? static_cast<int>(std::find(m_list->begin(), m_list->end(), *answersElement) -
+                                        m_list->begin())
+                     : Matching(command, trimProperty);
+  MemoryElement* element = At(position);
+  if (element != nullptr) {
+    found->result = FoundElement::Result::kFound;
+    found->position = position;
+    found->properties = element->properties;
+    if (action.kind != PageAction::Kind::kNone) {
+      found->acted = Act(*element, action);
+    } else {
+      m_foundPosition = position;
+    }
+  }
+  if (late) {
+    found->acted = ActionStatus::kUnanswered;
+    return status;
+  }
+  return PageStatus::kOk;
+}
+
+int CMemoryPage::Matching(const ParsedCommand& command, bool trimProperty) const {
+  int left = std::max(command.ordinal, 0);
+  for (std::size_t position = 0; position < m_list->size(); ++position) {
+    if (MeetsConditions(command, trimProperty, elements[(*m_list)[position]].properties) &&
+        left-- == 0) {
+      return static_cast<int>(position);
+    }
+  }
+  return -1;
 }
 
 ActionStatus CMemoryPage::Act(MemoryElement& element, const PageAction& action) {
@@ -207,6 +269,7 @@ PageStatus CMemoryPage::BeginOperationAtPoint(ViewPoint, PointList list, int* co
     const PageStatus status = Answer();
     if (status != PageStatus::kOk) return status;
     if (noDocument) return PageStatus::kNoDocument;
+    m_foundPosition.reset();
     m_list.emplace();
     if (there) m_list->push_back(*elementAtPoint);
     *count = static_cast<int>(m_list->size());
@@ -247,4 +310,5 @@ void CMemoryPage::ForgetUserChanges() {
 void CMemoryPage::EndOperation() {
   ++endCalls;
   m_list.reset();
+  m_foundPosition.reset();
 }

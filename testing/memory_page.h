@@ -57,6 +57,14 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
                             ActionStatus* outcome) override;
   // The element at the point is elementAtPoint; kSelect elements are selection lists, kInput
   // ones text inputs.
+  // One round trip (a beginning, a read of all eight properties and, with an action, an action)
+  // that searches by FindElement's rules (MeetsConditions) over the list as BeginOperationReading
+  // narrows it; kNotSearched without a call when searchesByItself is false. With answersElement,
+  // it answers that element (when the list holds it) whatever the conditions, as a page whose
+  // matcher errs would. Without an action, a ReadProperty of the element found alone makes no
+  // round trip, as on the real page.
+  PageStatus FindAndAct(const ParsedCommand& command, bool trimProperty, const PageAction& action,
+                        FoundElement* found) override;
   PageStatus BeginOperationAtPoint(ViewPoint point, PointList list, int* count, int* position,
                                    ElementState* state) override;
   ElementBox LastElementBox() const override { return lastElementBox; }
@@ -78,6 +86,8 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   bool narrows = true;  // false: a search's list holds every element, as on a page that cannot
                         // narrow
   bool noDocument = false;
+  bool searchesByItself = true;       // false: FindAndAct leaves the search to the engine
+  std::optional<int> answersElement;  // the element that FindAndAct answers, right or wrong
   std::optional<int> elementAtPoint;  // the element that BeginOperationAtPoint finds
   ElementBox lastElementBox;          // what LastElementBox answers
 
@@ -102,6 +112,7 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   int readPropertyCalls = 0;
   int readAllCalls = 0;
   int actionCalls = 0;
+  int findCalls = 0;  // FindAndAct calls that searched
   int endCalls = 0;
   std::vector<std::string> propertiesRead;  // the name of every ReadProperty call
   // The condition of every search that the page narrowed, with " trimmed" when it was asked to
@@ -116,6 +127,9 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   // Keeps in the operation's list the elements whose property of narrowing holds its value;
   // their count.
   int KeepHolding(const Condition& narrowing);
+  // The position in the operation's list of the (ordinal+1)-th element that meets every condition
+  // of command, or -1.
+  int Matching(const ParsedCommand& command, bool trimProperty) const;
   // The texts of name for the list's positions from `from` to `to` (exclusive).
   void ReadRange(const std::string& name, int from, int to, std::vector<std::string>* texts);
   // The element at position of the running operation's list, or nullptr.
@@ -125,4 +139,5 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   static ElementState StateOf(const MemoryElement& element);
 
   std::optional<std::vector<int>> m_list;
+  std::optional<int> m_foundPosition;  // of the element that FindAndAct read without acting
 };
