@@ -148,7 +148,18 @@ struct Case {
   std::string expected;
   // A property read leaves its text in the information pane, not the element's eight lines.
   bool paneShowsEffect = false;
+  // Each call, of every side, chooses the other of two options, so that each pays for a change.
+  bool alternates = false;
+  // The time runs on until the page has handled the command and drawn its next frame: the command
+  // plus the next command ready.
+  bool untilSettled = false;
 };
+
+// The line that chooses option index of the benchmark page's list.
+std::string SelectLine(int index) {
+  return "select " + std::to_string(index) +
+         " element that className = " + std::string(bench_page::kListClass);
+}
 
 std::vector<Case> Cases() {
   using namespace bench_page;
@@ -161,8 +172,10 @@ std::vector<Case> Cases() {
        Floor("click", last), "Element clicked"},
       {"click-have", "click element that className = " + button + " AND outerHTML have " + upgrade,
        2, Runner::kExecute, Floor("clickHave", button, upgrade), "Element clicked"},
-      {"select-last", "select 2 element that className = " + list, 1, Runner::kExecute,
-       Floor("select", list, "", "", 2), "Element selected"},
+      {"select-last", SelectLine(2), 1, Runner::kExecute, Floor("select", list, "", "", 2),
+       "Element selected", false, true},
+      {"select-ready", SelectLine(2), 1, Runner::kExecute, Floor("select", list, "", "", 2),
+       "Element selected", false, true, true},
       {"read-innertext", "innerText that id = " + textId, 1, Runner::kExecute,
        Floor("readText", "", "", textId), "", true},
       {"inspect-point",
@@ -393,24 +406,40 @@ class CBench {
     return "";
   }
 
+  // c, or for a case that alternates, c choosing the other option than the call before.
+  Case ForThisCall(const Case& c) {
+    if (!c.alternates) return c;
+    Case now = c;
+    now.floor.index = 1 + m_nAlternations++ % 2;
+    now.command = SelectLine(now.floor.index);
+    return now;
+  }
+
   double TimeVelmora(const Case& c, Result* result) {
     const int tripsBefore = m_calls.trips;
     const int64_t bytesBefore = m_calls.answerBytes;
+    const Case now = ForThisCall(c);
     const auto start = std::chrono::steady_clock::now();
-    m_outcome = RunVelmora(c);
+    m_outcome = RunVelmora(now);
+    const int trips = m_calls.trips - tripsBefore;
+    const int64_t bytes = m_calls.answerBytes - bytesBefore;
+    if (c.untilSettled) Settle();
     const double elapsed = MillisecondsSince(start);
-    result->roundTrips = std::max(result->roundTrips, m_calls.trips - tripsBefore);
-    result->answerBytes = std::max(result->answerBytes, m_calls.answerBytes - bytesBefore);
-    Settle();
+    result->roundTrips = std::max(result->roundTrips, trips);
+    result->answerBytes = std::max(result->answerBytes, bytes);
+    if (!c.untilSettled) Settle();
     return elapsed;
   }
 
   double TimeFloor(const Case& c, std::string_view floor) {
+    const FloorQuery query = ForThisCall(c).floor;
     const auto start = std::chrono::steady_clock::now();
     FloorAnswer& last = m_floors[floor == kWalk];
     last = FloorAnswer();
     JsonValue answer;
-    const std::optional<std::string> text = CallFloor(c.floor, floor);
+    const std::optional<std::string> text = CallFloor(query, floor);
+    if (c.untilSettled) Settle();
+    const double elapsed = MillisecondsSince(start);
     if (text && ReadJson(*text, &answer)) {
       const JsonValue* info = answer.Find("info");
       const JsonValue* effect = answer.Find("effect");
@@ -418,8 +447,7 @@ class CBench {
       if (last.found) last.info = info->text;
       if (effect != nullptr && effect->IsString()) last.effect = effect->text;
     }
-    const double elapsed = MillisecondsSince(start);
-    Settle();
+    if (!c.untilSettled) Settle();
     return elapsed;
   }
 
@@ -478,6 +506,7 @@ class CBench {
   CTaskTable m_tasks;
   int m_loadsFinished = 0;
   std::string m_outcome;
+  int m_nAlternations = 0;  // calls of the cases that alternate, on every side
   FloorAnswer m_floors[2];  // the last answers of the lookups and of the walk
 };
 

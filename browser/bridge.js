@@ -16,7 +16,8 @@
 //   then         an action that readAll does after its read
 //   seen         property names and texts, one after the other: then is done only while the
 //                element's texts of those properties are still these
-//   press        1 when takeChange is asked at a press at x, y
+//   press        1 when takeChanges is asked at a press at x, y; pressed: 1 when it also takes
+//                the element there
 //   narrow, op   the property and operator of the condition that beginReading narrows by, with
 //                `value` its value; trim: 1 when the search trims the texts it tests of blanks
 //   conditions   a search's conditions: property, operator and value of each, one after the
@@ -327,6 +328,33 @@ function findMatch(candidates, tests) {
   return null;
 }
 
+// How many elements of candidates (as findMatch takes them) before element meet every test, or
+// -1 when element itself does not, or is not among them.
+function rankAmong(candidates, element, tests) {
+  if (!element || !element.isConnected || !meetsAll(element, tests)) return -1;
+  let rank = 0;
+  if (candidates !== null) {
+    for (let i = 0; i < candidates.length; ++i) {
+      if (candidates[i] === element) return rank;
+      if (meetsAll(candidates[i], tests)) ++rank;
+    }
+    return -1;
+  }
+  const walker = document.createTreeWalker(document.documentElement, NodeFilter.SHOW_ELEMENT);
+  for (let node = walker.currentNode; node !== null; node = walker.nextNode()) {
+    if (node === element) return rank;
+    if (meetsAll(node, tests)) ++rank;
+  }
+  return -1;
+}
+
+// The candidates of the condition at narrowAt (see candidatesOf), or null for all elements.
+function searchCandidates() {
+  const at = 3 * narrowAt;
+  return narrowAt >= 0 ? candidatesOf(conditions[at], conditions[at + 1], conditions[at + 2]) :
+                         null;
+}
+
 function readEight(element) {
   return PROPERTIES.map(n => readTexts([element], n, null)[0]);
 }
@@ -489,33 +517,41 @@ const operations = {
     const texts = readTexts(kept.elements, name, null, Math.max(position, 0));
     return answerWithTexts({status: STATUS_OK, count: texts.length}, texts);
   },
-  // The element at the point as the list, placed in it as pointInList places it.
+  // The element at the point alone as the list, with its state, box and eight properties.
   point() {
     if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
     const element = document.elementFromPoint(x, y);
     return placeAtPoint(keepList(element ? [element] : []).elements, element);
   },
-  // begin, with the position in the list of the element at the point (-1 for none), and that
-  // element's state, box and eight properties.
-  pointInList() {
+  // Every change that the recorder's listener noted and no call took yet, oldest first (see
+  // recorder.js), each with its element's position in the list ("position", -1 when the document
+  // no longer holds it), its kind and the choice ("index") or value that the user made; with
+  // `pressed`, then the element at the point ("pressed": its position, -1 for none, and state,
+  // with its box). The list holds those elements, and the answer their eight properties each, in
+  // its order. With `press`, the press at the point decides whether a focused text input's new
+  // value counts as changed.
+  takeChanges() {
     if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
-    const elements = keepDocumentList().elements;
-    return placeAtPoint(elements, document.elementFromPoint(x, y));
-  },
-  // begin, with the oldest change that the recorder's listener noted and no call took yet (see
-  // recorder.js), placed in the list as pointInList places its element: its kind ('' for none)
-  // and the choice ("index") or value that the user made. With `press`, the press at the point
-  // decides whether a focused text input's new value counts as changed.
-  takeChange() {
-    if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
-    const elements = keepDocumentList().elements;
     const recorder = globalThis.velmoraRecorder;
-    const pressed = press ? document.elementFromPoint(x, y) : null;
-    const change = recorder ? recorder.take(pressed, press !== 0) : null;
-    if (!change) return placeInList(elements, null, {kind: ''});
-    const state = change.kind === KIND_SELECT ? {kind: KIND_SELECT, index: change.index} :
-                                                {kind: KIND_TEXT, value: change.value};
-    return placeInList(elements, change.element, state);
+    const atPoint = press !== 0 || pressed !== 0 ? document.elementFromPoint(x, y) : null;
+    const notes = recorder ? recorder.takeAll(atPoint, press !== 0) : [];
+    const elements = [];
+    const place = element => {
+      if (!element || !element.isConnected || element.ownerDocument !== document) return -1;
+      elements.push(element);
+      return elements.length - 1;
+    };
+    const changes = notes.map(note => note.kind === KIND_SELECT ?
+                                  {position: place(note.element), kind: KIND_SELECT, index: note.index} :
+                                  {position: place(note.element), kind: KIND_TEXT, value: note.value});
+    const header = {status: STATUS_OK, changes};
+    if (pressed !== 0) {
+      header.pressed = {position: place(atPoint), ...(atPoint ? stateOf(atPoint) : {kind: ''})};
+      header.box = atPoint ? boxOf(atPoint) : null;
+    }
+    keepList(elements);
+    header.count = elements.length;
+    return answerWithTexts(header, elements.flatMap(readEight));
   },
   // Drops the changes noted so far.
   forgetChanges() {
@@ -538,16 +574,22 @@ const operations = {
   // action's outcome is the answer's "acted".
   findAndAct() {
     if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
-    const at = 3 * narrowAt;
-    const candidates =
-        narrowAt >= 0 ? candidatesOf(conditions[at], conditions[at + 1], conditions[at + 2]) : null;
-    const element = findMatch(candidates, conditionTests());
+    const element = findMatch(searchCandidates(), conditionTests());
     keepList(element ? [element] : []);
     if (!element) return {status: STATUS_OK, position: -1};
     const header = {status: STATUS_OK, position: 0, box: boxOf(element)};
     const texts = readEight(element);
     if (Object.hasOwn(actions, then)) header.acted = actOn(actions[then], element);
     return answerWithTexts(header, texts);
+  },
+  // The rank of the element at `position` of the operation's list among the elements that meet
+  // `conditions`, in document order ("rank", -1 when it does not meet them).
+  rank() {
+    if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
+    const elements = listOfOperation();
+    if (!elements) return {status: STATUS_GONE};
+    return {status: STATUS_OK,
+            rank: rankAmong(searchCandidates(), elements[position], conditionTests())};
   },
   // With `then` one of the actions, the element's eight properties are read before it is done,
   // and it is done only when they still hold the texts `seen`: its outcome is the answer's

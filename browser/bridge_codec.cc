@@ -21,7 +21,7 @@ constexpr Parameter kParameters[] = {
     {"name", "''"},       {"value", "''"},      {"index", "0"},      {"x", "0"},
     {"y", "0"},           {"then", "''"},       {"limit", "0"},      {"seen", "[]"},
     {"press", "0"},       {"narrow", "''"},     {"op", "''"},        {"trim", "0"},
-    {"conditions", "[]"}, {"ordinal", "0"},     {"narrowAt", "-1"},
+    {"conditions", "[]"}, {"ordinal", "0"},     {"narrowAt", "-1"},  {"pressed", "0"},
 };
 
 // Declares the parameters, and takeParameters(call), which sets each of them from the call's JSON

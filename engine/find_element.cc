@@ -177,21 +177,6 @@ std::vector<SeenText> SeenTexts(const ParsedCommand& command, int conditionCount
 
 }  // namespace
 
-void KeepPassing(const Condition& condition, bool trimProperty, std::vector<std::string> texts,
-                 std::vector<int>* candidates) {
-  Candidates kept{std::move(*candidates), {}};
-  KeepPassing(condition, trimProperty, std::move(texts), &kept);
-  *candidates = std::move(kept.positions);
-}
-
-PageStatus KeepMatching(IPage& page, const Condition& condition, bool trimProperty,
-                        std::vector<int>* candidates) {
-  Candidates kept{std::move(*candidates), {}};
-  const PageStatus status = KeepMatching(page, condition, trimProperty, &kept);
-  *candidates = std::move(kept.positions);
-  return status;
-}
-
 // Each condition is tested on all elements that passed the ones before it, with one property
 // read for all of them (the first one's in the call that takes the list, in two parts when there
 // is only one condition), so the round trips grow with the conditions, not with the elements. The

@@ -52,15 +52,6 @@ bool CanSearchAsData(const ParsedCommand& command);
 bool MeetsConditions(const ParsedCommand& command, bool trimProperty,
                      const ElementProperties& properties);
 
-// Keeps the candidates that meet condition as the search tests it: texts holds their property
-// texts, one per candidate in order.
-void KeepPassing(const Condition& condition, bool trimProperty, std::vector<std::string> texts,
-                 std::vector<int>* candidates);
-
-// Keeps the candidates that meet condition, reading its property for all of them in one call.
-PageStatus KeepMatching(IPage& page, const Condition& condition, bool trimProperty,
-                        std::vector<int>* candidates);
-
 // The named property of the element at position, untrimmed, with the page's answer: text is only
 // set when that is kOk. A name that is none of the eight reads as empty without asking the page.
 PageStatus ReadElementProperty(IPage& page, int position, const std::string& name,

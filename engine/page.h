@@ -120,6 +120,13 @@ class IPage {
   virtual PageStatus FindAndAct(const ParsedCommand& command, bool trimProperty,
                                 const PageAction& action, FoundElement* found) = 0;
 
+  // The rank of the element at position of the operation's list among the document's elements,
+  // in document order, that meet every condition of command as FindAndAct tests them: 0 for the
+  // first; -1 when the element does not meet them or is no longer in the document. The elements
+  // after it are not tested. One call, narrowed as FindAndAct narrows; values as FindAndAct's.
+  virtual PageStatus RankOf(int position, const ParsedCommand& command, bool trimProperty,
+                            int* rank) = 0;
+
   // Drops the operation's element list.
   virtual void EndOperation() = 0;
 };

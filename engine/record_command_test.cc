@@ -65,7 +65,8 @@ TEST(RecordCommandTest, AClickNamesTheElementForTheQueuesSearch) {
   for (const Case& c : cases) {
     CRecordWorld world;
     world.page.elementAtPoint = c.element;
-    const std::optional<std::string> line = RecordClickAt(world.page, world.page, {10, 20});
+    const std::optional<std::string> line =
+        RecordUserChanges(world.page, world.page, ViewPoint{10, 20}, true).clicked;
     EXPECT_EQ(line, c.expected) << c.element;
     if (!line) continue;
     world.Replay({*line});
@@ -121,7 +122,7 @@ TEST(RecordCommandTest, ABusyPageKeepsItsChanges) {
   world.page.userChanges.push_back({2, CRecordWorld::Chosen(1)});
   world.page.busy = true;
   EXPECT_TRUE(RecordUserChanges(world.page, world.page, std::nullopt).lines.empty());
-  EXPECT_FALSE(RecordClickAt(world.page, world.page, {10, 20}));
+  EXPECT_FALSE(RecordUserChanges(world.page, world.page, ViewPoint{10, 20}, true).clicked);
   world.page.busy = false;
   EXPECT_EQ(RecordUserChanges(world.page, world.page, std::nullopt).lines,
             Lines{"select 1 element that id = city"});

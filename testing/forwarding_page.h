@@ -49,14 +49,18 @@ class CForwardingPage : public IPage, public IPointLookup, public IUserChanges {
     found->result = FoundElement::Result::kNotSearched;
     return PageStatus::kOk;
   }
-  PageStatus BeginOperationAtPoint(ViewPoint point, PointList list, int* count, int* position,
+  PageStatus RankOf(int position, const ParsedCommand& command, bool trimProperty,
+                    int* rank) override {
+    return m_page.RankOf(position, command, trimProperty, rank);
+  }
+  PageStatus BeginOperationAtPoint(ViewPoint point, int* count, int* position,
                                    ElementState* state) override {
-    return m_lookup.BeginOperationAtPoint(point, list, count, position, state);
+    return m_lookup.BeginOperationAtPoint(point, count, position, state);
   }
   ElementBox LastElementBox() const override { return m_lookup.LastElementBox(); }
-  PageStatus BeginOperationAtUserChange(const std::optional<ViewPoint>& press, int* count,
-                                        int* position, ElementState* change) override {
-    return m_changes.BeginOperationAtUserChange(press, count, position, change);
+  PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
+                                     std::vector<Change>* changes, Pressed* pressed) override {
+    return m_changes.BeginOperationAtChanges(press, changes, pressed);
   }
   void ForgetUserChanges() override { m_changes.ForgetUserChanges(); }
   void SetUserChangeListener(std::function<void()> listener) override {

@@ -208,6 +208,23 @@ PageStatus CMemoryPage::FindAndAct(const ParsedCommand& command, bool trimProper
   return PageStatus::kOk;
 }
 
+PageStatus CMemoryPage::RankOf(int position, const ParsedCommand& command, bool trimProperty,
+                               int* rank) {
+  *rank = -1;
+  ++rankCalls;
+  ++readPropertyCalls;
+  const PageStatus status = Answer();
+  if (status != PageStatus::kOk) return status;
+  const int index = ElementIndexAt(position);
+  if (index < 0) return PageStatus::kOk;
+  if (!MeetsConditions(command, trimProperty, elements[index].properties)) return PageStatus::kOk;
+  *rank = static_cast<int>(
+      std::count_if(elements.begin(), elements.begin() + index, [&](const MemoryElement& element) {
+        return MeetsConditions(command, trimProperty, element.properties);
+      }));
+  return PageStatus::kOk;
+}
+
 int CMemoryPage::Matching(const ParsedCommand& command, bool trimProperty) const {
   int left = std::max(command.ordinal, 0);
   for (std::size_t position = 0; position < m_list->size(); ++position) {
@@ -255,50 +272,58 @@ ElementState CMemoryPage::StateOf(const MemoryElement& element) {
   return state;
 }
 
-PageStatus CMemoryPage::BeginOperationAtPoint(ViewPoint, PointList list, int* count, int* position,
-                                              ElementState* state) {
+PageStatus CMemoryPage::TakeAlone(std::optional<int> index, int* count, int* position) {
+  ++beginCalls;
+  *count = 0;
   *position = -1;
-  *state = ElementState();
-  const bool there =
-      elementAtPoint && *elementAtPoint >= 0 && *elementAtPoint < static_cast<int>(elements.size());
-  if (list == PointList::kDocument) {
-    const PageStatus status = BeginOperation(count);
-    if (status != PageStatus::kOk || !there) return status;
-    *position = *elementAtPoint;
-  } else {
-    const PageStatus status = Answer();
-    if (status != PageStatus::kOk) return status;
-    if (noDocument) return PageStatus::kNoDocument;
-    m_foundPosition.reset();
-    m_list.emplace();
-    if (there) m_list->push_back(*elementAtPoint);
-    *count = static_cast<int>(m_list->size());
-    if (!there) return PageStatus::kOk;
+  const PageStatus status = Answer();
+  if (status != PageStatus::kOk) return status;
+  if (noDocument) return PageStatus::kNoDocument;
+  m_foundPosition.reset();
+  m_list.emplace();
+  if (index && *index >= 0 && *index < static_cast<int>(elements.size())) {
+    m_list->push_back(*index);
     *position = 0;
   }
-  *state = StateOf(elements[*elementAtPoint]);
+  *count = static_cast<int>(m_list->size());
   return PageStatus::kOk;
 }
 
-PageStatus CMemoryPage::BeginOperationAtUserChange(const std::optional<ViewPoint>& press,
-                                                   int* count, int* position,
-                                                   ElementState* change) {
-  *position = -1;
-  *change = ElementState();
-  const PageStatus status = BeginOperation(count);
+PageStatus CMemoryPage::BeginOperationAtPoint(ViewPoint, int* count, int* position,
+                                              ElementState* state) {
+  *state = ElementState();
+  const PageStatus status = TakeAlone(elementAtPoint, count, position);
+  if (status == PageStatus::kOk && *position == 0) *state = StateOf(elements[*elementAtPoint]);
+  return status;
+}
+
+PageStatus CMemoryPage::BeginOperationAtChanges(const std::optional<ViewPoint>& press,
+                                                std::vector<Change>* changes, Pressed* pressed) {
+  changes->clear();
+  if (pressed != nullptr) *pressed = Pressed();
+  ++beginCalls;
+  const PageStatus status = Answer();
   if (status != PageStatus::kOk) return status;
-  std::optional<UserChange> taken;
-  if (!userChanges.empty()) {
-    taken = userChanges.front();
-    userChanges.pop_front();
-  } else if (press && typing && elementAtPoint != typing->element) {
-    taken = typing;
+  if (noDocument) return PageStatus::kNoDocument;
+  std::vector<UserChange> taken(userChanges.begin(), userChanges.end());
+  userChanges.clear();
+  if (press && typing && elementAtPoint != typing->element) {
+    taken.push_back(*typing);
     typing.reset();
   }
-  if (!taken) return status;
-  *change = taken->change;
-  if (taken->element >= 0 && taken->element < *count) *position = taken->element;
-  return status;
+  m_foundPosition.reset();
+  m_list.emplace();
+  const auto place = [this](int index) {
+    if (index < 0 || index >= static_cast<int>(elements.size())) return -1;
+    m_list->push_back(index);
+    return static_cast<int>(m_list->size()) - 1;
+  };
+  for (const UserChange& change : taken) changes->push_back({place(change.element), change.change});
+  if (pressed != nullptr && elementAtPoint) {
+    pressed->position = place(*elementAtPoint);
+    if (pressed->position >= 0) pressed->state = StateOf(elements[*elementAtPoint]);
+  }
+  return PageStatus::kOk;
 }
 
 void CMemoryPage::ForgetUserChanges() {

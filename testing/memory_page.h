@@ -65,13 +65,17 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   // round trip, as on the real page.
   PageStatus FindAndAct(const ParsedCommand& command, bool trimProperty, const PageAction& action,
                         FoundElement* found) override;
-  PageStatus BeginOperationAtPoint(ViewPoint point, PointList list, int* count, int* position,
+  // One round trip (a property read): the matches by MeetsConditions among the elements up to the
+  // one at position.
+  PageStatus RankOf(int position, const ParsedCommand& command, bool trimProperty,
+                    int* rank) override;
+  PageStatus BeginOperationAtPoint(ViewPoint point, int* count, int* position,
                                    ElementState* state) override;
   ElementBox LastElementBox() const override { return lastElementBox; }
-  // Takes the oldest of userChanges; with a press, then typing, unless elementAtPoint is its
-  // element.
-  PageStatus BeginOperationAtUserChange(const std::optional<ViewPoint>& press, int* count,
-                                        int* position, ElementState* change) override;
+  // Takes all of userChanges; with a press, then typing, unless elementAtPoint is its element;
+  // with pressed, then elementAtPoint.
+  PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
+                                     std::vector<Change>* changes, Pressed* pressed) override;
   // One round trip, which drops userChanges and typing.
   void ForgetUserChanges() override;
   // Tests put the user's changes into userChanges themselves: nobody is told of them.
@@ -113,6 +117,7 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   int readAllCalls = 0;
   int actionCalls = 0;
   int findCalls = 0;  // FindAndAct calls that searched
+  int rankCalls = 0;
   int endCalls = 0;
   std::vector<std::string> propertiesRead;  // the name of every ReadProperty call
   // The condition of every search that the page narrowed, with " trimmed" when it was asked to
@@ -124,6 +129,9 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   PageStatus Answer();
   // Takes all elements as the operation's list.
   PageStatus TakeList(int* count);
+  // Takes the element at index alone as the operation's list (an empty list for none or an index
+  // outside elements): one round trip, a beginning.
+  PageStatus TakeAlone(std::optional<int> index, int* count, int* position);
   // Keeps in the operation's list the elements whose property of narrowing holds its value;
   // their count.
   int KeepHolding(const Condition& narrowing);
