@@ -50,6 +50,7 @@
 #include "engine/execute_command.h"
 #include "engine/inspect_element.h"
 #include "engine/propose_command.h"
+#include "engine/record_command.h"
 #include "engine/run_queued_command.h"
 #include "log/activity_log.h"
 #include "log/clock.h"
@@ -135,8 +136,9 @@ struct FloorAnswer {
   std::string info, effect;
 };
 
-// kPropose: the inspector and then its proposed command, as a right click runs them.
-enum class Runner { kExecute, kQueued, kInspect, kPropose };
+// kPropose: the inspector and then its proposed command, as a right click runs them; kRecord: what
+// the recorder does before a left press goes on to the page, the click's line written.
+enum class Runner { kExecute, kQueued, kInspect, kPropose, kRecord };
 
 struct Case {
   std::string name;
@@ -189,6 +191,10 @@ std::vector<Case> Cases() {
        "InspectElementAt(" + std::to_string(kFillerX) + ", " + std::to_string(kFillerY) +
            "), then ProposeCommandAt: className = item AND innerText = N",
        2, Runner::kPropose, PointFloor(kFillerX, kFillerY), "shown"},
+      {"record-press",
+       "RecordUserChanges at (" + std::to_string(kProbeX) + ", " + std::to_string(kProbeY) +
+           ") with its click: className = bench-probe",
+       1, Runner::kRecord, Floor("point"), "recorded"},
       {"queued-update-level",
        "update level " + std::to_string(kLevelRow) + " that className = " + level, 1,
        Runner::kQueued, Floor("level", level), ""},
@@ -402,6 +408,12 @@ class CBench {
             ProposeCommandAt(m_page, m_page, c.floor.x, c.floor.y, inspected);
         return shown ? "shown" : "";
       }
+      case Runner::kRecord:
+        return RecordUserChanges(m_page, m_page,
+                                 ViewPoint{bench_page::kProbeX, bench_page::kProbeY}, true)
+                       .clicked
+                   ? "recorded"
+                   : "";
     }
     return "";
   }
@@ -456,7 +468,9 @@ class CBench {
     const FloorAnswer& last = m_floors[floor == kWalk];
     const std::string& expected = c.expected.empty() ? last.effect : c.expected;
     const std::string& pane = c.paneShowsEffect ? last.effect : last.info;
-    const bool same = last.found && m_panes.info == pane && m_outcome == expected;
+    // The recorder shows nothing in the pane: its line is its outcome.
+    const bool same = last.found && (c.runner == Runner::kRecord || m_panes.info == pane) &&
+                      m_outcome == expected;
     if (!same) {
       std::fprintf(stderr, "%s: Velmora and the %s floor disagree: outcome [%s], expected [%s]\n",
                    c.name.c_str(), std::string(floor).c_str(), m_outcome.substr(0, 200).c_str(),
