@@ -81,11 +81,16 @@ TEST(RecordCommandTest, ChangesComeOldestFirstAndTheFieldInFocusLast) {
   world.page.typing = {{4, CRecordWorld::Typed("a]b")}};
   world.page.elementAtPoint = 1;
 
-  const RecordedChanges recorded = RecordUserChanges(world.page, world.page, ViewPoint{10, 20});
+  // One call takes the changes and the pressed element; each line then ranks its form.
+  const RecordedChanges recorded =
+      RecordUserChanges(world.page, world.page, ViewPoint{10, 20}, true);
   const Lines expected{"select 3 element that id = city", "set element = [ 张 三 ] that id = name",
                        "set element = [a]b] that className = note"};
   EXPECT_EQ(recorded.lines, expected);
   EXPECT_EQ(recorded.unwritten, 0);
+  EXPECT_EQ(recorded.clicked, "click element that className = btn AND innerText = Second");
+  EXPECT_EQ(world.page.beginCalls, 1);
+  EXPECT_EQ(world.page.calls - world.page.rankCalls - world.page.readAllCalls, 1);
   for (const std::string& line : recorded.lines)
     EXPECT_NE(FindVerb(ParseCommand(line).action, kRecorder), nullptr) << line;
 
