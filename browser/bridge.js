@@ -607,10 +607,15 @@ const operations = {
   },
 };
 
-// One call: its parameters, then its operation.
+// One call: its parameters, then its operation. A click may have made the page schedule a
+// navigation (a script that sets its location), which the page starts in a task of its own: the
+// answer of a click comes after one more task, so that the view is asked for that navigation
+// before the answer arrives, and the bridge waits for the load to begin.
 return function(call) {
   takeParameters(call);
   const answer =
       Object.hasOwn(operations, operation) ? operations[operation]() : {status: STATUS_FAILED};
-  return typeof answer === 'string' ? answer : JSON.stringify(answer);
+  const text = typeof answer === 'string' ? answer : JSON.stringify(answer);
+  if (then !== ACTION_CLICK) return text;
+  return new Promise(resolve => setTimeout(() => resolve(text), 0));
 };
