@@ -11,12 +11,10 @@ constexpr int kRecordRetryMs = 50;
 
 }  // namespace
 
-CRecorder::CRecorder(Gtk::Window& parent, IPage& page, IPointLookup& lookup,
-                     IUserChanges& userChanges, CActivityLog& log, std::string defaultPath,
-                     Guard guard, std::function<void()> switchOff)
+CRecorder::CRecorder(Gtk::Window& parent, IPage& page, IUserChanges& userChanges, CActivityLog& log,
+                     std::string defaultPath, Guard guard, std::function<void()> switchOff)
     : m_parent(parent),
       m_page(page),
-      m_lookup(lookup),
       m_userChanges(userChanges),
       m_log(log),
       m_guard(std::move(guard)),
@@ -75,14 +73,11 @@ void CRecorder::Show() {
 // that nothing (the release of this press, say) reaches a window before the press does.
 void CRecorder::RecordBeforeThePage(const ViewPoint& point, bool click) {
   RecordedChanges changes;
-  std::optional<std::string> clicked;
   m_bHoldingEvents = true;
-  const bool ran = m_guard([&] {
-    changes = RecordUserChanges(m_page, m_userChanges, point);
-    if (click) clicked = RecordClickAt(m_page, m_lookup, point);
-  });
+  const bool ran =
+      m_guard([&] { changes = RecordUserChanges(m_page, m_userChanges, point, click); });
   m_bHoldingEvents = false;
-  if (clicked) changes.lines.push_back(std::move(*clicked));
+  if (changes.clicked) changes.lines.push_back(std::move(*changes.clicked));
   Write(changes.lines, ran ? changes.unwritten : 1);
 }
 

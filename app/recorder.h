@@ -11,7 +11,6 @@
 #include "app/record_dlg.h"
 #include "app/record_lines.h"
 #include "engine/page.h"
-#include "engine/point_lookup.h"
 #include "engine/user_changes.h"
 #include "log/activity_log.h"
 
@@ -26,9 +25,8 @@ class CRecorder {
 
   // defaultPath is the file of a recording when none was given at start; switchOff turns the
   // menu's switch off when a recording ends or cannot start.
-  CRecorder(Gtk::Window& parent, IPage& page, IPointLookup& lookup, IUserChanges& userChanges,
-            CActivityLog& log, std::string defaultPath, Guard guard,
-            std::function<void()> switchOff);
+  CRecorder(Gtk::Window& parent, IPage& page, IUserChanges& userChanges, CActivityLog& log,
+            std::string defaultPath, Guard guard, std::function<void()> switchOff);
   ~CRecorder();
   CRecorder(const CRecorder&) = delete;
   CRecorder& operator=(const CRecorder&) = delete;
@@ -64,7 +62,6 @@ class CRecorder {
 
   Gtk::Window& m_parent;
   IPage& m_page;
-  IPointLookup& m_lookup;
   IUserChanges& m_userChanges;
   CActivityLog& m_log;
   Guard m_guard;

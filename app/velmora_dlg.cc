@@ -110,7 +110,7 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
           },
           m_firstLoadTimer, m_log, std::cout),
       m_recorder(
-          *this, m_page, m_page, m_page, m_log, m_strProfileDir + kDefaultRecordFile,
+          *this, m_page, m_page, m_log, m_strProfileDir + kDefaultRecordFile,
           [this](const std::function<void()>& work) { return Guarded(work); },
           [this] {
             if (m_recordItem != nullptr) RecordSwitch().set_active(false);

@@ -50,6 +50,7 @@
 #include "engine/execute_command.h"
 #include "engine/inspect_element.h"
 #include "engine/propose_command.h"
+#include "engine/record_command.h"
 #include "engine/run_queued_command.h"
 #include "log/activity_log.h"
 #include "log/clock.h"
@@ -135,8 +136,9 @@ struct FloorAnswer {
   std::string info, effect;
 };
 
-// kPropose: the inspector and then its proposed command, as a right click runs them.
-enum class Runner { kExecute, kQueued, kInspect, kPropose };
+// kPropose: the inspector and then its proposed command, as a right click runs them; kRecord: what
+// the recorder does before a left press goes on to the page, the click's line written.
+enum class Runner { kExecute, kQueued, kInspect, kPropose, kRecord };
 
 struct Case {
   std::string name;
@@ -148,7 +150,18 @@ struct Case {
   std::string expected;
   // A property read leaves its text in the information pane, not the element's eight lines.
   bool paneShowsEffect = false;
+  // Each call, of every side, chooses the other of two options, so that each pays for a change.
+  bool alternates = false;
+  // The time runs on until the page has handled the command and drawn its next frame: the command
+  // plus the next command ready.
+  bool untilSettled = false;
 };
+
+// The line that chooses option index of the benchmark page's list.
+std::string SelectLine(int index) {
+  return "select " + std::to_string(index) +
+         " element that className = " + std::string(bench_page::kListClass);
+}
 
 std::vector<Case> Cases() {
   using namespace bench_page;
@@ -161,8 +174,10 @@ std::vector<Case> Cases() {
        Floor("click", last), "Element clicked"},
       {"click-have", "click element that className = " + button + " AND outerHTML have " + upgrade,
        2, Runner::kExecute, Floor("clickHave", button, upgrade), "Element clicked"},
-      {"select-last", "select 2 element that className = " + list, 1, Runner::kExecute,
-       Floor("select", list, "", "", 2), "Element selected"},
+      {"select-last", SelectLine(2), 1, Runner::kExecute, Floor("select", list, "", "", 2),
+       "Element selected", false, true},
+      {"select-ready", SelectLine(2), 1, Runner::kExecute, Floor("select", list, "", "", 2),
+       "Element selected", false, true, true},
       {"read-innertext", "innerText that id = " + textId, 1, Runner::kExecute,
        Floor("readText", "", "", textId), "", true},
       {"inspect-point",
@@ -176,6 +191,10 @@ std::vector<Case> Cases() {
        "InspectElementAt(" + std::to_string(kFillerX) + ", " + std::to_string(kFillerY) +
            "), then ProposeCommandAt: className = item AND innerText = N",
        2, Runner::kPropose, PointFloor(kFillerX, kFillerY), "shown"},
+      {"record-press",
+       "RecordUserChanges at (" + std::to_string(kProbeX) + ", " + std::to_string(kProbeY) +
+           ") with its click: className = bench-probe",
+       1, Runner::kRecord, Floor("point"), "recorded"},
       {"queued-update-level",
        "update level " + std::to_string(kLevelRow) + " that className = " + level, 1,
        Runner::kQueued, Floor("level", level), ""},
@@ -389,28 +408,50 @@ class CBench {
             ProposeCommandAt(m_page, m_page, c.floor.x, c.floor.y, inspected);
         return shown ? "shown" : "";
       }
+      case Runner::kRecord:
+        return RecordUserChanges(m_page, m_page,
+                                 ViewPoint{bench_page::kProbeX, bench_page::kProbeY}, true)
+                       .clicked
+                   ? "recorded"
+                   : "";
     }
     return "";
+  }
+
+  // c, or for a case that alternates, c choosing the other option than the call before.
+  Case ForThisCall(const Case& c) {
+    if (!c.alternates) return c;
+    Case now = c;
+    now.floor.index = 1 + m_nAlternations++ % 2;
+    now.command = SelectLine(now.floor.index);
+    return now;
   }
 
   double TimeVelmora(const Case& c, Result* result) {
     const int tripsBefore = m_calls.trips;
     const int64_t bytesBefore = m_calls.answerBytes;
+    const Case now = ForThisCall(c);
     const auto start = std::chrono::steady_clock::now();
-    m_outcome = RunVelmora(c);
+    m_outcome = RunVelmora(now);
+    const int trips = m_calls.trips - tripsBefore;
+    const int64_t bytes = m_calls.answerBytes - bytesBefore;
+    if (c.untilSettled) Settle();
     const double elapsed = MillisecondsSince(start);
-    result->roundTrips = std::max(result->roundTrips, m_calls.trips - tripsBefore);
-    result->answerBytes = std::max(result->answerBytes, m_calls.answerBytes - bytesBefore);
-    Settle();
+    result->roundTrips = std::max(result->roundTrips, trips);
+    result->answerBytes = std::max(result->answerBytes, bytes);
+    if (!c.untilSettled) Settle();
     return elapsed;
   }
 
   double TimeFloor(const Case& c, std::string_view floor) {
+    const FloorQuery query = ForThisCall(c).floor;
     const auto start = std::chrono::steady_clock::now();
     FloorAnswer& last = m_floors[floor == kWalk];
     last = FloorAnswer();
     JsonValue answer;
-    const std::optional<std::string> text = CallFloor(c.floor, floor);
+    const std::optional<std::string> text = CallFloor(query, floor);
+    if (c.untilSettled) Settle();
+    const double elapsed = MillisecondsSince(start);
     if (text && ReadJson(*text, &answer)) {
       const JsonValue* info = answer.Find("info");
       const JsonValue* effect = answer.Find("effect");
@@ -418,8 +459,7 @@ class CBench {
       if (last.found) last.info = info->text;
       if (effect != nullptr && effect->IsString()) last.effect = effect->text;
     }
-    const double elapsed = MillisecondsSince(start);
-    Settle();
+    if (!c.untilSettled) Settle();
     return elapsed;
   }
 
@@ -428,7 +468,9 @@ class CBench {
     const FloorAnswer& last = m_floors[floor == kWalk];
     const std::string& expected = c.expected.empty() ? last.effect : c.expected;
     const std::string& pane = c.paneShowsEffect ? last.effect : last.info;
-    const bool same = last.found && m_panes.info == pane && m_outcome == expected;
+    // The recorder shows nothing in the pane: its line is its outcome.
+    const bool same = last.found && (c.runner == Runner::kRecord || m_panes.info == pane) &&
+                      m_outcome == expected;
     if (!same) {
       std::fprintf(stderr, "%s: Velmora and the %s floor disagree: outcome [%s], expected [%s]\n",
                    c.name.c_str(), std::string(floor).c_str(), m_outcome.substr(0, 200).c_str(),
@@ -478,6 +520,7 @@ class CBench {
   CTaskTable m_tasks;
   int m_loadsFinished = 0;
   std::string m_outcome;
+  int m_nAlternations = 0;  // calls of the cases that alternate, on every side
   FloorAnswer m_floors[2];  // the last answers of the lookups and of the walk
 };
 

@@ -16,9 +16,13 @@
 //   then         an action that readAll does after its read
 //   seen         property names and texts, one after the other: then is done only while the
 //                element's texts of those properties are still these
-//   press        1 when takeChange is asked at a press at x, y
+//   press        1 when takeChanges is asked at a press at x, y; pressed: 1 when it also takes
+//                the element there
 //   narrow, op   the property and operator of the condition that beginReading narrows by, with
 //                `value` its value; trim: 1 when the search trims the texts it tests of blanks
+//   conditions   a search's conditions: property, operator and value of each, one after the
+//                other; ordinal: the matches that findAndAct passes over; narrowAt: the
+//                condition it narrows by (-1 for none)
 // It answers with a JSON text {"status": one of the STATUS_* names, ...}. Every property text is
 // cut to its first MAX_TEXT_BYTES bytes of UTF-8, at a character's start. An answer that carries
 // texts, one per element read, has them after that JSON text and a line break (JSON.stringify
@@ -119,16 +123,16 @@ const ATTRIBUTES = {
 // empty value. A trimmed text may have blanks around the value, which an exact id lookup would
 // miss; a class word is found whatever blanks surround it. A class selector takes the list in a
 // fraction of the time that reading a live getElementsByClassName list to its end takes.
-function candidatesOf() {
+function candidatesOf(narrow, op, value) {
   if (!(document instanceof HTMLDocument) || !Object.hasOwn(ATTRIBUTES, narrow) ||
-      (op !== '=' && op !== 'have') || value === '') {
+      (op !== OP_EQUAL && op !== OP_HAVE) || value === '') {
     return null;
   }
   const oneWord = !/[ \t\n\f\r]/.test(value);
-  if (narrow === 'className' && op === '=' && oneWord) {
+  if (narrow === 'className' && op === OP_EQUAL && oneWord) {
     return selectAll.call(document, '.' + escapeCss(value));
   }
-  if (narrow === 'id' && op === '=' && oneWord && trim === 0) {
+  if (narrow === 'id' && op === OP_EQUAL && oneWord && trim === 0) {
     return selectAll.call(document, '#' + escapeCss(value));
   }
   return selectAll.call(document, '[' + ATTRIBUTES[narrow] + '*="' + escapeCss(value) + '"]');
@@ -248,6 +252,109 @@ function stateOf(element) {
   return {kind: ''};
 }
 
+// The named property of element as readTexts reads it.
+function readOne(reader, element) {
+  try {
+    return textOrEmpty(reader(element));
+  } catch (e) {
+    return '';
+  }
+}
+
+// The engine's tests of the four operators. A text and a value of valid UTF-8 compare alike as
+// bytes and as UTF-16: a value found in a text starts at a character's start.
+const OPERATOR_TESTS = {
+  [OP_EQUAL]: (text, value) => text === value,
+  [OP_DIFFERENT]: (text, value) => text !== value,
+  [OP_HAVE]: (text, value) => text.includes(value),
+  [OP_NO]: (text, value) => !text.includes(value),
+};
+
+// text without the blanks (' ' only) at its start and end, as the engine trims.
+function trimBlanks(text) {
+  let start = 0, end = text.length;
+  while (start < end && text.charCodeAt(start) === 32) ++start;
+  while (end > start && text.charCodeAt(end - 1) === 32) --end;
+  return start === 0 && end === text.length ? text : text.slice(start, end);
+}
+
+// The conditions of `conditions` as tests of an element. An operator that is none of the four
+// always holds, and a property that is none of the eight reads as the empty text. The engine
+// sees a lone surrogate half of a text as U+FFFD; only a value that holds U+FFFD can tell the
+// two apart, so only its texts are made well-formed before the test.
+function conditionTests() {
+  const tests = [];
+  for (let i = 0; i + 2 < conditions.length; i += 3) {
+    const [property, op, wanted] = conditions.slice(i, i + 3);
+    if (!Object.hasOwn(OPERATOR_TESTS, op)) continue;
+    tests.push({
+      reader: Object.hasOwn(readers, property) ? readers[property] : null,
+      test: OPERATOR_TESTS[op],
+      value: wanted,
+      wellFormed: wanted.includes('\uFFFD'),
+    });
+  }
+  return tests;
+}
+
+// Whether element meets every test, each on its text as the engine has it (trimmed when trim
+// is 1).
+function meetsAll(element, tests) {
+  for (const {reader, test, value: wanted, wellFormed} of tests) {
+    let text = reader === null ? '' : readOne(reader, element);
+    if (wellFormed) text = text.toWellFormed();
+    if (trim === 1) text = trimBlanks(text);
+    if (!test(text, wanted)) return false;
+  }
+  return true;
+}
+
+// The (ordinal+1)-th element of candidates (a list in document order, or, when null, the
+// document's elements walked in document order) that meets every test, or null.
+function findMatch(candidates, tests) {
+  let left = Math.max(ordinal, 0);
+  if (candidates !== null) {
+    for (let i = 0; i < candidates.length; ++i) {
+      if (meetsAll(candidates[i], tests) && left-- === 0) return candidates[i];
+    }
+    return null;
+  }
+  const root = document.documentElement;
+  if (!root) return null;
+  const walker = document.createTreeWalker(root, NodeFilter.SHOW_ELEMENT);
+  for (let node = walker.currentNode; node !== null; node = walker.nextNode()) {
+    if (meetsAll(node, tests) && left-- === 0) return node;
+  }
+  return null;
+}
+
+// How many elements of candidates (as findMatch takes them) before element meet every test, or
+// -1 when element itself does not, or is not among them.
+function rankAmong(candidates, element, tests) {
+  if (!element || !element.isConnected || !meetsAll(element, tests)) return -1;
+  let rank = 0;
+  if (candidates !== null) {
+    for (let i = 0; i < candidates.length; ++i) {
+      if (candidates[i] === element) return rank;
+      if (meetsAll(candidates[i], tests)) ++rank;
+    }
+    return -1;
+  }
+  const walker = document.createTreeWalker(document.documentElement, NodeFilter.SHOW_ELEMENT);
+  for (let node = walker.currentNode; node !== null; node = walker.nextNode()) {
+    if (node === element) return rank;
+    if (meetsAll(node, tests)) ++rank;
+  }
+  return -1;
+}
+
+// The candidates of the condition at narrowAt (see candidatesOf), or null for all elements.
+function searchCandidates() {
+  const at = 3 * narrowAt;
+  return narrowAt >= 0 ? candidatesOf(conditions[at], conditions[at + 1], conditions[at + 2]) :
+                         null;
+}
+
 function readEight(element) {
   return PROPERTIES.map(n => readTexts([element], n, null)[0]);
 }
@@ -335,6 +442,15 @@ function answerWithTexts(header, texts) {
   return JSON.stringify({...header, texts});
 }
 
+// Runs action on element: its status.
+function actOn(action, element) {
+  try {
+    return action(element);
+  } catch (e) {
+    return STATUS_FAILED;
+  }
+}
+
 // Runs action on the element at `position` of the operation's list.
 function act(action) {
   if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
@@ -342,11 +458,7 @@ function act(action) {
   if (!elements) return {status: STATUS_GONE};
   const element = elements[position];
   if (!element) return {status: STATUS_FAILED};
-  try {
-    return {status: action(element)};
-  } catch (e) {
-    return {status: STATUS_FAILED};
-  }
+  return {status: actOn(action, element)};
 }
 
 // The element's own click(); an element without one (SVG, MathML) gets the same click event
@@ -366,7 +478,8 @@ const actions = {
   [ACTION_SELECT](element) {
     if (!(element instanceof HTMLSelectElement)) return STATUS_WRONG_KIND;
     if (index < 0 || index >= element.options.length) return STATUS_NO_OPTION;
-    element.selectedIndex = index;
+    // Choosing the option already chosen changes nothing, and so costs the page no new layout.
+    if (element.selectedIndex !== index) element.selectedIndex = index;
     return STATUS_OK;
   },
   [ACTION_SET_VALUE](element) {
@@ -387,7 +500,7 @@ const operations = {
   // can tell them (see candidatesOf).
   beginReading() {
     if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
-    const candidates = candidatesOf();
+    const candidates = candidatesOf(narrow, op, value);
     const kept = candidates !== null ? keepHeadOfCandidates(candidates, limit) :
         limit < 0                    ? keepDocumentList() :
                                        keepHeadOfDocument(limit);
@@ -404,33 +517,41 @@ const operations = {
     const texts = readTexts(kept.elements, name, null, Math.max(position, 0));
     return answerWithTexts({status: STATUS_OK, count: texts.length}, texts);
   },
-  // The element at the point as the list, placed in it as pointInList places it.
+  // The element at the point alone as the list, with its state, box and eight properties.
   point() {
     if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
     const element = document.elementFromPoint(x, y);
     return placeAtPoint(keepList(element ? [element] : []).elements, element);
   },
-  // begin, with the position in the list of the element at the point (-1 for none), and that
-  // element's state, box and eight properties.
-  pointInList() {
+  // Every change that the recorder's listener noted and no call took yet, oldest first (see
+  // recorder.js), each with its element's position in the list ("position", -1 when the document
+  // no longer holds it), its kind and the choice ("index") or value that the user made; with
+  // `pressed`, then the element at the point ("pressed": its position, -1 for none, and state,
+  // with its box). The list holds those elements, and the answer their eight properties each, in
+  // its order. With `press`, the press at the point decides whether a focused text input's new
+  // value counts as changed.
+  takeChanges() {
     if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
-    const elements = keepDocumentList().elements;
-    return placeAtPoint(elements, document.elementFromPoint(x, y));
-  },
-  // begin, with the oldest change that the recorder's listener noted and no call took yet (see
-  // recorder.js), placed in the list as pointInList places its element: its kind ('' for none)
-  // and the choice ("index") or value that the user made. With `press`, the press at the point
-  // decides whether a focused text input's new value counts as changed.
-  takeChange() {
-    if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
-    const elements = keepDocumentList().elements;
     const recorder = globalThis.velmoraRecorder;
-    const pressed = press ? document.elementFromPoint(x, y) : null;
-    const change = recorder ? recorder.take(pressed, press !== 0) : null;
-    if (!change) return placeInList(elements, null, {kind: ''});
-    const state = change.kind === KIND_SELECT ? {kind: KIND_SELECT, index: change.index} :
-                                                {kind: KIND_TEXT, value: change.value};
-    return placeInList(elements, change.element, state);
+    const atPoint = press !== 0 || pressed !== 0 ? document.elementFromPoint(x, y) : null;
+    const notes = recorder ? recorder.takeAll(atPoint, press !== 0) : [];
+    const elements = [];
+    const place = element => {
+      if (!element || !element.isConnected || element.ownerDocument !== document) return -1;
+      elements.push(element);
+      return elements.length - 1;
+    };
+    const changes = notes.map(note => note.kind === KIND_SELECT ?
+                                  {position: place(note.element), kind: KIND_SELECT, index: note.index} :
+                                  {position: place(note.element), kind: KIND_TEXT, value: note.value});
+    const header = {status: STATUS_OK, changes};
+    if (pressed !== 0) {
+      header.pressed = {position: place(atPoint), ...(atPoint ? stateOf(atPoint) : {kind: ''})};
+      header.box = atPoint ? boxOf(atPoint) : null;
+    }
+    keepList(elements);
+    header.count = elements.length;
+    return answerWithTexts(header, elements.flatMap(readEight));
   },
   // Drops the changes noted so far.
   forgetChanges() {
@@ -445,6 +566,30 @@ const operations = {
     const elements = listOfOperation();
     if (!elements) return {status: STATUS_GONE};
     return answerWithTexts({status: STATUS_OK}, readTexts(elements, name, positionList()));
+  },
+  // A whole search and its action: the element that `conditions` and `ordinal` name, searched
+  // among the candidates of the condition at narrowAt (see candidatesOf) or among all elements,
+  // kept as the operation's list alone (at position 0; "position" -1 when none meets them), with
+  // its box and its eight properties, read before `then`, one of the actions, is done to it; the
+  // action's outcome is the answer's "acted".
+  findAndAct() {
+    if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
+    const element = findMatch(searchCandidates(), conditionTests());
+    keepList(element ? [element] : []);
+    if (!element) return {status: STATUS_OK, position: -1};
+    const header = {status: STATUS_OK, position: 0, box: boxOf(element)};
+    const texts = readEight(element);
+    if (Object.hasOwn(actions, then)) header.acted = actOn(actions[then], element);
+    return answerWithTexts(header, texts);
+  },
+  // The rank of the element at `position` of the operation's list among the elements that meet
+  // `conditions`, in document order ("rank", -1 when it does not meet them).
+  rank() {
+    if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
+    const elements = listOfOperation();
+    if (!elements) return {status: STATUS_GONE};
+    return {status: STATUS_OK,
+            rank: rankAmong(searchCandidates(), elements[position], conditionTests())};
   },
   // With `then` one of the actions, the element's eight properties are read before it is done,
   // and it is done only when they still hold the texts `seen`: its outcome is the answer's
@@ -462,10 +607,15 @@ const operations = {
   },
 };
 
-// One call: its parameters, then its operation.
+// One call: its parameters, then its operation. A click may have made the page schedule a
+// navigation (a script that sets its location), which the page starts in a task of its own: the
+// answer of a click comes after one more task, so that the view is asked for that navigation
+// before the answer arrives, and the bridge waits for the load to begin.
 return function(call) {
   takeParameters(call);
   const answer =
       Object.hasOwn(operations, operation) ? operations[operation]() : {status: STATUS_FAILED};
-  return typeof answer === 'string' ? answer : JSON.stringify(answer);
+  const text = typeof answer === 'string' ? answer : JSON.stringify(answer);
+  if (then !== ACTION_CLICK) return text;
+  return new Promise(resolve => setTimeout(() => resolve(text), 0));
 };

@@ -17,10 +17,11 @@ struct Parameter {
   const char* neutral;
 };
 constexpr Parameter kParameters[] = {
-    {"operation", "''"}, {"operationId", "0"}, {"positions", "''"}, {"position", "0"},
-    {"name", "''"},      {"value", "''"},      {"index", "0"},      {"x", "0"},
-    {"y", "0"},          {"then", "''"},       {"limit", "0"},      {"seen", "[]"},
-    {"press", "0"},      {"narrow", "''"},     {"op", "''"},        {"trim", "0"},
+    {"operation", "''"},  {"operationId", "0"}, {"positions", "''"}, {"position", "0"},
+    {"name", "''"},       {"value", "''"},      {"index", "0"},      {"x", "0"},
+    {"y", "0"},           {"then", "''"},       {"limit", "0"},      {"seen", "[]"},
+    {"press", "0"},       {"narrow", "''"},     {"op", "''"},        {"trim", "0"},
+    {"conditions", "[]"}, {"ordinal", "0"},     {"narrowAt", "-1"},  {"pressed", "0"},
 };
 
 // Declares the parameters, and takeParameters(call), which sets each of them from the call's JSON
@@ -110,6 +111,30 @@ std::string SharedConstants(const Table& table) {
   return constants + ";\n";
 }
 
+// The constants of the script's names of the operators, whose words come from kOperators.
+constexpr std::pair<ConditionTest, const char*> kOperatorConstants[] = {
+    {ConditionTest::kEqual, "OP_EQUAL"},
+    {ConditionTest::kDifferent, "OP_DIFFERENT"},
+    {ConditionTest::kHave, "OP_HAVE"},
+    {ConditionTest::kNo, "OP_NO"},
+};
+
+// "const OP_EQUAL = '=', ...;": the four operator words.
+std::string OperatorConstants() {
+  std::string constants;
+  for (const auto& [test, constant] : kOperatorConstants) {
+    for (const OperatorWord& op : kOperators) {
+      if (op.test != test) continue;
+      constants.append(constants.empty() ? "const " : ", ")
+          .append(constant)
+          .append(" = '")
+          .append(op.word)
+          .append("'");
+    }
+  }
+  return constants + ";\n";
+}
+
 // "const PROPERTIES = ['id', ...];": the eight property names in the order of kPropertyFields.
 std::string PropertyList() {
   std::string list;
@@ -171,7 +196,7 @@ std::string BridgeScriptPrelude() {
          ", FIRST_DIGIT = " + std::to_string(kFirstDigit) +
          ", MAX_TEXT_BYTES = " + std::to_string(kMaxTextBytes) + ";\n" +
          SharedConstants(kActionNames) + SharedConstants(kStatusNames) +
-         SharedConstants(kKindNames) + PropertyList() + ParametersFromCall();
+         SharedConstants(kKindNames) + OperatorConstants() + PropertyList() + ParametersFromCall();
 }
 
 std::string EncodePositions(const std::vector<int>& positions) {
@@ -255,6 +280,15 @@ std::vector<std::string> SeenPairs(const std::vector<SeenText>& seen) {
     pairs.push_back(text.text);
   }
   return pairs;
+}
+
+std::vector<std::string> ConditionTriples(const ParsedCommand& command) {
+  std::vector<std::string> triples;
+  for (int i = 0; i < std::clamp(command.conditionCount, 0, kMaxConditions); ++i) {
+    const Condition& condition = command.conditions[i];
+    triples.insert(triples.end(), {condition.property, condition.op, condition.value});
+  }
+  return triples;
 }
 
 std::string_view StatusOf(const JsonValue& answer) {

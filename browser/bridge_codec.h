@@ -68,6 +68,10 @@ const char* ActionName(PageAction::Kind kind);
 // Names and texts, one after the other, as the script takes them.
 std::vector<std::string> SeenPairs(const std::vector<SeenText>& seen);
 
+// The property, operator and value of each condition of command (clamped to kMaxConditions),
+// one after the other, as the script's search takes them.
+std::vector<std::string> ConditionTriples(const ParsedCommand& command);
+
 // An index that no 32-bit option number can hold addresses no option, like any index past the
 // list's end; -1 has that effect without the wrap-around of the page's 32-bit conversion.
 int32_t OptionNumber(long index);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "browser/page_test_support.h"
+#include "testing/forwarding_page.h"
 
 namespace {
 
@@ -184,7 +185,9 @@ TEST_F(EngineBrowserTest, RoundTripsGrowWithTheConditionsNotWithTheElements) {
 }
 
 // A command with one condition stops after the first part of a large page when its element is
-// there; an element further on, or the ordinal-th one across both parts, is found as well.
+// there; an element further on, or the ordinal-th one across both parts, is found as well. The
+// page's own search finds each in one call; the engine's (values that cannot travel as data)
+// reads the page in the calls counted.
 TEST_F(EngineBrowserTest, OneConditionReadsALargePageOnlyAsFarAsItNeeds) {
   std::string body = "<!DOCTYPE html><html><head></head><body>";
   for (int i = 0; i < 5000; ++i) {
@@ -202,12 +205,19 @@ TEST_F(EngineBrowserTest, OneConditionReadsALargePageOnlyAsFarAsItNeeds) {
       {"id element 1 that tagName = B", "e4000", 3},
       {"id element that tagName = B AND id = e4000", "e4000", 3},
   };
+  CForwardingPage engineSearch(m_page);
+  CommandContext readingContext{engineSearch, m_panes, m_log};
   for (const auto& c : cases) {
-    const int before = m_calls.trips;
+    int before = m_calls.trips;
     EXPECT_EQ(Read(c.line), c.id) << c.line;
+    EXPECT_EQ(m_calls.trips - before, 1) << c.line;
+    before = m_calls.trips;
+    EXPECT_EQ(RunOn(readingContext, c.line), EXEC_DONE) << c.line;
+    EXPECT_EQ(m_result, c.id) << c.line;
     EXPECT_EQ(m_calls.trips - before, c.trips) << c.line;
   }
   EXPECT_EQ(Run("click element 2 that tagName = B"), EXEC_NOT_FOUND);
+  EXPECT_EQ(RunOn(readingContext, "click element 2 that tagName = B"), EXEC_NOT_FOUND);
 }
 
 }  // namespace

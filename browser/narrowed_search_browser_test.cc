@@ -131,8 +131,9 @@ TEST_F(NarrowedSearchBrowserTest, FindsWhatTheWalkFindsOnAnXhtmlPage) {
   ExpectSameAsTheWalk(kLines);
 }
 
-// The narrowed search takes the list and reads the candidates in one call, and the element found
-// in the next; what the page sends grows with the candidates, not with the page.
+// The page's own search finds and clicks in one call, whatever the candidates. The engine's
+// narrowed search takes the list and reads the candidates in one call, and the element found in
+// the next; what the page sends grows with the candidates, not with the page.
 TEST_F(NarrowedSearchBrowserTest, CallsAndAnswersStaySmall) {
   m_server.AddPage("/narrowing", "text/html", NarrowingPage(true));
   Load("narrowing");
@@ -145,10 +146,17 @@ TEST_F(NarrowedSearchBrowserTest, CallsAndAnswersStaySmall) {
       {"click element that className = row", 3},  // the first 512 candidates are all "row odd"
       {"click element that title = r 590 AND className = row", 3},
   };
+  CForwardingPage engineSearch(m_page, true);
+  CommandContext readingContext{engineSearch, m_panes, m_log};
   for (const auto& c : cases) {
-    const int trips = m_calls.trips;
-    const int64_t bytes = m_calls.answerBytes;
+    int trips = m_calls.trips;
+    int64_t bytes = m_calls.answerBytes;
     EXPECT_EQ(Run(c.line), EXEC_DONE) << c.line;
+    EXPECT_EQ(m_calls.trips - trips, 1) << c.line;
+    EXPECT_LT(m_calls.answerBytes - bytes, 2000) << c.line;
+    trips = m_calls.trips;
+    bytes = m_calls.answerBytes;
+    EXPECT_EQ(RunOn(readingContext, c.line), EXEC_DONE) << c.line;
     EXPECT_EQ(m_calls.trips - trips, c.trips) << c.line;
     if (c.trips == 2) {
       EXPECT_LT(m_calls.answerBytes - bytes, 2000) << c.line;

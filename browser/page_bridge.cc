@@ -11,6 +11,7 @@
 #include "browser/json_reader.h"
 #include "browser/json_writer.h"
 #include "browser/world_call.h"
+#include "engine/find_element.h"
 
 // Defined by the source that velmora_embed generates from browser/bridge.js.
 std::string_view EmbeddedBridgeScript(std::string_view path);
@@ -157,6 +158,7 @@ CPageBridge::Outcome CPageBridge::Call(CArguments& arguments, JsonValue* answer,
     value = CallWorld(KeepAndCallBridgeBody(), values);
   }
   g_variant_unref(values);
+  m_bLastCallUnanswered = !value;
   if (!value) return Outcome::kBusy;
   const bool answered = value->kind == ScriptValue::Kind::kText;
   // A web process that ends fails its calls, and the view learns of its end in the same dispatch.
@@ -174,7 +176,7 @@ std::optional<ScriptValue> CPageBridge::CallWorld(std::string_view body, GVarian
 }
 
 int64_t CPageBridge::StartOperation() {
-  m_lastReadAll.reset();
+  m_readAlls.clear();
   m_lastBox = ElementBox();
   return ++m_nOperationId;
 }
@@ -250,27 +252,67 @@ PageStatus CPageBridge::ReadRest(const std::string& name, int from,
   return ReadTexts(arguments, std::nullopt, texts);
 }
 
-PageStatus CPageBridge::BeginOperationAtPoint(ViewPoint point, PointList list, int* count,
-                                              int* position, ElementState* state) {
+PageStatus CPageBridge::BeginOperationAtPoint(ViewPoint point, int* count, int* position,
+                                              ElementState* state) {
   // The page's coordinates are the view's divided by the page zoom.
   const double zoom = PageZoom();
-  CArguments arguments(list == PointList::kElement ? "point" : "pointInList", StartOperation());
+  CArguments arguments("point", StartOperation());
   arguments.AddNumber("x", point.x / zoom);
   arguments.AddNumber("y", point.y / zoom);
   return BeginPlacing(arguments, count, position, state);
 }
 
-PageStatus CPageBridge::BeginOperationAtUserChange(const std::optional<ViewPoint>& press,
-                                                   int* count, int* position,
-                                                   ElementState* change) {
-  CArguments arguments("takeChange", StartOperation());
+namespace {
+
+// The position that an answer's member "position" gives in a list of count, or -1.
+int PositionIn(const JsonValue& placed, int count) {
+  const JsonValue* at = placed.Find("position");
+  if (at == nullptr || at->kind != JsonValue::Kind::kNumber || at->number < 0 ||
+      at->number >= count) {
+    return -1;
+  }
+  return static_cast<int>(at->number);
+}
+
+}  // namespace
+
+PageStatus CPageBridge::BeginOperationAtChanges(const std::optional<ViewPoint>& press,
+                                                std::vector<Change>* changes, Pressed* pressed) {
+  changes->clear();
+  if (pressed != nullptr) *pressed = Pressed();
+  CArguments arguments("takeChanges", StartOperation());
   if (press) {
     const double zoom = PageZoom();
     arguments.AddInteger("press", 1);
     arguments.AddNumber("x", press->x / zoom);
     arguments.AddNumber("y", press->y / zoom);
   }
-  return BeginPlacing(arguments, count, position, change);
+  if (pressed != nullptr) arguments.AddInteger("pressed", 1);
+  TakenList list;
+  const PageStatus status = TakeList(arguments, &list);
+  if (status != PageStatus::kOk) return status;
+  const JsonValue* noted = list.answer.Find("changes");
+  std::vector<std::string> texts;
+  if (noted == nullptr || !noted->IsArray() ||
+      !TakeTexts(list.answer, list.joined, list.count * kPropertyFields.size(), &texts)) {
+    return PageStatus::kNoDocument;
+  }
+  for (int position = 0; position < list.count; ++position) {
+    const auto eight =
+        texts.begin() + static_cast<std::ptrdiff_t>(position * kPropertyFields.size());
+    std::vector<std::string> own(std::make_move_iterator(eight),
+                                 std::make_move_iterator(eight + kPropertyFields.size()));
+    m_readAlls.push_back(LastReadAll{m_nOperationId, position, PropertiesOf(own)});
+  }
+  for (const JsonValue& change : noted->items) {
+    changes->push_back({PositionIn(change, list.count), StateOf(change)});
+  }
+  const JsonValue* atPoint = list.answer.Find("pressed");
+  if (pressed != nullptr && atPoint != nullptr) {
+    *pressed = {PositionIn(*atPoint, list.count), StateOf(*atPoint)};
+    KeepBox(list.answer);
+  }
+  return PageStatus::kOk;
 }
 
 void CPageBridge::ForgetUserChanges() {
@@ -300,7 +342,7 @@ PageStatus CPageBridge::BeginPlacing(CArguments& arguments, int* count, int* pos
     return PageStatus::kOk;  // no element there, or none that the list holds
   }
   *position = static_cast<int>(at->number);
-  m_lastReadAll = LastReadAll{m_nOperationId, *position, PropertiesOf(texts)};
+  m_readAlls.push_back(LastReadAll{m_nOperationId, *position, PropertiesOf(texts)});
   KeepBox(list.answer);
   return PageStatus::kOk;
 }
@@ -333,7 +375,7 @@ void CPageBridge::KeepBox(const JsonValue& answer) {
 }
 
 void CPageBridge::EndOperation() {
-  m_lastReadAll.reset();
+  m_readAlls.clear();
   ++m_nOperationId;
 }
 
@@ -363,13 +405,19 @@ PageStatus CPageBridge::ReadTexts(CArguments& arguments, std::optional<size_t> c
 // a read of one of them for the same element, so that reading's text is the answer.
 bool CPageBridge::AnswerFromLastReadAll(const std::string& name, const std::vector<int>& positions,
                                         std::vector<std::string>* texts) {
-  if (!m_lastReadAll || m_lastReadAll->operationId != m_nOperationId || positions.size() != 1 ||
-      positions.front() != m_lastReadAll->position || Busy()) {
-    return false;
-  }
+  const ElementProperties* known = positions.size() == 1 ? ReadBefore(positions.front()) : nullptr;
+  if (known == nullptr) return false;
   const PropertyField* field = FindPropertyField(name);
-  texts->assign(1, field != nullptr ? m_lastReadAll->properties.*field->member : std::string());
+  texts->assign(1, field != nullptr ? known->*field->member : std::string());
   return true;
+}
+
+const ElementProperties* CPageBridge::ReadBefore(int position) {
+  if (Busy()) return nullptr;
+  for (const LastReadAll& read : m_readAlls) {
+    if (read.operationId == m_nOperationId && read.position == position) return &read.properties;
+  }
+  return nullptr;
 }
 
 PageStatus CPageBridge::ReadProperty(const std::string& name, const std::vector<int>& positions,
@@ -383,9 +431,8 @@ PageStatus CPageBridge::ReadProperty(const std::string& name, const std::vector<
 
 PageStatus CPageBridge::ReadAll(int position, ElementProperties* properties) {
   *properties = ElementProperties();
-  if (m_lastReadAll && m_lastReadAll->operationId == m_nOperationId &&
-      m_lastReadAll->position == position && !Busy()) {
-    *properties = m_lastReadAll->properties;
+  if (const ElementProperties* known = ReadBefore(position)) {
+    *properties = *known;
     return PageStatus::kOk;
   }
   CArguments arguments("readAll", m_nOperationId);
@@ -395,7 +442,9 @@ PageStatus CPageBridge::ReadAll(int position, ElementProperties* properties) {
   const PageStatus status = ReadTexts(arguments, kPropertyFields.size(), &texts, &header);
   if (status != PageStatus::kOk) return status;
   *properties = PropertiesOf(texts);
-  m_lastReadAll = LastReadAll{m_nOperationId, position, *properties};
+  std::erase_if(m_readAlls,
+                [position](const LastReadAll& read) { return read.position == position; });
+  m_readAlls.push_back(LastReadAll{m_nOperationId, position, *properties});
   KeepBox(header);
   return PageStatus::kOk;
 }
@@ -427,7 +476,7 @@ PageStatus CPageBridge::ReadAllThenAct(int position, const PageAction& action,
   arguments.AddText("value", action.value);
   arguments.AddTexts("seen", SeenPairs(action.seen));
   m_bNavigationAsked = false;
-  m_lastReadAll.reset();
+  m_readAlls.clear();
   JsonValue header;
   std::vector<std::string> texts;
   const PageStatus status = ReadTexts(arguments, kPropertyFields.size(), &texts, &header);
@@ -437,8 +486,96 @@ PageStatus CPageBridge::ReadAllThenAct(int position, const PageAction& action,
   if (status != PageStatus::kOk) return status;
   *properties = PropertiesOf(texts);
   KeepBox(header);
+  *outcome = ActedOf(header);
+  return PageStatus::kOk;
+}
+
+// A page still busy with an earlier call would take an action and not answer: it would count as
+// done while the page has not even begun it. After a call that went unanswered, a ping makes sure
+// that the page answers again before an action is sent.
+bool CPageBridge::AnswersAgain() {
+  if (!m_bLastCallUnanswered) return true;
+  CArguments arguments("ping", m_nOperationId);
+  JsonValue answer;
+  return Call(arguments, &answer) == Outcome::kAnswered;
+}
+
+ActionStatus CPageBridge::ActedOf(const JsonValue& header) {
   AwaitAskedNavigation();
   const JsonValue* acted = header.Find("acted");
-  *outcome = ActionStatusOf(acted != nullptr && acted->IsString() ? acted->text : "");
+  return ActionStatusOf(acted != nullptr && acted->IsString() ? acted->text : "");
+}
+
+void CPageBridge::AddSearch(CArguments& arguments, const ParsedCommand& command,
+                            bool trimProperty) {
+  arguments.AddTexts("conditions", ConditionTriples(command));
+  const Condition* narrowing = NarrowingCondition(command);
+  arguments.AddInteger("narrowAt",
+                       narrowing != nullptr ? narrowing - command.conditions.data() : -1);
+  arguments.AddInteger("trim", trimProperty ? 1 : 0);
+}
+
+PageStatus CPageBridge::RankOf(int position, const ParsedCommand& command, bool trimProperty,
+                               int* rank) {
+  *rank = -1;
+  if (!HasDocument()) return PageStatus::kNoDocument;
+  CArguments arguments("rank", m_nOperationId);
+  arguments.AddInteger("position", position);
+  AddSearch(arguments, command, trimProperty);
+  JsonValue header;
+  const Outcome outcome = Call(arguments, &header);
+  if (outcome == Outcome::kBusy) return PageStatus::kBusy;
+  const PageStatus status =
+      outcome == Outcome::kAnswered ? PageStatusOf(StatusOf(header)) : PageStatus::kNoDocument;
+  if (status != PageStatus::kOk) return status;
+  const JsonValue* answered = header.Find("rank");
+  if (answered == nullptr || answered->kind != JsonValue::Kind::kNumber || answered->number < -1 ||
+      answered->number > 1e9) {
+    return PageStatus::kNoDocument;
+  }
+  *rank = static_cast<int>(answered->number);
+  return PageStatus::kOk;
+}
+
+PageStatus CPageBridge::FindAndAct(const ParsedCommand& command, bool trimProperty,
+                                   const PageAction& action, FoundElement* found) {
+  *found = FoundElement();
+  if (Busy()) return PageStatus::kBusy;
+  if (!HasDocument()) return PageStatus::kNoDocument;
+  const char* const then = ActionName(action.kind);
+  if (then != nullptr && !AnswersAgain()) return PageStatus::kBusy;
+  CArguments arguments("findAndAct", StartOperation());
+  AddSearch(arguments, command, trimProperty);
+  arguments.AddInteger("ordinal", std::max(command.ordinal, 0));
+  if (then != nullptr) {
+    arguments.AddText("then", then);
+    arguments.AddInteger("index", OptionNumber(action.index));
+    arguments.AddText("value", action.value);
+  }
+  m_bNavigationAsked = false;
+  JsonValue header;
+  std::optional<std::string> joined;
+  const Outcome outcome = Call(arguments, &header, &joined);
+  // A call that carries an action and was not answered may have done it: never busy then.
+  if (outcome == Outcome::kBusy && then != nullptr) found->acted = ActionStatus::kUnanswered;
+  if (outcome == Outcome::kBusy) return PageStatus::kBusy;
+  const PageStatus status =
+      outcome == Outcome::kAnswered ? PageStatusOf(StatusOf(header)) : PageStatus::kNoDocument;
+  const JsonValue* at = header.Find("position");
+  if (status != PageStatus::kOk || at == nullptr || at->kind != JsonValue::Kind::kNumber) {
+    return status != PageStatus::kOk ? status : PageStatus::kNoDocument;
+  }
+  if (at->number != 0) return PageStatus::kOk;  // none meets the conditions
+  std::vector<std::string> texts;
+  if (!TakeTexts(header, joined, kPropertyFields.size(), &texts)) return PageStatus::kNoDocument;
+  found->result = FoundElement::Result::kFound;
+  found->position = 0;
+  found->properties = PropertiesOf(texts);
+  KeepBox(header);
+  if (then != nullptr) {
+    found->acted = ActedOf(header);
+  } else {
+    m_readAlls.assign(1, LastReadAll{m_nOperationId, 0, found->properties});
+  }
   return PageStatus::kOk;
 }

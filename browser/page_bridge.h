@@ -75,15 +75,23 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   PageStatus ReadAll(int position, ElementProperties* properties) override;
   PageStatus ReadAllThenAct(int position, const PageAction& action, ElementProperties* properties,
                             ActionStatus* outcome) override;
+  // One call of the world's own matcher (browser/bridge.js), narrowed as BeginOperationReading
+  // narrows; the operation's list then holds the element found alone, at position 0. Without an
+  // action, a read of one of its properties makes no other call. An action follows a call that
+  // went unanswered only once a ping has been answered (busy otherwise, nothing sent).
+  PageStatus FindAndAct(const ParsedCommand& command, bool trimProperty, const PageAction& action,
+                        FoundElement* found) override;
+  PageStatus RankOf(int position, const ParsedCommand& command, bool trimProperty,
+                    int* rank) override;
   // One call, which also reads the element's eight properties and its box.
-  PageStatus BeginOperationAtPoint(ViewPoint point, PointList list, int* count, int* position,
+  PageStatus BeginOperationAtPoint(ViewPoint point, int* count, int* position,
                                    ElementState* state) override;
   // Of BeginOperationAtPoint, ReadAll and ReadAllThenAct.
   ElementBox LastElementBox() const override { return m_lastBox; }
   // The changes are those that the recorder's listener, kept in every document of the view,
   // noted there (see browser/recorder.js).
-  PageStatus BeginOperationAtUserChange(const std::optional<ViewPoint>& press, int* count,
-                                        int* position, ElementState* change) override;
+  PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
+                                     std::vector<Change>* changes, Pressed* pressed) override;
   // One call, made when the page is ready.
   void ForgetUserChanges() override;
   void SetUserChangeListener(std::function<void()> listener) override {
@@ -117,6 +125,12 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   Outcome Call(CArguments& arguments, JsonValue* answer,
                std::optional<std::string>* joined = nullptr);
   void AwaitAskedNavigation();
+  // Adds the conditions of command, the condition to narrow by and the trimming.
+  static void AddSearch(CArguments& arguments, const ParsedCommand& command, bool trimProperty);
+  // Whether the page answers, asked only when the last call went unanswered.
+  bool AnswersAgain();
+  // The outcome of the action that an answer's "acted" names, after the navigation it asked for.
+  ActionStatus ActedOf(const JsonValue& header);
   int64_t StartOperation();
   struct TakenList;  // the answer of a call that took the operation's list
   PageStatus TakeList(CArguments& arguments, TakenList* list);
@@ -124,6 +138,8 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   PageStatus BeginPlacing(CArguments& arguments, int* count, int* position, ElementState* state);
   PageStatus BeginWith(CArguments& arguments, int* count, std::vector<std::string>* texts,
                        bool* more = nullptr);
+  // The eight properties of the element at position as the operation read them, or nullptr.
+  const ElementProperties* ReadBefore(int position);
   bool AnswerFromLastReadAll(const std::string& name, const std::vector<int>& positions,
                              std::vector<std::string>* texts);
   // count: the texts expected, or nullopt for the number that the answer's "count" gives; header,
@@ -136,8 +152,9 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   int m_nTimeoutMs = kDefaultTimeoutMs;
   std::function<void()> m_userChangeListener;
   int64_t m_nOperationId = 0;
-  std::optional<LastReadAll> m_lastReadAll;
+  std::vector<LastReadAll> m_readAlls;  // of the running operation
   ElementBox m_lastBox;
   bool m_bNavigationAsked = false;  // the page asked for a navigation since the action began
   bool m_bWebProcessGone = false;
+  bool m_bLastCallUnanswered = false;  // the last call got no answer in time
 };

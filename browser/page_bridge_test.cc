@@ -32,8 +32,7 @@ class PageBridgeTest : public BrowserTest {
   PageStatus ElementAtPoint(int x, int y, bool* found) {
     int count = 0, position = -1;
     ElementState state;
-    const PageStatus status =
-        m_page.BeginOperationAtPoint({x, y}, PointList::kElement, &count, &position, &state);
+    const PageStatus status = m_page.BeginOperationAtPoint({x, y}, &count, &position, &state);
     *found = position == 0 && count == 1;
     return status;
   }
@@ -458,13 +457,26 @@ struct TakenChange {
 
 class PageBridgeChangesTest : public PageBridgeTest {
  protected:
+  // The first of the changes that one call takes, with the press's element when there is a press.
   TakenChange TakeChange(const std::optional<ViewPoint>& press) {
     CPageOperation operation(m_page);
-    int count = 0, position = -1;
-    TakenChange taken;
-    EXPECT_EQ(m_page.BeginOperationAtUserChange(press, &count, &position, &taken.change),
+    std::vector<IUserChanges::Change> changes;
+    IUserChanges::Pressed pressed;
+    EXPECT_EQ(m_page.BeginOperationAtChanges(press, &changes, press ? &pressed : nullptr),
               PageStatus::kOk);
-    if (position >= 0) taken.id = IdAt(position);
+    EXPECT_LE(changes.size(), 1u);
+    if (press) {
+      EXPECT_GE(pressed.position, 0);
+      ElementProperties properties;
+      const int calls = m_calls.trips;
+      EXPECT_EQ(m_page.ReadAll(pressed.position, &properties), PageStatus::kOk);
+      EXPECT_EQ(m_calls.trips, calls);  // read in the call that took it
+      EXPECT_FALSE(properties.tagName.empty());
+    }
+    TakenChange taken;
+    if (changes.empty()) return taken;
+    taken.change = changes.front().change;
+    if (changes.front().position >= 0) taken.id = IdAt(changes.front().position);
     return taken;
   }
 };

@@ -4,10 +4,10 @@
 // that no click shows, in the order the page fires them: a choice in a selection list and the
 // value of a text input once the input fires its change. Each note keeps the element itself,
 // never its text as script, and tells the view with a message that carries no page text; the
-// bridge's "takeChange" takes the notes one by one (velmoraRecorder.take). A password field's
-// value never leaves the page: its note holds the variable ${password} instead, also for a field
-// that was a password field at any time since the document loaded or the field took the focus
-// (a page may show the typed password as plain text).
+// bridge's "takeChanges" takes all the notes at once (velmoraRecorder.takeAll). A password
+// field's value never leaves the page: its note holds the variable ${password} instead, also for a
+// field that was a password field at any time since the document loaded or the field took the
+// focus (a page may show the typed password as plain text).
 (() => {
   if (globalThis.velmoraRecorder) return;
   // Notes that nobody takes are dropped, the oldest first.
@@ -72,18 +72,19 @@
   }, true);
 
   globalThis.velmoraRecorder = {
-    // The oldest note, or null. With pressed (the element under a press, or null), a text input
-    // that has the focus and a value not yet noted comes after the notes, unless the press is on
-    // it: the press takes the focus away, and the input fires its change only after that.
-    take(pressed, withPress) {
-      if (notes.length > 0) return notes.shift();
+    // The notes, oldest first, which are then dropped. With pressed (the element under a press, or
+    // null), a text input that has the focus and a value not yet noted comes after the notes,
+    // unless the press is on it: the press takes the focus away, and the input fires its change
+    // only after that.
+    takeAll(pressed, withPress) {
+      const taken = notes.splice(0, notes.length);
       const focused = document.activeElement;
-      if (!withPress || !isTextInput(focused) || focused === pressed ||
-          knownValue(focused) === focused.value) {
-        return null;
+      if (withPress && isTextInput(focused) && focused !== pressed &&
+          knownValue(focused) !== focused.value) {
+        known.set(focused, focused.value);
+        taken.push({element: focused, kind: 'text', value: notedValue(focused)});
       }
-      known.set(focused, focused.value);
-      return {element: focused, kind: 'text', value: notedValue(focused)};
+      return taken;
     },
     // Drops the notes made before the recorder was switched on.
     clear() {

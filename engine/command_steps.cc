@@ -109,6 +109,13 @@ StepResult SetStep(const std::string& action, ActionStatus acted, std::string_vi
   return ActionStep(acted, doneMessage, kMsgNotAnInput);
 }
 
+// The page answered an element whose texts fail the conditions: an error, whether or not the page
+// did the action before the engine could refuse it.
+StepResult MismatchStep(ActionStatus acted) {
+  return {StepOutcome::kNotDone,
+          std::string(acted == ActionStatus::kDone ? kMsgMismatchActed : kMsgMismatch)};
+}
+
 }  // namespace
 
 StepResult SearchAndAct(IPage& page, IInfoPane& infoPane, const std::string& line,
@@ -119,12 +126,14 @@ StepResult SearchAndAct(IPage& page, IInfoPane& infoPane, const std::string& lin
   if (!unreadable.empty()) return {StepOutcome::kUnreadable, std::move(unreadable)};
   const Verb* verb = FindVerb(command.action, context);
   const SearchOutcome found =
-      FindElement(page, infoPane, command, trimProperty, PageActionOf(verb, command.action));
+      SearchElement(page, infoPane, command, trimProperty, PageActionOf(verb, command.action));
   switch (found.result) {
     case SearchResult::kBusy:
       return {StepOutcome::kBusy, std::string(kMsgBusy)};
     case SearchResult::kNotFound:
       return {StepOutcome::kNotFound, std::string(kMsgNotFound)};
+    case SearchResult::kMismatch:
+      return MismatchStep(found.acted);
     case SearchResult::kFound:
       break;
   }

@@ -36,6 +36,10 @@ inline constexpr std::string_view kMsgNoDestValue = "No dest value";
 inline constexpr std::string_view kMsgNoMotion = "No motion";
 inline constexpr std::string_view kMsgNoSuchOption = "No such option";
 inline constexpr std::string_view kMsgUnanswered = "Action sent; the page did not answer in time";
+inline constexpr std::string_view kMsgMismatch =
+    "Error: the page found an element that fails the conditions; nothing was done";
+inline constexpr std::string_view kMsgMismatchActed =
+    "Error: the page found an element that fails the conditions and acted on it";
 
 // Acts on the element found at position for the parsed command, whose action names verb
 // (nullptr: no verb of the executor's context); acted is the outcome of the verb's page action.
@@ -45,7 +49,9 @@ using ElementAction = std::function<StepResult(const Verb* verb, const ParsedCom
 // Parses line, finds the verb of its action among those of context, searches its element (doing
 // the verb's page action to it) and hands it to act, all in one page operation that ends on every
 // path. Busy and not found end before act with their messages. A line whose conditions cannot be
-// read ends as kUnreadable with a message of its own, before the page is asked anything.
+// read ends as kUnreadable with a message of its own, before the page is asked anything. An
+// element that the page found by itself and whose texts fail the conditions ends as kNotDone with
+// an error that tells whether the page acted on it (kMsgMismatchActed) or not (kMsgMismatch).
 StepResult SearchAndAct(IPage& page, IInfoPane& infoPane, const std::string& line,
                         bool trimProperty, VerbContext context, const ElementAction& act);
 

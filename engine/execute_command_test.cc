@@ -244,16 +244,20 @@ TEST(ExecuteCommandTimeOutTest, AnActionWithoutAnswerIsSentAReadIsBusy) {
       {"innerText that className = zl", PageStatus::kBusy, EXEC_BUSY, "Explorer is busy"},
       {"innerText that className = zl", PageStatus::kGone, EXEC_NOT_FOUND, "Element not found"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    CStandardPage world;
-    world.page.failingCall = 1;
-    world.page.failingStatus = c.status;
-    EXPECT_EQ(world.Execute(c.line), c.expected);
-    EXPECT_EQ(world.Logged(), (Messages{c.line, c.message}));
-    EXPECT_EQ(world.result, "");
-    EXPECT_EQ(world.page.actionCalls, c.expected == EXEC_DONE ? 1 : 0);
-    EXPECT_EQ(world.page.endCalls, 1);
+  // The page that searches by itself fails its one call; the other, the call after the list's.
+  for (const bool searchesByItself : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.line + (searchesByItself ? " (one call)" : " (reads)"));
+      CStandardPage world;
+      world.page.searchesByItself = searchesByItself;
+      world.page.failingCall = searchesByItself ? 0 : 1;
+      world.page.failingStatus = c.status;
+      EXPECT_EQ(world.Execute(c.line), c.expected);
+      EXPECT_EQ(world.Logged(), (Messages{c.line, c.message}));
+      EXPECT_EQ(world.result, "");
+      EXPECT_EQ(world.page.actionCalls, c.expected == EXEC_DONE ? 1 : 0);
+      EXPECT_EQ(world.page.endCalls, 1);
+    }
   }
 }
 
@@ -269,12 +273,59 @@ TEST_F(ExecuteCommandTest, LogFlagOffRunsTheSameStepsSilently) {
   EXPECT_TRUE(Logged().empty());
 }
 
-TEST_F(ExecuteCommandTest, RoundTripsAreConditionsPlusAConstant) {
+// One call where the page searches by itself and the values can travel as data; otherwise the
+// list with the first read, a read per further condition, the eight properties with the click.
+TEST_F(ExecuteCommandTest, RoundTripsAreOneOrConditionsPlusAConstant) {
   for (int i = 0; i < 300; ++i) page.Add({{"id", std::to_string(i)}, {"className", "many"}});
-  EXPECT_EQ(Execute("click element that className = many AND id != 5 AND title = "), EXEC_DONE);
-  EXPECT_EQ(page.readPropertyCalls, 3);
-  // The list with the first read, two reads, the element's eight properties with the click.
-  EXPECT_EQ(page.calls, 4);
+  struct Case {
+    bool searchesByItself;
+    std::string line;
+    int calls, readPropertyCalls;
+  };
+  const Case cases[] = {
+      {true, "click element that className = many AND id != 5 AND title = ", 1, 0},
+      {true, "click element that className = many AND id != 5 AND title no \xff", 4, 3},
+      {false, "click element that className = many AND id != 5 AND title = ", 4, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    page.searchesByItself = c.searchesByItself;
+    page.calls = page.readPropertyCalls = 0;
+    EXPECT_EQ(Execute(c.line), EXEC_DONE);
+    EXPECT_EQ(page.calls, c.calls);
+    EXPECT_EQ(page.readPropertyCalls, c.readPropertyCalls);
+  }
+  EXPECT_EQ(page.elements.back().clicks, 0);
+  EXPECT_EQ(page.elements[page.elements.size() - 300].clicks, 3);
+}
+
+// The engine tests again the element that the page found by itself: one whose texts fail the
+// conditions is an error, which says whether the page acted on it before the engine could refuse.
+TEST(ExecuteCommandMismatchTest, AnElementThatFailsTheConditionsIsAnError) {
+  struct Case {
+    std::string line;
+    std::string message;
+    int clicks;
+  };
+  const Case cases[] = {
+      {"click element that className = list",
+       "Error: the page found an element that fails the conditions and acted on it", 1},
+      {"innerText that className = list",
+       "Error: the page found an element that fails the conditions; nothing was done", 0},
+      {"select 1 that className = list",
+       "Error: the page found an element that fails the conditions; nothing was done", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    CStandardPage world;
+    world.page.narrows = false;
+    world.page.answersElement = 0;  // className zl
+    EXPECT_EQ(world.Execute(c.line), EXEC_DONE);
+    EXPECT_EQ(world.Logged(), (Messages{c.line, c.message}));
+    EXPECT_EQ(world.page.elements[0].clicks, c.clicks);
+    EXPECT_EQ(world.panes.info, "");
+    EXPECT_EQ(world.result, "");
+  }
 }
 
 TEST_F(ExecuteCommandTest, MatchesValuesLiterally) {

@@ -37,6 +37,13 @@ bool HasOuterBlank(const std::string& text) {
   return !text.empty() && (text.front() == ' ' || text.back() == ' ');
 }
 
+// Holds on text as the search tests it: trimmed of blanks when trimProperty is true.
+bool HoldsOn(const ConditionTest* test, bool trimProperty, const std::string& text,
+             const std::string& value) {
+  return trimProperty && HasOuterBlank(text) ? Holds(test, TrimBlanks(text), value)
+                                             : Holds(test, text, value);
+}
+
 // A page that holds no HTML document, or whose element list is gone, has no element to offer:
 // both end the search as not found.
 SearchOutcome FailedSearch(PageStatus status) {
@@ -70,9 +77,7 @@ void KeepPassing(const Condition& condition, bool trimProperty, std::vector<std:
   const ConditionTest* test = TestOf(condition.op);
   std::vector<bool> keep(texts.size());
   for (std::size_t k = 0; k < texts.size(); ++k) {
-    const std::string& text = texts[k];
-    keep[k] = trimProperty && HasOuterBlank(text) ? Holds(test, TrimBlanks(text), condition.value)
-                                                  : Holds(test, text, condition.value);
+    keep[k] = HoldsOn(test, trimProperty, texts[k], condition.value);
   }
   candidates->texts.push_back(std::move(texts));
   auto filter = [&keep](auto& items) {
@@ -118,14 +123,6 @@ void AppendPassing(const Condition& condition, bool trimProperty, int from,
                                read.positions.end());
   kept.insert(kept.end(), std::make_move_iterator(read.texts.front().begin()),
               std::make_move_iterator(read.texts.front().end()));
-}
-
-// The first condition of command by which the page may narrow the elements it reads, or nullptr.
-const Condition* NarrowingCondition(const ParsedCommand& command, int conditionCount) {
-  for (int i = 0; i < conditionCount; ++i) {
-    if (CanNarrowBy(command.conditions[i])) return &command.conditions[i];
-  }
-  return nullptr;
 }
 
 // Begins the operation with all the elements of its list as candidates, and keeps those that
@@ -180,21 +177,6 @@ std::vector<SeenText> SeenTexts(const ParsedCommand& command, int conditionCount
 
 }  // namespace
 
-void KeepPassing(const Condition& condition, bool trimProperty, std::vector<std::string> texts,
-                 std::vector<int>* candidates) {
-  Candidates kept{std::move(*candidates), {}};
-  KeepPassing(condition, trimProperty, std::move(texts), &kept);
-  *candidates = std::move(kept.positions);
-}
-
-PageStatus KeepMatching(IPage& page, const Condition& condition, bool trimProperty,
-                        std::vector<int>* candidates) {
-  Candidates kept{std::move(*candidates), {}};
-  const PageStatus status = KeepMatching(page, condition, trimProperty, &kept);
-  *candidates = std::move(kept.positions);
-  return status;
-}
-
 // Each condition is tested on all elements that passed the ones before it, with one property
 // read for all of them (the first one's in the call that takes the list, in two parts when there
 // is only one condition), so the round trips grow with the conditions, not with the elements. The
@@ -208,9 +190,8 @@ SearchOutcome FindElement(IPage& page, IInfoPane& infoPane, const ParsedCommand&
   // With one condition, the chosen element is known once that many elements have passed it.
   const size_t enough = conditionCount == 1 ? chosen + 1 : kAllElements;
   Candidates candidates;
-  PageStatus status =
-      BeginMatching(page, conditionCount > 0 ? &command.conditions[0] : nullptr,
-                    NarrowingCondition(command, conditionCount), trimProperty, enough, &candidates);
+  PageStatus status = BeginMatching(page, conditionCount > 0 ? &command.conditions[0] : nullptr,
+                                    NarrowingCondition(command), trimProperty, enough, &candidates);
   if (status != PageStatus::kOk) return FailedSearch(status);
   for (int i = 1; i < conditionCount && !candidates.positions.empty(); ++i) {
     status = KeepMatching(page, command.conditions[i], trimProperty, &candidates);
@@ -234,6 +215,54 @@ SearchOutcome FindElement(IPage& page, IInfoPane& infoPane, const ParsedCommand&
   return {SearchResult::kFound, position, acted};
 }
 
+// The page tests each element by the same rules in the same call as it acts: one round trip where
+// FindElement makes one per condition and one for the action.
+SearchOutcome SearchElement(IPage& page, IInfoPane& infoPane, const ParsedCommand& command,
+                            bool trimProperty, const PageAction& then) {
+  if (page.Busy()) return {SearchResult::kBusy};
+  if (!CanSearchAsData(command)) return FindElement(page, infoPane, command, trimProperty, then);
+  FoundElement found;
+  const PageStatus status = page.FindAndAct(command, trimProperty, then, &found);
+  if (status == PageStatus::kOk && found.result == FoundElement::Result::kNotSearched) {
+    return FindElement(page, infoPane, command, trimProperty, then);
+  }
+  // An action that was sent counts as done, answered or not: it is never sent again.
+  if (found.acted == ActionStatus::kUnanswered) {
+    return {SearchResult::kFound, found.position, found.acted};
+  }
+  if (status != PageStatus::kOk) return FailedSearch(status);
+  if (found.result != FoundElement::Result::kFound) return {SearchResult::kNotFound};
+  if (!MeetsConditions(command, trimProperty, found.properties)) {
+    const bool acted = then.kind != PageAction::Kind::kNone && found.acted == ActionStatus::kDone;
+    return {SearchResult::kMismatch, found.position,
+            acted ? ActionStatus::kDone : ActionStatus::kFailed};
+  }
+  infoPane.SetInfoText(FormatElementInfo(found.properties));
+  return {SearchResult::kFound, found.position, found.acted};
+}
+
+bool CanSearchAsData(const ParsedCommand& command) {
+  const int conditionCount = std::clamp(command.conditionCount, 0, kMaxConditions);
+  return std::all_of(command.conditions.begin(), command.conditions.begin() + conditionCount,
+                     [](const Condition& c) {
+                       return FirstInvalidUtf8Line(c.property) == 0 &&
+                              FirstInvalidUtf8Line(c.op) == 0 && FirstInvalidUtf8Line(c.value) == 0;
+                     });
+}
+
+bool MeetsConditions(const ParsedCommand& command, bool trimProperty,
+                     const ElementProperties& properties) {
+  const int conditionCount = std::clamp(command.conditionCount, 0, kMaxConditions);
+  static const std::string kEmpty;
+  return std::all_of(command.conditions.begin(), command.conditions.begin() + conditionCount,
+                     [&](const Condition& c) {
+                       const PropertyField* field = FindPropertyField(c.property);
+                       return HoldsOn(TestOf(c.op), trimProperty,
+                                      field != nullptr ? properties.*field->member : kEmpty,
+                                      c.value);
+                     });
+}
+
 PageStatus ReadElementProperty(IPage& page, int position, const std::string& name,
                                std::string* text) {
   std::vector<std::string> texts;
@@ -253,6 +282,13 @@ bool CanNarrowBy(const Condition& condition) {
   return lookupProperty && passesOnlyWhereFound && !value.empty() &&
          FirstInvalidUtf8Line(value) == 0 && value.find('\0') == std::string::npos &&
          value.find("\xEF\xBF\xBD") == std::string::npos;
+}
+
+const Condition* NarrowingCondition(const ParsedCommand& command) {
+  for (int i = 0; i < std::clamp(command.conditionCount, 0, kMaxConditions); ++i) {
+    if (CanNarrowBy(command.conditions[i])) return &command.conditions[i];
+  }
+  return nullptr;
 }
 
 bool TestCondition(const std::string& text, const std::string& op, const std::string& value) {

@@ -8,7 +8,13 @@
 #include "engine/page.h"
 #include "engine/parse_command.h"
 
-enum class SearchResult { kBusy, kNotFound, kFound };
+enum class SearchResult {
+  kBusy,
+  kNotFound,
+  kFound,
+  kMismatch,  // the page answered an element whose texts fail the conditions; acted is kDone
+              // when the page did the action all the same, kFailed otherwise
+};
 
 struct SearchOutcome {
   SearchResult result;
@@ -28,14 +34,23 @@ struct SearchOutcome {
 SearchOutcome FindElement(IPage& page, IInfoPane& infoPane, const ParsedCommand& command,
                           bool trimProperty, const PageAction& then = {});
 
-// Keeps the candidates that meet condition as the search tests it: texts holds their property
-// texts, one per candidate in order.
-void KeepPassing(const Condition& condition, bool trimProperty, std::vector<std::string> texts,
-                 std::vector<int>* candidates);
+// FindElement's search and action in one call of the page (IPage::FindAndAct) when every value
+// of command can travel as data (CanSearchAsData) and the page searches by itself; FindElement
+// otherwise. The engine tests every condition again on the eight texts that the page answers
+// with: an element whose texts fail them ends as kMismatch, never as found (the ordinal, which
+// only the page can count, is the page's). The same outcomes as FindElement otherwise.
+SearchOutcome SearchElement(IPage& page, IInfoPane& infoPane, const ParsedCommand& command,
+                            bool trimProperty, const PageAction& then = {});
 
-// Keeps the candidates that meet condition, reading its property for all of them in one call.
-PageStatus KeepMatching(IPage& page, const Condition& condition, bool trimProperty,
-                        std::vector<int>* candidates);
+// Whether the conditions of command can travel to the page as data: every property name,
+// operator and value is valid UTF-8.
+bool CanSearchAsData(const ParsedCommand& command);
+
+// Whether properties meet every condition of command (clamped to kMaxConditions) as the search
+// tests them (trimmed of blanks when trimProperty is true); a property that is none of the eight
+// reads as the empty text.
+bool MeetsConditions(const ParsedCommand& command, bool trimProperty,
+                     const ElementProperties& properties);
 
 // The named property of the element at position, untrimmed, with the page's answer: text is only
 // set when that is kOk. A name that is none of the eight reads as empty without asking the page.
@@ -46,6 +61,9 @@ PageStatus ReadElementProperty(IPage& page, int position, const std::string& nam
 // "have" condition with a value, on id, className or title, whose value the page's text can
 // hold exactly as the engine has it.
 bool CanNarrowBy(const Condition& condition);
+
+// The first condition of command (clamped to kMaxConditions) that CanNarrowBy accepts, or nullptr.
+const Condition* NarrowingCondition(const ParsedCommand& command);
 
 // Whether text meets the condition: "=" equal, "!=" different, "have" value occurs in text,
 // "no" value does not occur; any other operator always holds.

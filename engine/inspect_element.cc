@@ -9,8 +9,7 @@ bool InspectElementAt(IPage& page, IPointLookup& lookup, IInfoPane& infoPane, in
   CPageOperation operation(page);
   int count = 0, position = -1;
   ElementState state;
-  if (lookup.BeginOperationAtPoint(ViewPoint{x, y}, PointList::kElement, &count, &position,
-                                   &state) != PageStatus::kOk ||
+  if (lookup.BeginOperationAtPoint(ViewPoint{x, y}, &count, &position, &state) != PageStatus::kOk ||
       position < 0) {
     return false;
   }

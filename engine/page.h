@@ -47,6 +47,19 @@ struct ViewPoint {
   int x = 0, y = 0;
 };
 
+// What a search done by the page itself found (IPage::FindAndAct).
+struct FoundElement {
+  enum class Result {
+    kNotFound,
+    kFound,
+    kNotSearched,  // the page does not search by itself: the engine searches through reads
+  };
+  Result result = Result::kNotFound;
+  int position = -1;             // in the operation's list
+  ElementProperties properties;  // the element's eight texts, read before the action
+  ActionStatus acted = ActionStatus::kDone;
+};
+
 // The loaded page as a search and its action see it. One operation (a search and its action, or
 // one inspection) works on one element list, taken by BeginOperation or BeginOperationReading
 // here, or by the other page seams' BeginOperationAt... members; elements are addressed by their
@@ -94,6 +107,25 @@ class IPage {
   // *outcome is set whatever the status (kUnanswered when no answer came in time).
   virtual PageStatus ReadAllThenAct(int position, const PageAction& action,
                                     ElementProperties* properties, ActionStatus* outcome) = 0;
+
+  // The search of command (its conditions clamped to kMaxConditions, a negative ordinal as 0) and
+  // its action, in one call: takes as the operation's list the document's elements, or those that
+  // the first condition that CanNarrowBy accepts lets the page's own lookups offer; tests every
+  // condition on each element in document order by FindElement's rules (texts trimmed of blanks
+  // when trimProperty is true, cut as every read cuts them); reads the eight properties of the
+  // (ordinal+1)-th element that meets them all and does action on it. found->acted is set as
+  // ReadAllThenAct sets *outcome (kUnanswered when the call that carries the action was not
+  // answered in time). Every value of command must be valid UTF-8. A page that does not search by
+  // itself answers kOk with kNotSearched, having taken no list.
+  virtual PageStatus FindAndAct(const ParsedCommand& command, bool trimProperty,
+                                const PageAction& action, FoundElement* found) = 0;
+
+  // The rank of the element at position of the operation's list among the document's elements,
+  // in document order, that meet every condition of command as FindAndAct tests them: 0 for the
+  // first; -1 when the element does not meet them or is no longer in the document. The elements
+  // after it are not tested. One call, narrowed as FindAndAct narrows; values as FindAndAct's.
+  virtual PageStatus RankOf(int position, const ParsedCommand& command, bool trimProperty,
+                            int* rank) = 0;
 
   // Drops the operation's element list.
   virtual void EndOperation() = 0;

@@ -1,8 +1,6 @@
 #include "engine/propose_command.h"
 
 #include <algorithm>
-#include <map>
-#include <numeric>
 #include <vector>
 
 #include "engine/find_element.h"
@@ -174,136 +172,71 @@ std::optional<std::string> WrittenLine(const ElementState& state, int ordinal,
   return std::nullopt;
 }
 
-// The matches of conditions in the running operation's list, by the search's own test, up to the
-// element's own position: the elements after it change neither whether the search takes it nor
-// its rank. The first condition's property is read for the whole list once and kept for the
-// forms that follow, a later condition's for the elements left.
-class CMatcher {
- public:
-  CMatcher(IPage& page, int count, int position, const ElementProperties& properties,
-           bool trimmedSearch)
-      : m_page(page),
-        m_count(count),
-        m_position(position),
-        m_properties(properties),
-        m_bTrimmed(trimmedSearch) {}
-
-  // kGone when the page's text of the element is no longer the one inspected.
-  PageStatus Matches(const std::vector<Condition>& conditions, std::vector<int>* matches) {
-    const std::vector<std::string>* column = nullptr;
-    PageStatus status = Column(conditions.front().property, &column);
-    if (status != PageStatus::kOk) return status;
-    matches->resize(m_position + 1);
-    std::iota(matches->begin(), matches->end(), 0);
-    std::vector<std::string> texts(column->begin(), column->begin() + m_position + 1);
-    KeepPassing(conditions.front(), m_bTrimmed, std::move(texts), matches);
-    for (size_t i = 1; i < conditions.size() && !matches->empty(); ++i) {
-      status = KeepMatching(m_page, conditions[i], m_bTrimmed, matches);
-      if (status != PageStatus::kOk) return status;
-    }
-    return PageStatus::kOk;
-  }
-
- private:
-  PageStatus Column(const std::string& name, const std::vector<std::string>** column) {
-    auto kept = m_columns.find(name);
-    if (kept == m_columns.end()) {
-      std::vector<std::string> texts;
-      const PageStatus status = m_page.ReadRest(name, 0, &texts);
-      if (status != PageStatus::kOk) return status;
-      if (static_cast<int>(texts.size()) != m_count ||
-          texts[m_position] != TextOf(m_properties, name)) {
-        return PageStatus::kGone;
-      }
-      kept = m_columns.emplace(name, std::move(texts)).first;
-    }
-    *column = &kept->second;
-    return PageStatus::kOk;
-  }
-
-  IPage& m_page;
-  const int m_count;
-  const int m_position;
-  const ElementProperties& m_properties;
-  const bool m_bTrimmed;
-  std::map<std::string, std::vector<std::string>> m_columns;
-};
-
-// Whether the document still holds as many elements as the list did, the element at position
-// among them with the inspected properties: a page that changed while the proposal was made
-// gets none.
-bool StillInPlace(IPage& page, int count, int position, const ElementProperties& inspected) {
-  CPageOperation operation(page);
-  int now = 0;
-  ElementProperties properties;
-  return page.BeginOperation(&now) == PageStatus::kOk && now == count &&
-         page.ReadAll(position, &properties) == PageStatus::kOk &&
-         FormatElementInfo(properties) == FormatElementInfo(inspected);
+// The conditions as a command's, for the page's search.
+ParsedCommand SearchOf(const std::vector<Condition>& conditions) {
+  ParsedCommand command;
+  command.hasThat = true;
+  command.conditionCount = static_cast<int>(conditions.size());
+  std::copy(conditions.begin(), conditions.end(), command.conditions.begin());
+  return command;
 }
 
-// Every form's matches are known after the first round, so the ordinal round needs no call.
-std::optional<std::string> CommandFor(IPage& page, int count, int position,
+// Every form's rank is known after the first round, so the ordinal round needs no call. The page
+// ranks the element among the matches of each form by the search's own tests, narrowed by its
+// lookups, on the document as it is at that call: a line is only written for a form that the
+// element itself meets there.
+std::optional<std::string> CommandFor(IPage& page, int position,
                                       const ElementProperties& properties,
                                       const ElementState& state, const Rules& rules) {
-  if (position < 0 || position >= count) return std::nullopt;
-  CMatcher matcher(page, count, position, properties, rules.trimmedSearch);
+  if (position < 0) return std::nullopt;
   std::vector<std::vector<Condition>> forms;
-  std::vector<std::vector<int>> matchesOfForms;
+  std::vector<int> ranks;
   for (std::vector<Condition>& conditions : FormsFor(properties, rules.trimmedSearch)) {
     if (!WrittenLine(state, 0, conditions, rules)) continue;
-    std::vector<int> matches;
-    if (matcher.Matches(conditions, &matches) != PageStatus::kOk) return std::nullopt;
-    if (!matches.empty() && matches.front() == position) {
-      return WrittenLine(state, 0, conditions, rules);
+    int rank = -1;
+    if (page.RankOf(position, SearchOf(conditions), rules.trimmedSearch, &rank) !=
+        PageStatus::kOk) {
+      return std::nullopt;
     }
+    if (rank == 0) return WrittenLine(state, 0, conditions, rules);
     forms.push_back(std::move(conditions));
-    matchesOfForms.push_back(std::move(matches));
+    ranks.push_back(rank);
   }
   for (size_t f = 0; f < forms.size(); ++f) {
-    const std::vector<int>& matches = matchesOfForms[f];
-    const auto rank = std::find(matches.begin(), matches.end(), position);
-    if (rank == matches.end()) continue;
-    if (auto line = WrittenLine(state, static_cast<int>(rank - matches.begin()), forms[f], rules)) {
-      return line;
-    }
+    if (ranks[f] < 0) continue;
+    if (auto line = WrittenLine(state, ranks[f], forms[f], rules)) return line;
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::string> ProposeCommandFor(IPage& page, int count, int position,
+std::optional<std::string> ProposeCommandFor(IPage& page, int position,
                                              const ElementProperties& properties,
                                              const ElementState& state) {
-  return CommandFor(page, count, position, properties, state, kProposalRules);
+  return CommandFor(page, position, properties, state, kProposalRules);
 }
 
-std::optional<std::string> RecordCommandFor(IPage& page, int count, int position,
+std::optional<std::string> RecordCommandFor(IPage& page, int position,
                                             const ElementProperties& properties,
                                             const ElementState& action) {
-  return CommandFor(page, count, position, properties, action, kRecordRules);
+  return CommandFor(page, position, properties, action, kRecordRules);
 }
 
 std::optional<std::string> ProposeCommandAt(IPage& page, IPointLookup& lookup, int x, int y,
                                             const ElementProperties& inspected) {
   if (page.Busy()) return std::nullopt;
+  CPageOperation operation(page);
   int count = 0, position = -1;
-  std::optional<std::string> line;
-  {
-    CPageOperation operation(page);
-    ElementState state;
-    if (lookup.BeginOperationAtPoint(ViewPoint{x, y}, PointList::kDocument, &count, &position,
-                                     &state) != PageStatus::kOk ||
-        position < 0) {
-      return std::nullopt;
-    }
-    ElementProperties properties;
-    if (page.ReadAll(position, &properties) != PageStatus::kOk ||
-        FormatElementInfo(properties) != FormatElementInfo(inspected)) {
-      return std::nullopt;
-    }
-    line = ProposeCommandFor(page, count, position, properties, state);
+  ElementState state;
+  if (lookup.BeginOperationAtPoint(ViewPoint{x, y}, &count, &position, &state) != PageStatus::kOk ||
+      position < 0) {
+    return std::nullopt;
   }
-  if (!line || !StillInPlace(page, count, position, inspected)) return std::nullopt;
-  return line;
+  ElementProperties properties;
+  if (page.ReadAll(position, &properties) != PageStatus::kOk ||
+      FormatElementInfo(properties) != FormatElementInfo(inspected)) {
+    return std::nullopt;
+  }
+  return ProposeCommandFor(page, position, properties, state);
 }

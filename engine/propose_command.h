@@ -18,28 +18,26 @@
 // or a line break, or a long one) is tested with "have" and its longest piece that a value can
 // carry; an empty text leaves its condition out, and its form when it is the first condition.
 //
-// The forms are matched with the search's own tests (FindElement's KeepPassing and KeepMatching)
-// over the document's list, taken with the element at the point in it: a few calls, one per
-// property read, for the elements up to the element itself (those after it change nothing).
-// A last look at the document makes sure it still holds the element at that place. nullopt when
-// the page is busy or does not answer, when there is no element at the point or it is not the
-// one inspected, and when the page changed meanwhile.
+// The page ranks the element among the matches of each form (IPage::RankOf: one call per form,
+// narrowed by the page's lookups, testing the elements up to the element itself), on the
+// document as it is then, so that a line is written only for a form that the element meets
+// there. nullopt when the page is busy or does not answer, when there is no element at the point
+// or it is not the one inspected, and when no form resolves to it.
 std::optional<std::string> ProposeCommandAt(IPage& page, IPointLookup& lookup, int x, int y,
                                             const ElementProperties& inspected);
 
-// The line alone, chosen over the list of the running operation (count elements), in which the
-// element stands at position with properties and state; nullopt when the page fails to answer or
-// its texts of the element are not properties any more.
-std::optional<std::string> ProposeCommandFor(IPage& page, int count, int position,
+// The line alone, for the element at position of the running operation's list, with
+// properties and state; nullopt when the page fails to answer or no form resolves to it.
+std::optional<std::string> ProposeCommandFor(IPage& page, int position,
                                              const ElementProperties& properties,
                                              const ElementState& state);
 
 // The line that records the user's action on the element at position of the running operation's
-// list (count elements), for the queue to do it again: "click element" for kOther, "select N
-// element" for kSelect (N its selectedIndex), "set element = [value]" for kTextInput. Its
-// conditions are the first form, as above, that the queue's untrimmed search resolves to the
-// element; a text with blanks around it is tested with "have". nullopt when the page fails to
-// answer, or when no line carries the action (a value holding " that ", say).
-std::optional<std::string> RecordCommandFor(IPage& page, int count, int position,
+// list, for the queue to do it again: "click element" for kOther, "select N element" for kSelect
+// (N its selectedIndex), "set element = [value]" for kTextInput. Its conditions are the first
+// form, as above, that the queue's untrimmed search resolves to the element; a text with blanks
+// around it is tested with "have". nullopt when the page fails to answer, or when no line carries
+// the action (a value holding " that ", say).
+std::optional<std::string> RecordCommandFor(IPage& page, int position,
                                             const ElementProperties& properties,
                                             const ElementState& action);

@@ -5,47 +5,36 @@
 
 namespace {
 
-// More changes than the page keeps: a page that keeps answering with one never holds the loop.
-constexpr int kMaxChanges = 200;
+// The line of the element at position, read in the call that took the list, for action.
+std::optional<std::string> LineFor(IPage& page, int position, const ElementState& action) {
+  ElementProperties properties;
+  if (position < 0 || page.ReadAll(position, &properties) != PageStatus::kOk) return std::nullopt;
+  return RecordCommandFor(page, position, properties, action);
+}
 
 }  // namespace
 
-std::optional<std::string> RecordClickAt(IPage& page, IPointLookup& lookup, ViewPoint point) {
-  if (page.Busy()) return std::nullopt;
-  CPageOperation operation(page);
-  int count = 0, position = -1;
-  ElementState state;
-  if (lookup.BeginOperationAtPoint(point, PointList::kDocument, &count, &position, &state) !=
-          PageStatus::kOk ||
-      position < 0 || state.kind == ElementState::Kind::kSelect) {
-    return std::nullopt;
-  }
-  ElementProperties properties;
-  if (page.ReadAll(position, &properties) != PageStatus::kOk) return std::nullopt;
-  return RecordCommandFor(page, count, position, properties, ElementState());
-}
-
 RecordedChanges RecordUserChanges(IPage& page, IUserChanges& changes,
-                                  const std::optional<ViewPoint>& press) {
+                                  const std::optional<ViewPoint>& press, bool click) {
   RecordedChanges recorded;
-  for (int taken = 0; taken < kMaxChanges && !page.Busy(); ++taken) {
-    CPageOperation operation(page);
-    int count = 0, position = -1;
-    ElementState change;
-    if (changes.BeginOperationAtUserChange(press, &count, &position, &change) != PageStatus::kOk ||
-        change.kind == ElementState::Kind::kOther) {
-      break;
-    }
-    ElementProperties properties;
-    std::optional<std::string> line;
-    if (position >= 0 && page.ReadAll(position, &properties) == PageStatus::kOk) {
-      line = RecordCommandFor(page, count, position, properties, change);
-    }
-    if (line) {
+  if (page.Busy()) return recorded;
+  CPageOperation operation(page);
+  std::vector<IUserChanges::Change> taken;
+  IUserChanges::Pressed pressed;
+  if (changes.BeginOperationAtChanges(press, &taken, click ? &pressed : nullptr) !=
+      PageStatus::kOk) {
+    return recorded;
+  }
+  for (const IUserChanges::Change& change : taken) {
+    if (std::optional<std::string> line = LineFor(page, change.position, change.change)) {
       recorded.lines.push_back(std::move(*line));
     } else {
       ++recorded.unwritten;
     }
+  }
+  // A selection list's click records nothing: its choice is recorded as such.
+  if (click && pressed.state.kind != ElementState::Kind::kSelect) {
+    recorded.clicked = LineFor(page, pressed.position, ElementState());
   }
   return recorded;
 }

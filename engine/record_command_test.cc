@@ -65,7 +65,8 @@ TEST(RecordCommandTest, AClickNamesTheElementForTheQueuesSearch) {
   for (const Case& c : cases) {
     CRecordWorld world;
     world.page.elementAtPoint = c.element;
-    const std::optional<std::string> line = RecordClickAt(world.page, world.page, {10, 20});
+    const std::optional<std::string> line =
+        RecordUserChanges(world.page, world.page, ViewPoint{10, 20}, true).clicked;
     EXPECT_EQ(line, c.expected) << c.element;
     if (!line) continue;
     world.Replay({*line});
@@ -80,11 +81,16 @@ TEST(RecordCommandTest, ChangesComeOldestFirstAndTheFieldInFocusLast) {
   world.page.typing = {{4, CRecordWorld::Typed("a]b")}};
   world.page.elementAtPoint = 1;
 
-  const RecordedChanges recorded = RecordUserChanges(world.page, world.page, ViewPoint{10, 20});
+  // One call takes the changes and the pressed element; each line then ranks its form.
+  const RecordedChanges recorded =
+      RecordUserChanges(world.page, world.page, ViewPoint{10, 20}, true);
   const Lines expected{"select 3 element that id = city", "set element = [ 张 三 ] that id = name",
                        "set element = [a]b] that className = note"};
   EXPECT_EQ(recorded.lines, expected);
   EXPECT_EQ(recorded.unwritten, 0);
+  EXPECT_EQ(recorded.clicked, "click element that className = btn AND innerText = Second");
+  EXPECT_EQ(world.page.beginCalls, 1);
+  EXPECT_EQ(world.page.calls - world.page.rankCalls - world.page.readAllCalls, 1);
   for (const std::string& line : recorded.lines)
     EXPECT_NE(FindVerb(ParseCommand(line).action, kRecorder), nullptr) << line;
 
@@ -121,7 +127,7 @@ TEST(RecordCommandTest, ABusyPageKeepsItsChanges) {
   world.page.userChanges.push_back({2, CRecordWorld::Chosen(1)});
   world.page.busy = true;
   EXPECT_TRUE(RecordUserChanges(world.page, world.page, std::nullopt).lines.empty());
-  EXPECT_FALSE(RecordClickAt(world.page, world.page, {10, 20}));
+  EXPECT_FALSE(RecordUserChanges(world.page, world.page, ViewPoint{10, 20}, true).clicked);
   world.page.busy = false;
   EXPECT_EQ(RecordUserChanges(world.page, world.page, std::nullopt).lines,
             Lines{"select 1 element that id = city"});

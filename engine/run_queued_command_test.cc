@@ -183,15 +183,19 @@ TEST_F(RunQueuedCommandTest, RoundTripWithoutAnswerAfterTheSearch) {
       {"update level 3 that title have 聚义厅", PageStatus::kBusy, false, "Explorer is busy"},
       {"update level 3 that title have 聚义厅", PageStatus::kGone, true, "Element not found"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    CQueueWorld world;
-    world.page.failingCall = 1;
-    world.page.failingStatus = c.status;
-    EXPECT_EQ(world.RunLine(c.line), c.done);
-    EXPECT_EQ(world.Logged(), (Messages{c.line, c.message}));
-    EXPECT_EQ(world.tasks->m_tasks[3].levelText, "old");
-    EXPECT_EQ(world.page.endCalls, 1);
+  // The page that searches by itself fails its one call; the other, the call after the list's.
+  for (const bool searchesByItself : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.line + (searchesByItself ? " (one call)" : " (reads)"));
+      CQueueWorld world;
+      world.page.searchesByItself = searchesByItself;
+      world.page.failingCall = searchesByItself ? 0 : 1;
+      world.page.failingStatus = c.status;
+      EXPECT_EQ(world.RunLine(c.line), c.done);
+      EXPECT_EQ(world.Logged(), (Messages{c.line, c.message}));
+      EXPECT_EQ(world.tasks->m_tasks[3].levelText, "old");
+      EXPECT_EQ(world.page.endCalls, 1);
+    }
   }
 }
 
@@ -220,11 +224,18 @@ TEST(RunQueuedCommandBuiltInTest, EveryBuiltInLineIsReadable) {
   EXPECT_GT(lines, 64);
 }
 
-TEST_F(RunQueuedCommandTest, RoundTripsAreConditionsPlusAConstant) {
+// One call where the page searches by itself (the title read from its answer); otherwise a read
+// per condition and the title, the first in the list's call, and the element's eight properties.
+TEST_F(RunQueuedCommandTest, RoundTripsAreOneOrConditionsPlusAConstant) {
   for (int i = 0; i < 300; ++i) page.Add({{"className", "resources resources_1"}});
-  EXPECT_TRUE(RunLine("update level 3 that className = resources resources_1 AND title no x"));
-  EXPECT_EQ(page.readPropertyCalls, 3);  // two conditions, the title
-  EXPECT_EQ(page.calls, 4);  // the first in the list's call, the element's eight properties
+  const std::string line = "update level 3 that className = resources resources_1 AND title no x";
+  EXPECT_TRUE(RunLine(line));
+  EXPECT_EQ(page.calls, 1);
+  page.searchesByItself = false;
+  page.calls = 0;
+  EXPECT_TRUE(RunLine(line));
+  EXPECT_EQ(page.readPropertyCalls, 3);
+  EXPECT_EQ(page.calls, 4);
 }
 
 TEST_F(RunQueuedCommandTest, LineWithoutThatShowsTheFirstElement) {

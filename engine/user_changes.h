@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "engine/page.h"
 
@@ -12,17 +13,30 @@ class IUserChanges {
  public:
   virtual ~IUserChanges() = default;
 
-  // Takes the document's elements as the operation's list, as IPage::BeginOperation does, and the
-  // oldest change that no call took yet: a choice in a selection list (kSelect, the option
-  // chosen) or a text input's new value, once the input has fired its change (kTextInput, the
-  // value). *change is kOther when there is none, and *position receives the changed element's
-  // position (-1 when the document no longer holds it). With a press (a point of the view that
-  // the user has just pressed, before the page handles it), a focused text input whose value
-  // changed counts as changed after the others, unless the press lands on it: the press takes the
-  // focus away, and the input fires its change only after the press. The page reads the element's
-  // eight properties in the same call, so that IPage::ReadAll of that position makes no other.
-  virtual PageStatus BeginOperationAtUserChange(const std::optional<ViewPoint>& press, int* count,
-                                                int* position, ElementState* change) = 0;
+  // One change that the user made: its element's position in the operation's list (-1 when the
+  // document no longer holds it) and the choice (kSelect, the option chosen) or text input's new
+  // value (kTextInput, the value).
+  struct Change {
+    int position = -1;
+    ElementState change;
+  };
+  // The element under a press: its position in the operation's list (-1 for none) and state.
+  struct Pressed {
+    int position = -1;
+    ElementState state;
+  };
+
+  // Takes, in one call, every change that the page noted and no call took yet, oldest first: a
+  // choice in a selection list, or a text input's new value once the input has fired its change.
+  // With a press (a point of the view that the user has just pressed, before the page handles
+  // it), a focused text input whose value changed counts as changed after the others, unless the
+  // press lands on it: the press takes the focus away, and the input fires its change only after
+  // the press; with pressed, the element at the point comes too. The operation's list holds the
+  // changed elements that the document still holds and then the pressed one; their eight
+  // properties come in the same call, so that IPage::ReadAll of their positions makes no other,
+  // and IPage::RankOf places each among the matches of a search.
+  virtual PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
+                                             std::vector<Change>* changes, Pressed* pressed) = 0;
 
   // Drops the changes noted so far: those made before a recording began are not part of it.
   virtual void ForgetUserChanges() = 0;

@@ -10,8 +10,9 @@
 #include "engine/point_lookup.h"
 #include "engine/user_changes.h"
 
-// Another page, reached through this one: each call goes on to it, except that a search is
-// narrowed only when `narrows` is true, so that by default every element is read. Tests derive
+// Another page, reached through this one: each call goes on to it, except that the search is left
+// to the engine, and is narrowed only when `narrows` is true, so that by default every element is
+// read. Tests derive
 // from it to step in before one call. page is each of the page seams.
 class CForwardingPage : public IPage, public IPointLookup, public IUserChanges {
  public:
@@ -41,14 +42,25 @@ class CForwardingPage : public IPage, public IPointLookup, public IUserChanges {
                             ActionStatus* outcome) override {
     return m_page.ReadAllThenAct(position, action, properties, outcome);
   }
-  PageStatus BeginOperationAtPoint(ViewPoint point, PointList list, int* count, int* position,
+  // Leaves the search to the engine, so that it reads through the calls that tests step in before.
+  PageStatus FindAndAct(const ParsedCommand&, bool, const PageAction&,
+                        FoundElement* found) override {
+    *found = FoundElement();
+    found->result = FoundElement::Result::kNotSearched;
+    return PageStatus::kOk;
+  }
+  PageStatus RankOf(int position, const ParsedCommand& command, bool trimProperty,
+                    int* rank) override {
+    return m_page.RankOf(position, command, trimProperty, rank);
+  }
+  PageStatus BeginOperationAtPoint(ViewPoint point, int* count, int* position,
                                    ElementState* state) override {
-    return m_lookup.BeginOperationAtPoint(point, list, count, position, state);
+    return m_lookup.BeginOperationAtPoint(point, count, position, state);
   }
   ElementBox LastElementBox() const override { return m_lookup.LastElementBox(); }
-  PageStatus BeginOperationAtUserChange(const std::optional<ViewPoint>& press, int* count,
-                                        int* position, ElementState* change) override {
-    return m_changes.BeginOperationAtUserChange(press, count, position, change);
+  PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
+                                     std::vector<Change>* changes, Pressed* pressed) override {
+    return m_changes.BeginOperationAtChanges(press, changes, pressed);
   }
   void ForgetUserChanges() override { m_changes.ForgetUserChanges(); }
   void SetUserChangeListener(std::function<void()> listener) override {

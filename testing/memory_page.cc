@@ -4,6 +4,8 @@
 #include <numeric>
 #include <utility>
 
+#include "engine/find_element.h"
+
 namespace {
 
 // Whether the element's texts are still those that a search saw.
@@ -45,6 +47,7 @@ MemoryElement* CMemoryPage::At(int position) {
 }
 
 PageStatus CMemoryPage::TakeList(int* count) {
+  m_foundPosition.reset();
   if (noDocument) return PageStatus::kNoDocument;
   m_list.emplace(elements.size());
   std::iota(m_list->begin(), m_list->end(), 0);
@@ -101,11 +104,15 @@ int CMemoryPage::KeepHolding(const Condition& narrowing) {
 
 PageStatus CMemoryPage::ReadProperty(const std::string& name, const std::vector<int>& positions,
                                      std::vector<std::string>* texts) {
+  const PropertyField* field = FindPropertyField(name);
+  if (m_foundPosition && positions == std::vector<int>{*m_foundPosition}) {
+    texts->assign(1, field ? At(*m_foundPosition)->properties.*field->member : std::string());
+    return PageStatus::kOk;
+  }
   ++readPropertyCalls;
   propertiesRead.push_back(name);
   const PageStatus status = Answer();
   if (status != PageStatus::kOk) return status;
-  const PropertyField* field = FindPropertyField(name);
   texts->clear();
   for (int position : positions) {
     MemoryElement* element = At(position);
@@ -157,6 +164,78 @@ PageStatus CMemoryPage::ReadAllThenAct(int position, const PageAction& action,
   return PageStatus::kOk;
 }
 
+PageStatus CMemoryPage::FindAndAct(const ParsedCommand& command, bool trimProperty,
+                                   const PageAction& action, FoundElement* found) {
+  *found = FoundElement();
+  if (!searchesByItself) {
+    found->result = FoundElement::Result::kNotSearched;
+    return PageStatus::kOk;
+  }
+  ++findCalls;
+  ++beginCalls;
+  ++readAllCalls;
+  if (action.kind != PageAction::Kind::kNone) ++actionCalls;
+  const PageStatus status = Answer();
+  // A page whose answer comes too late has still done what the call asked.
+  const bool late = status == PageStatus::kBusy && action.kind != PageAction::Kind::kNone;
+  if (status != PageStatus::kOk && !late) return status;
+  int count = 0;
+  if (TakeList(&count) != PageStatus::kOk) return PageStatus::kNoDocument;
+  const Condition* narrowing = NarrowingCondition(command);
+  if (narrowing != nullptr && narrows) {
+    narrowedBy.push_back(narrowing->text + (trimProperty ? " trimmed" : ""));
+    KeepHolding(*narrowing);
+  }
+  const int position =
+      answersElement ? static_cast<int>(std::find(m_list->begin(), m_list->end(), *answersElement) -
+                                        m_list->begin())
+                     : Matching(command, trimProperty);
+  MemoryElement* element = At(position);
+  if (element != nullptr) {
+    found->result = FoundElement::Result::kFound;
+    found->position = position;
+    found->properties = element->properties;
+    if (action.kind != PageAction::Kind::kNone) {
+      found->acted = Act(*element, action);
+    } else {
+      m_foundPosition = position;
+    }
+  }
+  if (late) {
+    found->acted = ActionStatus::kUnanswered;
+    return status;
+  }
+  return PageStatus::kOk;
+}
+
+PageStatus CMemoryPage::RankOf(int position, const ParsedCommand& command, bool trimProperty,
+                               int* rank) {
+  *rank = -1;
+  ++rankCalls;
+  ++readPropertyCalls;
+  const PageStatus status = Answer();
+  if (status != PageStatus::kOk) return status;
+  const int index = ElementIndexAt(position);
+  if (index < 0) return PageStatus::kOk;
+  if (!MeetsConditions(command, trimProperty, elements[index].properties)) return PageStatus::kOk;
+  *rank = static_cast<int>(
+      std::count_if(elements.begin(), elements.begin() + index, [&](const MemoryElement& element) {
+        return MeetsConditions(command, trimProperty, element.properties);
+      }));
+  return PageStatus::kOk;
+}
+
+int CMemoryPage::Matching(const ParsedCommand& command, bool trimProperty) const {
+  int left = std::max(command.ordinal, 0);
+  for (std::size_t position = 0; position < m_list->size(); ++position) {
+    if (MeetsConditions(command, trimProperty, elements[(*m_list)[position]].properties) &&
+        left-- == 0) {
+      return static_cast<int>(position);
+    }
+  }
+  return -1;
+}
+
 ActionStatus CMemoryPage::Act(MemoryElement& element, const PageAction& action) {
   const bool wrongKind =
       (action.kind == PageAction::Kind::kSelectIndex && element.kind != ElementKind::kSelect) ||
@@ -193,49 +272,58 @@ ElementState CMemoryPage::StateOf(const MemoryElement& element) {
   return state;
 }
 
-PageStatus CMemoryPage::BeginOperationAtPoint(ViewPoint, PointList list, int* count, int* position,
-                                              ElementState* state) {
+PageStatus CMemoryPage::TakeAlone(std::optional<int> index, int* count, int* position) {
+  ++beginCalls;
+  *count = 0;
   *position = -1;
-  *state = ElementState();
-  const bool there =
-      elementAtPoint && *elementAtPoint >= 0 && *elementAtPoint < static_cast<int>(elements.size());
-  if (list == PointList::kDocument) {
-    const PageStatus status = BeginOperation(count);
-    if (status != PageStatus::kOk || !there) return status;
-    *position = *elementAtPoint;
-  } else {
-    const PageStatus status = Answer();
-    if (status != PageStatus::kOk) return status;
-    if (noDocument) return PageStatus::kNoDocument;
-    m_list.emplace();
-    if (there) m_list->push_back(*elementAtPoint);
-    *count = static_cast<int>(m_list->size());
-    if (!there) return PageStatus::kOk;
+  const PageStatus status = Answer();
+  if (status != PageStatus::kOk) return status;
+  if (noDocument) return PageStatus::kNoDocument;
+  m_foundPosition.reset();
+  m_list.emplace();
+  if (index && *index >= 0 && *index < static_cast<int>(elements.size())) {
+    m_list->push_back(*index);
     *position = 0;
   }
-  *state = StateOf(elements[*elementAtPoint]);
+  *count = static_cast<int>(m_list->size());
   return PageStatus::kOk;
 }
 
-PageStatus CMemoryPage::BeginOperationAtUserChange(const std::optional<ViewPoint>& press,
-                                                   int* count, int* position,
-                                                   ElementState* change) {
-  *position = -1;
-  *change = ElementState();
-  const PageStatus status = BeginOperation(count);
+PageStatus CMemoryPage::BeginOperationAtPoint(ViewPoint, int* count, int* position,
+                                              ElementState* state) {
+  *state = ElementState();
+  const PageStatus status = TakeAlone(elementAtPoint, count, position);
+  if (status == PageStatus::kOk && *position == 0) *state = StateOf(elements[*elementAtPoint]);
+  return status;
+}
+
+PageStatus CMemoryPage::BeginOperationAtChanges(const std::optional<ViewPoint>& press,
+                                                std::vector<Change>* changes, Pressed* pressed) {
+  changes->clear();
+  if (pressed != nullptr) *pressed = Pressed();
+  ++beginCalls;
+  const PageStatus status = Answer();
   if (status != PageStatus::kOk) return status;
-  std::optional<UserChange> taken;
-  if (!userChanges.empty()) {
-    taken = userChanges.front();
-    userChanges.pop_front();
-  } else if (press && typing && elementAtPoint != typing->element) {
-    taken = typing;
+  if (noDocument) return PageStatus::kNoDocument;
+  std::vector<UserChange> taken(userChanges.begin(), userChanges.end());
+  userChanges.clear();
+  if (press && typing && elementAtPoint != typing->element) {
+    taken.push_back(*typing);
     typing.reset();
   }
-  if (!taken) return status;
-  *change = taken->change;
-  if (taken->element >= 0 && taken->element < *count) *position = taken->element;
-  return status;
+  m_foundPosition.reset();
+  m_list.emplace();
+  const auto place = [this](int index) {
+    if (index < 0 || index >= static_cast<int>(elements.size())) return -1;
+    m_list->push_back(index);
+    return static_cast<int>(m_list->size()) - 1;
+  };
+  for (const UserChange& change : taken) changes->push_back({place(change.element), change.change});
+  if (pressed != nullptr && elementAtPoint) {
+    pressed->position = place(*elementAtPoint);
+    if (pressed->position >= 0) pressed->state = StateOf(elements[*elementAtPoint]);
+  }
+  return PageStatus::kOk;
 }
 
 void CMemoryPage::ForgetUserChanges() {
@@ -247,4 +335,5 @@ void CMemoryPage::ForgetUserChanges() {
 void CMemoryPage::EndOperation() {
   ++endCalls;
   m_list.reset();
+  m_foundPosition.reset();
 }

@@ -57,13 +57,25 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
                             ActionStatus* outcome) override;
   // The element at the point is elementAtPoint; kSelect elements are selection lists, kInput
   // ones text inputs.
-  PageStatus BeginOperationAtPoint(ViewPoint point, PointList list, int* count, int* position,
+  // One round trip (a beginning, a read of all eight properties and, with an action, an action)
+  // that searches by FindElement's rules (MeetsConditions) over the list as BeginOperationReading
+  // narrows it; kNotSearched without a call when searchesByItself is false. With answersElement,
+  // it answers that element (when the list holds it) whatever the conditions, as a page whose
+  // matcher errs would. Without an action, a ReadProperty of the element found alone makes no
+  // round trip, as on the real page.
+  PageStatus FindAndAct(const ParsedCommand& command, bool trimProperty, const PageAction& action,
+                        FoundElement* found) override;
+  // One round trip (a property read): the matches by MeetsConditions among the elements up to the
+  // one at position.
+  PageStatus RankOf(int position, const ParsedCommand& command, bool trimProperty,
+                    int* rank) override;
+  PageStatus BeginOperationAtPoint(ViewPoint point, int* count, int* position,
                                    ElementState* state) override;
   ElementBox LastElementBox() const override { return lastElementBox; }
-  // Takes the oldest of userChanges; with a press, then typing, unless elementAtPoint is its
-  // element.
-  PageStatus BeginOperationAtUserChange(const std::optional<ViewPoint>& press, int* count,
-                                        int* position, ElementState* change) override;
+  // Takes all of userChanges; with a press, then typing, unless elementAtPoint is its element;
+  // with pressed, then elementAtPoint.
+  PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
+                                     std::vector<Change>* changes, Pressed* pressed) override;
   // One round trip, which drops userChanges and typing.
   void ForgetUserChanges() override;
   // Tests put the user's changes into userChanges themselves: nobody is told of them.
@@ -78,6 +90,8 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   bool narrows = true;  // false: a search's list holds every element, as on a page that cannot
                         // narrow
   bool noDocument = false;
+  bool searchesByItself = true;       // false: FindAndAct leaves the search to the engine
+  std::optional<int> answersElement;  // the element that FindAndAct answers, right or wrong
   std::optional<int> elementAtPoint;  // the element that BeginOperationAtPoint finds
   ElementBox lastElementBox;          // what LastElementBox answers
 
@@ -102,6 +116,8 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   int readPropertyCalls = 0;
   int readAllCalls = 0;
   int actionCalls = 0;
+  int findCalls = 0;  // FindAndAct calls that searched
+  int rankCalls = 0;
   int endCalls = 0;
   std::vector<std::string> propertiesRead;  // the name of every ReadProperty call
   // The condition of every search that the page narrowed, with " trimmed" when it was asked to
@@ -113,9 +129,15 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   PageStatus Answer();
   // Takes all elements as the operation's list.
   PageStatus TakeList(int* count);
+  // Takes the element at index alone as the operation's list (an empty list for none or an index
+  // outside elements): one round trip, a beginning.
+  PageStatus TakeAlone(std::optional<int> index, int* count, int* position);
   // Keeps in the operation's list the elements whose property of narrowing holds its value;
   // their count.
   int KeepHolding(const Condition& narrowing);
+  // The position in the operation's list of the (ordinal+1)-th element that meets every condition
+  // of command, or -1.
+  int Matching(const ParsedCommand& command, bool trimProperty) const;
   // The texts of name for the list's positions from `from` to `to` (exclusive).
   void ReadRange(const std::string& name, int from, int to, std::vector<std::string>* texts);
   // The element at position of the running operation's list, or nullptr.
@@ -125,4 +147,5 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   static ElementState StateOf(const MemoryElement& element);
 
   std::optional<std::vector<int>> m_list;
+  std::optional<int> m_foundPosition;  // of the element that FindAndAct read without acting
 };

@@ -23,23 +23,31 @@ for (const arg of process.argv.slice(2)) {
   options[match[1]] = match[2];
 }
 
+// Waits, untimed, as velmora_bench does between two runs, until the page has drawn its next
+// frame (a task after its animation frame callbacks), or 100 ms.
+const settle = 'const done = arguments[arguments.length - 1];' +
+    'requestAnimationFrame(() => setTimeout(done, 0)); setTimeout(done, 100);';
+
+function chooseOther(driver, run) {
+  return driver.findElement(By.xpath("//*[@class='bench-list']/option[" + (2 + run % 2) + ']'))
+      .then(e => e.click());
+}
+
 // The same cases as velmora_bench's, by the same names; inspect-point has no WebDriver command.
 const cases = [
   ['click-first', d => d.findElement(By.className('bench-first')).then(e => e.click())],
   ['click-last', d => d.findElement(By.className('bench-last')).then(e => e.click())],
   ['click-have', d => d.findElement(By.xpath(
       "//*[normalize-space(@class)='send-btn5' and contains(., '开始升级')]")).then(e => e.click())],
-  ['select-last', d => d.findElement(By.xpath("//*[@class='bench-list']/option[3]"))
-      .then(e => e.click())],
+  // Each run chooses the other of the list's second and third options, so each pays for a change.
+  ['select-last', (d, run) => chooseOther(d, run)],
+  // The same, timed until the page has handled it and drawn its next frame.
+  ['select-ready', (d, run) => chooseOther(d, run).then(() => d.executeAsyncScript(settle))],
   ['read-innertext', d => d.findElement(By.id('bench-text')).then(e => e.getText())],
   ['queued-update-level', d => d.findElement(By.className('bench-level'))
       .then(e => e.getAttribute('title'))],
 ];
 
-// Waits, untimed, as velmora_bench does between two runs, until the page has drawn its next
-// frame (a task after its animation frame callbacks), or 100 ms.
-const settle = 'const done = arguments[arguments.length - 1];' +
-    'requestAnimationFrame(() => setTimeout(done, 0)); setTimeout(done, 100);';
 
 // As in velmora_bench, the runs begin a while after the page has loaded, once it has drawn.
 const afterLoadMs = 2000;
@@ -82,7 +90,7 @@ async function main() {
           const samples = [];
           for (let i = 0; i < Number(options.warmup) + Number(options.runs); ++i) {
             const start = performance.now();
-            await run(driver);
+            await run(driver, i);
             const elapsed = performance.now() - start;
             if (i >= Number(options.warmup)) samples.push(elapsed);
             await driver.executeAsyncScript(settle);

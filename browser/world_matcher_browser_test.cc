@@ -1,0 +1,291 @@
+// The bridge's world finds, on generated pages, what FindElement finds over the same texts: for
+// every generated line, the same element or none. The pages hold what makes matching hard; the
+// lines take their values from the page's own texts. A difference prints the page's source, the
+// line and the trimming, small enough to read.
+//
+// VELMORA_DIFFERENTIAL_PAGES=N runs N pages instead of the default (a longer run);
+// VELMORA_DIFFERENTIAL_SEED=S starts from another seed.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "browser/page_test_support.h"
+#include "engine/find_element.h"
+#include "engine/page_operation.h"
+#include "testing/memory_page.h"
+
+namespace {
+
+constexpr int kDefaultPages = 120;
+constexpr int kLinesPerPage = 60;
+// The default run stops after this long, whatever is left of its pages.
+constexpr auto kDefaultBudget = std::chrono::seconds(25);
+
+int EnvNumber(const char* name, int fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
+}
+
+// Words of the pages' texts, and what may stand around them: blanks, a tab, NBSP, U+3000.
+const std::vector<std::string> kWords = {
+    "a", "b", "send-btn5", "开始升级", "x y", "q\"[t]e\\", "\xEF\xBF\xBD", "", "Farm 12", "ab a",
+};
+const std::vector<std::string> kAround = {"", "", " ", "  ", "\t", "\xC2\xA0", "\xE3\x80\x80"};
+
+class CPageMaker {
+ public:
+  explicit CPageMaker(std::mt19937& random) : m_random(random) {}
+
+  // The source of a page of about `elements` elements, HTML or XHTML.
+  std::string Page(int elements, bool xhtml) {
+    m_count = 0;
+    std::string body;
+    while (m_count < elements) body += Element(0);
+    const std::string top = xhtml ? "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head>"
+                                  : "<!DOCTYPE html><html><head><meta charset=\"utf-8\"/>";
+    return top + "<title>" + Escaped(Text()) + "</title></head><body>" + body + Script() +
+           "</body></html>";
+  }
+
+ private:
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
+  bool Chance(int percent) { return Pick(100) < percent; }
+  const std::string& From(const std::vector<std::string>& items) {
+    return items[Pick(static_cast<int>(items.size()))];
+  }
+
+  std::string Text() { return From(kAround) + From(kWords) + From(kAround); }
+
+  // Several class words, in either order.
+  std::string ClassText() {
+    std::string text = Text();
+    if (Chance(30)) text += " " + From(kWords);
+    return text;
+  }
+
+  static std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      switch (c) {
+        case '&':
+          out += "&amp;";
+          break;
+        case '<':
+          out += "&lt;";
+          break;
+        case '>':
+          out += "&gt;";
+          break;
+        case '"':
+          out += "&quot;";
+          break;
+        default:
+          out += c;
+      }
+    }
+    return out;
+  }
+
+  std::string Attributes() {
+    // data-k makes every element's markup its own, so that equal texts mean the same element.
+    std::string attributes = " data-k=\"" + std::to_string(m_marks++) + "\"";
+    if (Chance(60)) attributes += " id=\"" + Escaped(Text()) + "\"";
+    if (Chance(70)) attributes += " class=\"" + Escaped(ClassText()) + "\"";
+    if (Chance(40)) attributes += " title=\"" + Escaped(Text()) + "\"";
+    if (Chance(5)) attributes += " data-lone=\"\"";  // its title gets a lone surrogate half
+    if (Chance(2)) attributes += " data-huge=\"\"";  // its title passes the 1 MiB cut
+    return attributes;
+  }
+
+  std::string Element(int depth) {
+    ++m_count;
+    const int kind = Pick(10);
+    if (kind == 0) {
+      m_count += 2;
+      return "<svg xmlns=\"http://www.w3.org/2000/svg\"" + Attributes() + "><circle" +
+             Attributes() + "/><title>" + Escaped(Text()) + "</title></svg>";
+    }
+    if (kind == 1) {
+      ++m_count;
+      return "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"" + Attributes() + "><mi" +
+             Attributes() + ">" + Escaped(Text()) + "</mi></math>";
+    }
+    if (kind == 2) {
+      ++m_count;
+      return "<select" + Attributes() + "><option" + Attributes() + ">" + Escaped(Text()) +
+             "</option></select>";
+    }
+    static const char* const kTags[] = {"div", "span", "b", "p", "a", "button", "i"};
+    const std::string tag = kTags[Pick(7)];
+    std::string inner = Escaped(Text());
+    while (depth < 3 && Chance(35)) inner += Element(depth + 1);
+    return "<" + tag + Attributes() + ">" + inner + "</" + tag + ">";
+  }
+
+  // Lone surrogate halves and texts past the cut, set from script; getters that throw and
+  // prototypes replaced in the page's own world, which the bridge's world does not see.
+  static std::string Script() {
+    return "<script>//<![CDATA[\n"
+           "for (const e of document.querySelectorAll('[data-lone]')) e.setAttribute('title', "
+           "'\\uD800' + (e.getAttribute('title') || '') + '\\uDC00x');\n"
+           "for (const e of document.querySelectorAll('[data-huge]')) e.setAttribute('title', "
+           "'\\u5F00'.repeat(349525) + 'ab' + 'x'.repeat(10));\n"
+           "Object.defineProperty(HTMLElement.prototype, 'innerText', {get() { throw 1; }});\n"
+           "Element.prototype.getAttribute = () => 'a';\n"
+           "String.prototype.includes = () => true;\n"
+           "//]]></script>";
+  }
+
+  std::mt19937& m_random;
+  int m_count = 0;
+  int m_marks = 0;
+};
+
+// Lines whose values come from the page's texts.
+class CLineMaker {
+ public:
+  CLineMaker(std::mt19937& random, const std::vector<MemoryElement>& elements)
+      : m_random(random), m_elements(elements) {}
+
+  std::string Line() {
+    std::string line = "innerText element";
+    if (Chance(40)) line += std::to_string(Chance(80) ? Pick(4) : Pick(1000));
+    line += " that ";
+    const int conditions = Chance(50) ? 1 : 1 + Pick(10);
+    for (int i = 0; i < conditions; ++i) {
+      if (i > 0) line += " AND ";
+      line += Condition();
+    }
+    return line;
+  }
+
+ private:
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
+  bool Chance(int percent) { return Pick(100) < percent; }
+
+  std::string Condition() {
+    static const char* const kOperators[] = {"=", "!=", "have", "no"};
+    const PropertyField& field = kPropertyFields[Pick(static_cast<int>(kPropertyFields.size()))];
+    const std::string name = Chance(3) ? "value" : std::string(field.name);
+    return name + " " + kOperators[Pick(4)] + " " + Value(field);
+  }
+
+  // The whole text of some element, or a piece of it cut at characters' starts.
+  std::string Value(const PropertyField& field) {
+    if (m_elements.empty() || Chance(5)) return From(kWords);
+    const std::string& text =
+        m_elements[Pick(static_cast<int>(m_elements.size()))].properties.*field.member;
+    if (text.size() <= 40 && Chance(60)) return text;
+    size_t from = text.empty() ? 0 : static_cast<size_t>(Pick(static_cast<int>(text.size())));
+    size_t to = std::min(text.size(), from + 1 + Pick(30));
+    while (from > 0 && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) --from;
+    while (to < text.size() && (static_cast<unsigned char>(text[to]) & 0xC0) == 0x80) ++to;
+    return text.substr(from, to - from);
+  }
+
+  const std::string& From(const std::vector<std::string>& items) {
+    return items[Pick(static_cast<int>(items.size()))];
+  }
+
+  std::mt19937& m_random;
+  const std::vector<MemoryElement>& m_elements;
+};
+
+class WorldMatcherBrowserTest : public BrowserTest {
+ protected:
+  // The page's elements with their eight texts, as the bridge reads them.
+  std::vector<MemoryElement> ReadElements() {
+    CPageOperation operation(m_page);
+    int count = 0;
+    EXPECT_EQ(m_page.BeginOperation(&count), PageStatus::kOk);
+    std::vector<int> positions(count);
+    for (int i = 0; i < count; ++i) positions[i] = i;
+    std::vector<MemoryElement> elements(count);
+    for (const PropertyField& field : kPropertyFields) {
+      std::vector<std::string> texts;
+      EXPECT_EQ(m_page.ReadProperty(std::string(field.name), positions, &texts), PageStatus::kOk);
+      for (size_t i = 0; i < texts.size() && i < elements.size(); ++i) {
+        elements[i].properties.*field.member = std::move(texts[i]);
+      }
+    }
+    return elements;
+  }
+
+  // The eight texts of the element that the world finds, or nullopt for none.
+  std::optional<ElementProperties> WorldFinds(const ParsedCommand& command, bool trim) {
+    CPageOperation operation(m_page);
+    FoundElement found;
+    EXPECT_EQ(m_page.FindAndAct(command, trim, {}, &found), PageStatus::kOk);
+    if (found.result != FoundElement::Result::kFound) return std::nullopt;
+    return found.properties;
+  }
+
+  // The same by FindElement over the texts.
+  std::optional<ElementProperties> EngineFinds(CMemoryPage& texts, const ParsedCommand& command,
+                                               bool trim) {
+    CPageOperation operation(texts);
+    CMemoryPanes panes;
+    const SearchOutcome outcome = FindElement(texts, panes, command, trim);
+    if (outcome.result != SearchResult::kFound) return std::nullopt;
+    return texts.elements[texts.ElementIndexAt(outcome.position)].properties;
+  }
+
+  // The eight texts whole, or "" for none (no element has eight empty texts: tagName).
+  static std::string Whole(const std::optional<ElementProperties>& found) {
+    std::string whole;
+    for (const PropertyField& field : kPropertyFields) {
+      if (found) whole.append((*found).*field.member).push_back('\0');
+    }
+    return whole;
+  }
+
+  static std::string Shown(const std::optional<ElementProperties>& found) {
+    return found ? FormatElementInfo(*found).substr(0, 2000) : "(none)";
+  }
+};
+
+TEST_F(WorldMatcherBrowserTest, FindsWhatFindElementFindsOnTheSameTexts) {
+  const int pages = EnvNumber("VELMORA_DIFFERENTIAL_PAGES", kDefaultPages);
+  const auto seed = static_cast<unsigned>(EnvNumber("VELMORA_DIFFERENTIAL_SEED", 26));
+  const bool bounded = std::getenv("VELMORA_DIFFERENTIAL_PAGES") == nullptr;
+  const auto start = std::chrono::steady_clock::now();
+  std::mt19937 random(seed);
+  int compared = 0, differences = 0, pagesRun = 0;
+  for (int p = 0; p < pages && differences < 3; ++p) {
+    if (bounded && std::chrono::steady_clock::now() - start > kDefaultBudget) break;
+    ++pagesRun;
+    const bool xhtml = p % 5 == 4;
+    const std::string source = CPageMaker(random).Page(4 + p % 30, xhtml);
+    const std::string path = "/differential-" + std::to_string(p);
+    m_server.AddPage(path, xhtml ? "application/xhtml+xml" : "text/html", source);
+    Load(path.substr(1));
+    CMemoryPage texts;
+    texts.elements = ReadElements();
+    CLineMaker lines(random, texts.elements);
+    for (int l = 0; l < kLinesPerPage; ++l) {
+      const std::string line = lines.Line();
+      const bool trim = random() % 2 == 0;
+      const ParsedCommand command = ParseCommand(line);
+      if (!CanSearchAsData(command)) continue;
+      const auto world = WorldFinds(command, trim);
+      const auto engine = EngineFinds(texts, command, trim);
+      ++compared;
+      if (Whole(world) == Whole(engine)) continue;
+      ++differences;
+      ADD_FAILURE() << "seed " << seed << ", page " << p << (xhtml ? " (XHTML)" : "") << ":\n"
+                    << source << "\nline: " << line << (trim ? "\n(trimmed)" : "\n(untrimmed)")
+                    << "\nworld finds:\n"
+                    << Shown(world) << "\nFindElement finds:\n"
+                    << Shown(engine);
+    }
+  }
+  RecordProperty("compared", compared);
+  RecordProperty("pages", pagesRun);
+  EXPECT_GT(compared, 0);
+}
+
+}  // namespace
