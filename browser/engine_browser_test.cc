@@ -136,6 +136,28 @@ TEST_F(EngineBrowserTest, SelectOfAMissingOptionLeavesTheList) {
   EXPECT_EQ(Read("title element that id = chosen"), "1");
 }
 
+// Choosing the option already chosen is done with the message of a real choice and leaves the
+// list untouched: a write of the same selectedIndex would drop the other chosen option of this
+// multiple list. Neither choice sends the page a change or input event.
+TEST_F(EngineBrowserTest, SelectOfTheOptionAlreadyChosenChangesNothing) {
+  Load("fixtures/engine_select.html");
+  const struct {
+    std::string line;
+    std::string chosen;  // each option's selected, in order
+  } cases[] = {
+      {"select 0 element that id = picks", "101"},
+      {"select 1 element that id = picks", "010"},
+      {"select 1 element that id = picks", "010"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Run(c.line), EXEC_DONE) << c.line;
+    EXPECT_EQ(Message(), "Element selected") << c.line;
+    EXPECT_EQ(Run("click element that id = report"), EXEC_DONE);
+    EXPECT_EQ(Read("title element that id = chosen"), c.chosen) << c.line;
+    EXPECT_EQ(Read("title element that id = events"), "0") << c.line;
+  }
+}
+
 // The stall button keeps the page's script running for 2 s, longer than the bridge waits: its
 // click was sent, and the next command finds the page busy.
 TEST_F(EngineBrowserTest, APageThatDoesNotYieldIsBusyUntilItIsFreeAgain) {
