@@ -443,7 +443,13 @@ bool CVelmora::GiveFocus(const std::string& window) {
 
 bool CVelmora::WaitForWindow(int clientWidth, int clientHeight) {
   m_window = WaitForWindowTitled(m_title);
-  if (m_window.empty()) return false;
+  if (m_window.empty()) {
+    // Said at once: a velmora that ended here leaves no screen worth showing.
+    std::cerr << "no window of velmora; its status: "
+              << m_process.WaitForExit(Millis{100}).value_or(-1) << ", its output:\n"
+              << ReadFile(m_dir / "velmora-output.txt") << "\n";
+    return false;
+  }
 
   CXDisplay x;
   const Window window = std::stoul(m_window);
