@@ -373,8 +373,8 @@ TEST_F(QueueDesktopTest, MenuPausesAndClearsTheQueue) {
 
   choose("p");  // 继续队列(_P)
   ASSERT_TRUE(WaitUntil([&] { return logged("wait 6") == 2; })) << Joined(app.LogLines());
-  choose("q");  // 清空队列(_Q)
-  EXPECT_EQ(velmora.WaitForExit(), 0);
+  choose("q");  // 清空队列(_Q): the dropped lines are not done
+  EXPECT_EQ(velmora.WaitForExit(), 1);
   const std::vector<std::string> messages = Settle(app.LogLines()).messages;
   const std::vector<std::string> expected = {"wait 6", "Queue paused", "Queue resumed", "wait 6",
                                              "Queue cleared: 2 lines dropped"};
@@ -382,7 +382,8 @@ TEST_F(QueueDesktopTest, MenuPausesAndClearsTheQueue) {
   const std::vector<std::string> output = ReadLines(app.Path() / "velmora-output.txt");
   EXPECT_NE(std::find_if(output.begin(), output.end(),
                          [](const std::string& line) {
-                           return line.starts_with("lines run: 2, done: 2, not found: 0, other: 0");
+                           return line.starts_with(
+                               "lines run: 2, done: 2, not found: 0, other: 0, dropped: 2");
                          }),
             output.end())
       << ReadFile(app.Path() / "velmora-output.txt");
