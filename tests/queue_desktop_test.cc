@@ -252,13 +252,14 @@ std::string SummaryWithoutTime(const std::string& line) {
 }
 
 // The README's script, on the demo game that velmora serves itself and from a first start (no
-// cookie): it logs in with set lines, upgrades field resources_1 and records its new level. Each
-// log line reaches standard output as it is made, then the summary; the levels go to their file.
+// cookie): it logs in with set lines, its password given as a variable, upgrades field
+// resources_1 and records its new level. Each log line reaches standard output as it is made,
+// then the summary; the levels go to their file; the password is shown as its name only.
 TEST_F(QueueDesktopTest, LoginAndUpgradeScriptLogsInUpgradesAndStreamsItsLog) {
   const fs::path script = fs::path(VELMORA_DOCS_DIR) / "login-and-upgrade.txt";
-  const ToolResult run = RunTool(
-      {app.Binary().string(), "--script", script.string(), "--exit-when-done", "--log-stdout"},
-      kPatience, app.Path() / "errors.txt");
+  const ToolResult run = RunTool({app.Binary().string(), "--script", script.string(), "--var",
+                                  "password=not checked", "--exit-when-done", "--log-stdout"},
+                                 kPatience, app.Path() / "errors.txt");
   EXPECT_EQ(run.status, 0) << run.out << ReadFile(app.Path() / "errors.txt");
 
   std::vector<std::string> out = SplitLines(run.out);
@@ -277,6 +278,7 @@ TEST_F(QueueDesktopTest, LoginAndUpgradeScriptLogsInUpgradesAndStreamsItsLog) {
   }
   EXPECT_EQ(out, app.LogLines());
   EXPECT_EQ(SummaryWithoutTime(summary), "lines run: 10, done: 10, not found: 0, other: 0");
+  EXPECT_EQ(run.out.find("not checked"), std::string::npos) << run.out;
 
   std::vector<std::string> expected;
   for (const std::string& line : ReadLines(script)) {
