@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <string_view>
+
 #include "engine/script_variables.h"
 
 namespace {
@@ -70,6 +72,21 @@ bool TakeVariable(const std::vector<std::string>& args, size_t* i, Options* opti
   return true;
 }
 
+// A "javascript:" address in any case, also with the blanks and controls in front of it and the
+// tabs and line breaks within it that a browser drops before it reads the scheme. As a start page
+// it would run as a script in no page and leave the first load waiting.
+bool IsScriptAddress(const std::string& url) {
+  constexpr std::string_view kScriptScheme = "javascript:";
+  std::string scheme;
+  for (const char c : url) {
+    if (c == '\t' || c == '\n' || c == '\r') continue;
+    if (scheme.empty() && static_cast<unsigned char>(c) <= ' ') continue;
+    scheme += g_ascii_tolower(c);
+    if (scheme.size() == kScriptScheme.size()) break;
+  }
+  return scheme == kScriptScheme;
+}
+
 }  // namespace
 
 bool IsAbsoluteUri(const std::string& url) {
@@ -107,6 +124,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
         return false;
     } else if (Named(arg, "--start-url")) {
       if (!TakeNonEmptyValue(args, &i, "--start-url", &options->startUrl, error)) return false;
+      if (IsScriptAddress(options->startUrl)) {
+        *error = "velmora: --start-url does not take a javascript: address";
+        return false;
+      }
       if (!IsAbsoluteUri(options->startUrl)) {
         *error = "velmora: --start-url " + options->startUrl + " is not an absolute address";
         return false;

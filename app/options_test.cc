@@ -60,6 +60,11 @@ TEST(ParseOptions, RefusesUnknownOptionsAndMissingValues) {
       {"--start-url", "::::"},
       {"--start-url=http://"},
       {"--start-url", "https:///path"},
+      // A javascript: start address in any case, with blanks or controls in front or tabs within.
+      {"--start-url", "javascript:void(0)"},
+      {"--start-url=JavaScript:alert(1)"},
+      {"--start-url", "  \tJAVASCRIPT:while(1){}"},
+      {"--start-url", "\x01java\tscript:1"},
       // Variables need a name; counts are whole numbers.
       {"--var", "novalue"},
       {"--var", "=x"},
@@ -83,7 +88,7 @@ TEST(ParseOptions, RefusesUnknownOptionsAndMissingValues) {
 
 TEST(ParseOptions, TakesAbsoluteStartAddressesOfAnyScheme) {
   for (const char* url : {"http://127.0.0.1:8080/", "https://game.example/a?b=c", "file:///tmp/x",
-                          "about:blank", "javascript:void(0)"}) {
+                          "about:blank", "http://a/javascript:x"}) {
     Options o;
     std::string error;
     EXPECT_TRUE(ParseOptions({"--start-url", url}, &o, &error)) << url << ": " << error;

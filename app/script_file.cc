@@ -52,7 +52,8 @@ bool ScriptLines(const std::string& name, const std::string& text, ScriptText* s
     size_t end = std::min(text.find('\n', start), text.size());
     std::string_view line(text.data() + start, end - start);
     ++number;
-    if (line.ends_with('\r') && end < text.size()) line.remove_suffix(1);
+    // A line ending in CR loses it, the last line without a newline too.
+    if (line.ends_with('\r')) line.remove_suffix(1);
     if (!IsSkippedLine(line)) {
       result.lines += line;
       result.lines += '\n';

@@ -21,6 +21,10 @@ TEST(ScriptLines, EndsEveryLineWithOneNewline) {
       {"\nclick element that id = a\n\n  \t\r\nwait\n  ", "click element that id = a\nwait\n"},
       {"x\ry\n", "x\ry\n"},  // a lone carriage return is text
       {"click element that title have 聚义厅\r\n", "click element that title have 聚义厅\n"},
+      // A CR at the end of the last line is dropped too, with or without a newline after it.
+      {"a\r\nwait\r", "a\nwait\n", {1, 2}},
+      {"wait 2\r", "wait 2\n", {1}},
+      {"x\r\r\n", "x\r\n", {1}},
       // Comments and a byte-order mark at the start are skipped; the lines keep their numbers.
       {"\xEF\xBB\xBFwait\n# a comment\n  \t# indented\n\nwait 2\n", "wait\nwait 2\n", {1, 5}},
       {"\xEF\xBB\xBF# only a comment", "", {}},

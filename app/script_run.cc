@@ -67,6 +67,10 @@ void CScriptRun::OnLineEnded(LineOutcome outcome, const std::string& source) {
                  std::to_string(dropped) + " lines dropped");
 }
 
+void CScriptRun::OnQueueCleared(int dropped) {
+  if (m_bPassRunning) m_tally.CountDropped(dropped);
+}
+
 void CScriptRun::OnQueueIdle() {
   if (!m_bPassRunning || LastPass() || !m_queue.Idle()) return;
   EndPass();

@@ -52,6 +52,8 @@ class CScriptRun {
   void OnTimer();
   // Hears of every line that leaves the queue, with its source.
   void OnLineEnded(LineOutcome outcome, const std::string& source);
+  // The queue was cleared by hand: the lines it dropped count as not done in the pass that runs.
+  void OnQueueCleared(int dropped);
   // Ends a pass whose lines have all left the queue when another pass follows.
   void OnQueueIdle();
 

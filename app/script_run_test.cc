@@ -233,6 +233,26 @@ TEST_F(DefaultScriptRunTest, PassesRepeatEachWithItsSummary) {
   EXPECT_EQ(scriptRun.ExitCode(), 1);
 }
 
+// Clearing the queue by hand ends a run with its lines dropped: they are not done and the summary
+// counts them; a pass that is over, or a run that has not started, counts no clearing.
+TEST_F(DefaultScriptRunTest, LinesClearedByHandAreNotDone) {
+  queue.Append("click element that id = z\n");
+  scriptRun.OnQueueCleared(queue.Clear());
+  scriptRun.QueueAfterFirstLoad(
+      Plan("click element that id = a\nclick element that id = b\nclick element that id = c\n",
+           true, false));
+  scriptRun.OnFirstLoad();
+  queue.OnTimer(0);
+  scriptRun.OnQueueCleared(queue.Clear());
+  EXPECT_TRUE(scriptRun.Done());
+  scriptRun.Report();
+  scriptRun.OnQueueCleared(5);
+  scriptRun.Report();
+  EXPECT_EQ(summary.str(),
+            "lines run: 1, done: 1, not found: 0, other: 0, dropped: 2, elapsed: 0.0 s\n");
+  EXPECT_EQ(scriptRun.ExitCode(), 1);
+}
+
 TEST_F(DefaultScriptRunTest, AStopOnErrorNamesItsLine) {
   scriptRun.QueueAfterFirstLoad(ScriptPlan{"click element that id = a\nclick element that id = b\n",
                                            {"s.txt:1", "s.txt:2"},

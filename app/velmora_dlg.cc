@@ -363,7 +363,9 @@ void CVelmoraDlg::OnPauseQueue() {
 }
 
 void CVelmoraDlg::OnClearQueue() {
-  WriteLog("Queue cleared: " + std::to_string(m_queue.Clear()) + " lines dropped");
+  const int dropped = m_queue.Clear();
+  m_scriptRun.OnQueueCleared(dropped);
+  WriteLog("Queue cleared: " + std::to_string(dropped) + " lines dropped");
   ShowQueueState();
 }
 

@@ -1,5 +1,7 @@
 #include "browser/explorer.h"
 
+#include "log/log_pane.h"
+
 CExplorer::CExplorer() {
   // An ephemeral context keeps cookies in memory: the cookie file is the one carrier of the login
   // between runs.
@@ -55,9 +57,10 @@ bool PageMayOpen(const char* pageUri, const char* target) {
   return !IsFileUri(target) || IsFileUri(pageUri);
 }
 
-// The answer a dialog gets while the page may not wait for the user, and its log text.
+// The answer a dialog gets while the page may not wait for the user, and its log text, the
+// page's text cut to the characters a pane shows (a page may give megabytes).
 std::string AnswerScriptDialog(WebKitScriptDialog* dialog) {
-  const std::string text = webkit_script_dialog_get_message(dialog);
+  const std::string text(PaneText(webkit_script_dialog_get_message(dialog)));
   switch (webkit_script_dialog_get_dialog_type(dialog)) {
     case WEBKIT_SCRIPT_DIALOG_ALERT:
       return "Page alert answered OK: " + text;

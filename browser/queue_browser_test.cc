@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "browser/glib_timer.h"
 #include "browser/page_test_support.h"
@@ -118,6 +120,30 @@ TEST_F(QueueBrowserTest, PageDialogsAreAnsweredWhileTheQueueWorks) {
   EXPECT_EQ(shown, "typed");
   EXPECT_EQ(m_panes.log, "");
   g_signal_handlers_disconnect_by_data(m_explorer.View(), &shown);
+}
+
+// A dialog's text cannot forge a log record or flood it: its controls are written as escapes and
+// the page's text is cut to 4,096 characters.
+TEST_F(QueueBrowserTest, ADialogTextIsOneRecordCutToItsLength) {
+  m_server.AddPage("/forge.html", "text/html; charset=utf-8",
+                   "<button id=\"ask\" onclick=\"alert('\\n23:59:59\\tforged\\x1b[31m' + "
+                   "'\\u52bf'.repeat(5000))\">ask</button>",
+                   0);
+  std::ostringstream echo;
+  m_log.EchoTo(&echo);
+  m_explorer.onScriptDialogAnswered = [this](const std::string& message) {
+    m_log.WriteLog(message);
+  };
+  Load("forge.html");
+  m_explorer.SetAnswerScriptDialogs(true);
+  RunQueue("click element that id = ask\n");
+  std::string kept;
+  for (int i = 0; i < 4096 - 21; ++i) kept += "势";
+  const std::string record =
+      "\tPage alert answered OK: \\n23:59:59\\tforged\\x1b[31m" + kept + "\n";
+  EXPECT_NE(echo.str().find(record), std::string::npos) << echo.str().substr(0, 300);
+  EXPECT_EQ(echo.str().find("\n23:59:59"), std::string::npos);
+  m_log.EchoTo(nullptr);
 }
 
 // A click whose handler runs past the time-out: the click was sent, and the line is done. Run

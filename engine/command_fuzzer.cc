@@ -26,6 +26,7 @@
 #include "engine/run_queued_command.h"
 #include "engine/text.h"
 #include "engine/vocabulary.h"
+#include "log/activity_log.h"
 #include "tasks/task_table.h"
 #include "testing/executor_world.h"
 #include "testing/memory_page.h"
@@ -77,7 +78,10 @@ CMemoryPage MakePristinePage() {
 
 const CMemoryPage kPristinePage = MakePristinePage();
 
-std::string Stamped(std::string_view message) { return std::string(kTimeStamp).append(message); }
+// A log record as the log writes it: the time, then the message with its controls made visible.
+std::string Stamped(std::string_view message) {
+  return std::string(kTimeStamp).append(VisibleControls(message));
+}
 
 std::string MakeLogPaneBefore() {
   std::string pane;

@@ -47,12 +47,43 @@ std::string LimitLines(std::string text, int maxLines) {
   return text;
 }
 
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
+std::string ControlEscape(char c) {
+  switch (c) {
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    case '\t':
+      return "\\t";
+    default:
+      break;
+  }
+  constexpr char kHexDigits[] = "0123456789abcdef";
+  const auto byte = static_cast<unsigned char>(c);
+  return {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+}
+
 }  // namespace
+
+std::string VisibleControls(std::string_view text) {
+  std::string visible;
+  visible.reserve(text.size());
+  for (const char c : text) {
+    if (IsControl(c))
+      visible += ControlEscape(c);
+    else
+      visible += c;
+  }
+  return visible;
+}
 
 CActivityLog::CActivityLog(IClock& clock, ILogPane& pane, std::string moduleDir)
     : m_clock(clock), m_pane(pane), m_strModuleDir(std::move(moduleDir)) {}
 
 void CActivityLog::WriteLog(std::string text) {
+  text = VisibleControls(text);
   // One reading for both pieces, so a line stamped 23:59:59 lands in the file of that day.
   const std::optional<std::tm> now = m_clock.LocalNow();
   const std::string fileName = m_strModuleDir + "log" + FormatTime(now, "%Y%m%d") + ".log";

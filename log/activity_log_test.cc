@@ -81,15 +81,49 @@ TEST_F(ActivityLogTest, PaneKeepsHundredLinesNewestOnTop) {
   EXPECT_EQ(lines.back(), "12:34:56\tm2");
 }
 
-TEST_F(ActivityLogTest, MessageWithLineBreakCountsAsTwoLines) {
+// A message's line break is written as an escape: the message stays one line of the pane, one
+// record of the file and of the echo, and cannot pass for a line of its own.
+TEST_F(ActivityLogTest, MessageWithLineBreakIsOneRecord) {
+  std::ostringstream echo;
+  log.EchoTo(&echo);
   for (int i = 1; i <= 99; ++i) log.WriteLog("m" + std::to_string(i));
   log.WriteLog("upper\r\nlower");
   std::vector<std::string> lines = PaneLines();
   ASSERT_EQ(lines.size(), 100u);
-  EXPECT_EQ(lines[0], "12:34:56\tupper");
-  EXPECT_EQ(lines[1], "lower");
-  EXPECT_EQ(lines.back(), "12:34:56\tm2");
-  EXPECT_THAT(ReadWholeFile(FileOf("20080305")), ::testing::EndsWith("\tupper\r\nlower\n"));
+  EXPECT_EQ(lines[0], "12:34:56\tupper\\r\\nlower");
+  EXPECT_EQ(lines.back(), "12:34:56\tm1");
+  EXPECT_THAT(ReadWholeFile(FileOf("20080305")),
+              ::testing::EndsWith("\tm99\n12:34:56\tupper\\r\\nlower\n"));
+  EXPECT_THAT(echo.str(), ::testing::EndsWith("\tm99\n12:34:56\tupper\\r\\nlower\n"));
+  EXPECT_EQ(log.LastMessage(), "upper\\r\\nlower");
+}
+
+// Every control character of a message is written as a visible escape, in the file, the pane,
+// the echo and its prefix alike; the time's tab is the log's own and stays.
+TEST_F(ActivityLogTest, ControlCharactersAreWrittenAsEscapes) {
+  struct Case {
+    std::string message, written;
+  };
+  const Case cases[] = {
+      {"\n23:59:59\tclick element that id = evil", "\\n23:59:59\\tclick element that id = evil"},
+      {"\x1b[2J\x1b]0;title\x07red", "\\x1b[2J\\x1b]0;title\\x07red"},
+      {std::string("nul\0end", 7), "nul\\x00end"},
+      {"\x01\x1f\x7f", "\\x01\\x1f\\x7f"},
+      {"\r", "\\r"},
+      // Blanks, backslashes and characters past ASCII are text.
+      {"a b\\n 聚义厅 \xC2\x85", "a b\\n 聚义厅 \xC2\x85"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream echo;
+    log.EchoTo(&echo);
+    log.SetEchoPrefix("s\n.txt:1: ");
+    panes.log.clear();
+    std::filesystem::remove(FileOf("20080305"));
+    log.WriteLog(c.message);
+    EXPECT_EQ(ReadWholeFile(FileOf("20080305")), "12:34:56\t" + c.written + "\n") << c.written;
+    EXPECT_EQ(panes.log, "12:34:56\t" + c.written + "\r\n");
+    EXPECT_EQ(echo.str(), "12:34:56\ts\\n.txt:1: " + c.written + "\n");
+  }
 }
 
 TEST_F(ActivityLogTest, UserTextStaysBelowAndCountsTowardTheLimit) {
@@ -211,17 +245,17 @@ TEST_F(ActivityLogTest, NoTimeGivesEmptyPieces) {
   EXPECT_EQ(ReadWholeFile(dir.Dir() + "log.log"), "\tOk\n");
 }
 
-// The pane's line limit looks for breaks from byte 2 on: without a time, a message that begins
-// with a break puts it at byte 1, where it is not counted, so the pane keeps one line more.
+// The pane's line limit looks for breaks from byte 2 on: without a time, an empty message puts
+// the break after it at byte 1, where it is not counted, so the pane keeps one line more.
 TEST_F(ActivityLogTest, TheLineLimitCountsBreaksFromByteTwo) {
   clock.now.reset();
   for (int i = 0; i < 120; ++i) panes.log += "u" + std::to_string(i) + "\r\n";
-  log.WriteLog("\r\nOk");
+  log.WriteLog("");
   const std::vector<std::string> lines = PaneLines();
   ASSERT_EQ(lines.size(), 101u);
   EXPECT_EQ(lines[0], "\t");
-  EXPECT_EQ(lines[1], "Ok");
-  EXPECT_EQ(lines.back(), "u98");
+  EXPECT_EQ(lines[1], "u0");
+  EXPECT_EQ(lines.back(), "u99");
 }
 
 // Echoed lines are the file's records, in the order made, also when the file cannot be written.

@@ -24,5 +24,6 @@ std::string CRunTally::Summary(double elapsedSeconds) const {
   std::snprintf(elapsed, sizeof elapsed, "%.1f", elapsedSeconds);
   return "lines run: " + std::to_string(m_nRun) + ", done: " + std::to_string(m_nDone) +
          ", not found: " + std::to_string(m_nNotFound) + ", other: " + std::to_string(m_nOther) +
+         (m_nDropped > 0 ? ", dropped: " + std::to_string(m_nDropped) : "") +
          ", elapsed: " + elapsed + " s";
 }

@@ -10,6 +10,9 @@ TEST(RunTallyTest, CountsEachEndingAndLeavesRetriesOut) {
                               LineOutcome::kDone, LineOutcome::kNotFound, LineOutcome::kOther})
     tally.Count(outcome);
   EXPECT_EQ(tally.Summary(12.34), "lines run: 4, done: 2, not found: 1, other: 1, elapsed: 12.3 s");
+  tally.CountDropped(3);
+  EXPECT_EQ(tally.Summary(0),
+            "lines run: 4, done: 2, not found: 1, other: 1, dropped: 3, elapsed: 0.0 s");
 }
 
 TEST(RunTallyTest, ExitStatusIsZeroOnlyWhenEveryLineWasDone) {
@@ -17,6 +20,7 @@ TEST(RunTallyTest, ExitStatusIsZeroOnlyWhenEveryLineWasDone) {
     std::vector<LineOutcome> outcomes;
     bool linesLeft;
     int status;
+    int dropped = 0;
   };
   const Case cases[] = {
       {{}, false, 0},
@@ -24,10 +28,13 @@ TEST(RunTallyTest, ExitStatusIsZeroOnlyWhenEveryLineWasDone) {
       {{LineOutcome::kDone}, true, 1},
       {{LineOutcome::kNotFound, LineOutcome::kDone}, false, 1},
       {{LineOutcome::kDone, LineOutcome::kOther}, false, 1},
+      // Lines dropped unrun are not done.
+      {{LineOutcome::kDone}, false, 1, 2},
   };
   for (const Case& c : cases) {
     CRunTally tally;
     for (LineOutcome outcome : c.outcomes) tally.Count(outcome);
+    tally.CountDropped(c.dropped);
     EXPECT_EQ(tally.ExitStatus(c.linesLeft), c.status) << tally.Summary(0);
     EXPECT_EQ(tally.Failed(), c.status == 1 && !c.linesLeft);
   }

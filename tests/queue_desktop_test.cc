@@ -252,13 +252,14 @@ std::string SummaryWithoutTime(const std::string& line) {
 }
 
 // The README's script, on the demo game that velmora serves itself and from a first start (no
-// cookie): it logs in with set lines, upgrades field resources_1 and records its new level. Each
-// log line reaches standard output as it is made, then the summary; the levels go to their file.
+// cookie): it logs in with set lines, its password given as a variable, upgrades field
+// resources_1 and records its new level. Each log line reaches standard output as it is made,
+// then the summary; the levels go to their file; the password is shown as its name only.
 TEST_F(QueueDesktopTest, LoginAndUpgradeScriptLogsInUpgradesAndStreamsItsLog) {
   const fs::path script = fs::path(VELMORA_DOCS_DIR) / "login-and-upgrade.txt";
-  const ToolResult run = RunTool(
-      {app.Binary().string(), "--script", script.string(), "--exit-when-done", "--log-stdout"},
-      kPatience, app.Path() / "errors.txt");
+  const ToolResult run = RunTool({app.Binary().string(), "--script", script.string(), "--var",
+                                  "password=not checked", "--exit-when-done", "--log-stdout"},
+                                 kPatience, app.Path() / "errors.txt");
   EXPECT_EQ(run.status, 0) << run.out << ReadFile(app.Path() / "errors.txt");
 
   std::vector<std::string> out = SplitLines(run.out);
@@ -277,6 +278,7 @@ TEST_F(QueueDesktopTest, LoginAndUpgradeScriptLogsInUpgradesAndStreamsItsLog) {
   }
   EXPECT_EQ(out, app.LogLines());
   EXPECT_EQ(SummaryWithoutTime(summary), "lines run: 10, done: 10, not found: 0, other: 0");
+  EXPECT_EQ(run.out.find("not checked"), std::string::npos) << run.out;
 
   std::vector<std::string> expected;
   for (const std::string& line : ReadLines(script)) {
@@ -373,8 +375,8 @@ TEST_F(QueueDesktopTest, MenuPausesAndClearsTheQueue) {
 
   choose("p");  // 继续队列(_P)
   ASSERT_TRUE(WaitUntil([&] { return logged("wait 6") == 2; })) << Joined(app.LogLines());
-  choose("q");  // 清空队列(_Q)
-  EXPECT_EQ(velmora.WaitForExit(), 0);
+  choose("q");  // 清空队列(_Q): the dropped lines are not done
+  EXPECT_EQ(velmora.WaitForExit(), 1);
   const std::vector<std::string> messages = Settle(app.LogLines()).messages;
   const std::vector<std::string> expected = {"wait 6", "Queue paused", "Queue resumed", "wait 6",
                                              "Queue cleared: 2 lines dropped"};
@@ -382,7 +384,8 @@ TEST_F(QueueDesktopTest, MenuPausesAndClearsTheQueue) {
   const std::vector<std::string> output = ReadLines(app.Path() / "velmora-output.txt");
   EXPECT_NE(std::find_if(output.begin(), output.end(),
                          [](const std::string& line) {
-                           return line.starts_with("lines run: 2, done: 2, not found: 0, other: 0");
+                           return line.starts_with(
+                               "lines run: 2, done: 2, not found: 0, other: 0, dropped: 2");
                          }),
             output.end())
       << ReadFile(app.Path() / "velmora-output.txt");
