@@ -48,13 +48,7 @@ class ScriptRunTest : public testing::Test {
     };
   }
 
-  Lines Messages() const {
-    Lines messages;
-    std::istringstream in(echo.str());
-    for (std::string line; std::getline(in, line);)
-      messages.push_back(line.substr(line.find('\t') + 1));
-    return messages;
-  }
+  Lines Messages() const { return LoggedMessages(echo.str()); }
 
   CTempDir dir;
   CFixedClock clock;

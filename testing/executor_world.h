@@ -19,15 +19,7 @@ class CExecutorWorld {
 
   // The messages logged so far, oldest first, without their time stamps.
   std::vector<std::string> Logged() const {
-    std::vector<std::string> messages;
-    const std::string file = ReadWholeFile(dir.Dir() + "log20080305.log");
-    std::string::size_type start = 0;
-    for (auto end = file.find('\n'); end != std::string::npos; end = file.find('\n', start)) {
-      const std::string line = file.substr(start, end - start);
-      messages.push_back(line.substr(line.find('\t') + 1));
-      start = end + 1;
-    }
-    return messages;
+    return LoggedMessages(ReadWholeFile(dir.Dir() + "log20080305.log"));
   }
 
   CTempDir dir;

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 // A fresh directory under the system's temporary directory, removed with its files at the end.
 class CTempDir {
@@ -68,6 +69,16 @@ inline std::string ReadWholeFile(const std::string& path) {
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+// The messages of activity-log records ("HH:MM:SS<tab>message", one a line), oldest first,
+// without their times.
+inline std::vector<std::string> LoggedMessages(const std::string& records) {
+  std::vector<std::string> messages;
+  std::istringstream in(records);
+  for (std::string line; std::getline(in, line);)
+    messages.push_back(line.substr(line.find('\t') + 1));
+  return messages;
 }
 
 // A local broken-down time.
