@@ -241,7 +241,7 @@ bool CVelmoraDlg::OnInitDialog() {
   if (!problem.empty()) WriteLog("Cookie file ignored: " + problem);
   if (skipped > 0)
     WriteLog("Cookie pairs with control characters skipped: " + std::to_string(skipped));
-  if (auto problem = m_commandLine.LoadHistory(m_strProfileDir)) WriteLog(*problem);
+  if (auto historyProblem = m_commandLine.LoadHistory(m_strProfileDir)) WriteLog(*historyProblem);
   m_explorer.Navigate(m_startUrl);
   LayOutPanes();
   m_anchors.AddWindow(m_children, kSplitterVHandle,
