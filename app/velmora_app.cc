@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -134,7 +135,14 @@ int CVelmoraApp::InitInstance(int argc, char** argv) {
     return 2;
   }
   int gtkArgc = 1;
-  gtk_init(&gtkArgc, &argv);
+  // gtk_init would end the program with status 1 here, which a script run's caller reads as a
+  // line not done.
+  if (!gtk_init_check(&gtkArgc, &argv)) {
+    const char* name = std::getenv("DISPLAY");
+    std::cerr << "velmora: cannot open the display" << (name ? std::string(" ") + name : "")
+              << "\n";
+    return 2;
+  }
   Gtk::Main::init_gtkmm_internals();
 
   std::string startUrl = !options.startUrl.empty() ? options.startUrl : VELMORA_START_URL;

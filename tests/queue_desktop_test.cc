@@ -514,8 +514,8 @@ TEST_F(QueueDesktopTest, TwoAccountsRunHeadlessWithTheSecretsOfTheirProfiles) {
   }
 }
 
-// A variable without a value, a vars file that others can read, and --headless without Xvfb each
-// end the start with one line and status 2, before any window or line.
+// A variable without a value, a vars file that others can read, --headless without Xvfb and no
+// display at all each end the start with one line and status 2, before any window or line.
 TEST_F(QueueDesktopTest, ARunThatCannotStartUnattendedEndsWithStatusTwo) {
   const fs::path script = app.Path() / "s.txt";
   WriteFile(script, "set element = ${user} that id = username\n");
@@ -535,6 +535,7 @@ TEST_F(QueueDesktopTest, ARunThatCannotStartUnattendedEndsWithStatusTwo) {
       {{binary, "--script", script.string()}, "Unknown variable: user"},
       {{binary, "--profile", loose.string(), "--script", script.string()}, "0600"},
       {{"env", "PATH=" + noPrograms.string(), binary, "--headless"}, "Xvfb"},
+      {{"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", binary, "--exit-when-done"}, "display"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
