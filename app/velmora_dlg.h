@@ -54,7 +54,7 @@ class CVelmoraDlg : public Gtk::Window {
 
   // Lines that the queue works off once the start page has loaded for the first time, as the
   // plan says.
-  void QueueAfterFirstLoad(ScriptPlan plan) { m_scriptRun.QueueAfterFirstLoad(std::move(plan)); }
+  void QueueAfterFirstLoad(ScriptPlan plan);
   // The values of ${NAME} in queued lines.
   void SetVariables(CVariables variables) { m_variables = std::move(variables); }
   // Saves a picture of the page into dir for each line of the script not done.

@@ -66,6 +66,22 @@ TEST_F(EndingDesktopTest, ASignalToEndClosesAsTheCloseBoxDoes) {
   }
 }
 
+// A signal while the start page still loads ends a script run none of whose lines has run: the
+// summary counts them dropped and the status says that lines were left.
+TEST_F(EndingDesktopTest, ASignalBeforeTheFirstLoadCountsTheScriptDropped) {
+  const fs::path file = app.Path() / "script.txt";
+  WriteFile(file, "click element that id = a\nwait 1\n");
+  CVelmora velmora(app, {"--start-url", server.BaseUrl() + "slow?ms=30000", "--script",
+                         file.string(), "--exit-when-done"});
+  ASSERT_TRUE(velmora.WaitForWindow());
+  kill(velmora.Pid(), SIGTERM);
+  EXPECT_EQ(velmora.WaitForExit(), 1);
+  const std::vector<std::string> output = ReadLines(app.Path() / "velmora-output.txt");
+  EXPECT_TRUE(std::any_of(output.begin(), output.end(), [](const std::string& line) {
+    return line.starts_with("lines run: 0, done: 0, not found: 0, other: 0, dropped: 2, elapsed: ");
+  })) << ReadFile(app.Path() / "velmora-output.txt");
+}
+
 // Started under a file size limit (a shell's ulimit -f) with SIGXFSZ at its default, velmora
 // is not killed by a write past the limit: the log file keeps whole lines up to it and the
 // window closes as usual, saving its files. (The web process
