@@ -229,6 +229,7 @@ void CVelmoraDlg::ConnectHandlers() {
   m_explorer.onLoadFailed = [this](const std::string& url, const std::string& reason) {
     WriteLog("Load failed: " + url + ": " + reason);
   };
+  m_explorer.onDownload = [this](const std::string& message) { WriteLog(message); };
   m_explorer.onScriptDialogAnswered = [this](const std::string& message) {
     m_dialogLog.Answered(message);
   };

@@ -59,6 +59,8 @@ class CVelmoraDlg : public Gtk::Window {
   void SetVariables(CVariables variables) { m_variables = std::move(variables); }
   // Saves a picture of the page into dir for each line of the script not done.
   void ScreenshotsOnErrorIn(std::string dir) { m_strScreenshotDir = std::move(dir); }
+  // Saves the page's downloads into dir; none is downloaded while it is empty.
+  void DownloadsIn(std::string dir) { m_explorer.SetDownloadDirectory(std::move(dir)); }
   // The title names the profile of another account than the default one.
   void ShowProfileName(const std::string& name);
   // Also writes each log line to out as it is made.
