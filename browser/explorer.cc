@@ -26,6 +26,7 @@ CExplorer::CExplorer() {
 }
 
 CExplorer::~CExplorer() {
+  onDownload = nullptr;  // its owner may be going too: the downloads cut short here are not told
   while (!m_downloads.empty()) {
     WebKitDownload* download = m_downloads.begin()->first;
     webkit_download_cancel(download);
