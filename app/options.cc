@@ -122,6 +122,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
     } else if (Named(arg, "--screenshot-on-error")) {
       if (!TakeNonEmptyValue(args, &i, "--screenshot-on-error", &options->screenshotOnError, error))
         return false;
+    } else if (Named(arg, "--downloads")) {
+      if (!TakeNonEmptyValue(args, &i, "--downloads", &options->downloadDir, error)) return false;
     } else if (Named(arg, "--start-url")) {
       if (!TakeNonEmptyValue(args, &i, "--start-url", &options->startUrl, error)) return false;
       if (IsScriptAddress(options->startUrl)) {
@@ -167,6 +169,8 @@ std::string UsageText() {
          "  --every MINUTES    wait that long between two runs of the script\n"
          "  --screenshot-on-error DIR\n"
          "                     save a PNG of the page into DIR for each line not done\n"
+         "  --downloads DIR    save the files that pages download into DIR, each under a new\n"
+         "                     name for its owner alone (without it nothing is downloaded)\n"
          "  --headless         run on a private X server (Xvfb) of its own, without a display\n"
          "  --profile DIR      keep the login cookie, the log files and the settings of one\n"
          "                     account in DIR (default: beside the program where it can write,\n"

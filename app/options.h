@@ -21,6 +21,7 @@ struct Options {
   int repeat = 1;                 // passes of the script; 0: until closed
   int everyMinutes = 0;           // between passes
   std::string screenshotOnError;  // the directory of the pictures of lines not done; empty: none
+  std::string downloadDir;        // where the page's downloads are saved; empty: none is
   bool help = false;
 };
 

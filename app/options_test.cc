@@ -28,16 +28,18 @@ TEST(ParseOptions, ReadsEveryOptionInBothForms) {
   EXPECT_TRUE(h.help);
   EXPECT_EQ(h.repeat, 1);
   Options u;
-  ASSERT_TRUE(
-      ParseOptions({"--var", "user=alice", "--var=password=a=b", "--var", "empty=", "--repeat", "0",
-                    "--every=15", "--screenshot-on-error", "shots", "--headless"},
-                   &u, &error));
+  ASSERT_TRUE(ParseOptions(
+      {"--var", "user=alice", "--var=password=a=b", "--var", "empty=", "--repeat", "0",
+       "--every=15", "--screenshot-on-error", "shots", "--headless", "--downloads=saved"},
+      &u, &error));
   EXPECT_EQ(u.variables, (std::vector<std::pair<std::string, std::string>>{
                              {"user", "alice"}, {"password", "a=b"}, {"empty", ""}}));
   EXPECT_EQ(u.repeat, 0);
   EXPECT_EQ(u.everyMinutes, 15);
   EXPECT_EQ(u.screenshotOnError, "shots");
   EXPECT_TRUE(u.headless);
+  EXPECT_EQ(u.downloadDir, "saved");
+  EXPECT_EQ(p.downloadDir, "");  // nothing is downloaded
 }
 
 TEST(ParseOptions, RefusesUnknownOptionsAndMissingValues) {
@@ -76,6 +78,7 @@ TEST(ParseOptions, RefusesUnknownOptionsAndMissingValues) {
       {"--every", "x"},
       {"--every="},
       {"--screenshot-on-error="},
+      {"--downloads"},
       {"--headless=1"}};
   for (const auto& args : bad) {
     Options o;

@@ -65,10 +65,26 @@ std::string LockFileProblem(const std::string& name, const struct stat& st) {
   return {};
 }
 
-std::string OpenFailure(const std::string& name, mode_t mode, int failure) {
+// The permission bits of mode as chmod takes them: "644".
+std::string OctalMode(mode_t mode) {
   char octal[8];
   std::snprintf(octal, sizeof octal, "%03o", static_cast<unsigned>(mode & 0777));
-  return "cannot open the lock file " + name + " (mode " + octal + "): " + strerror(failure);
+  return octal;
+}
+
+// What keeps an existing profile directory from being used, as ssh judges the directories of its
+// keys; empty when it can be. Another user who owns it, or who may write in it, could put links
+// or files of their own in place of the profile's files.
+std::string DirectoryProblem(const std::string& dir, const struct stat& st) {
+  if (st.st_uid != geteuid()) return "the profile " + dir + " belongs to another user";
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return {};
+  return "the profile " + dir + " can be written by others than its owner (mode " +
+         OctalMode(st.st_mode) + "): chmod go-w " + PathOf(dir);
+}
+
+std::string OpenFailure(const std::string& name, mode_t mode, int failure) {
+  return "cannot open the lock file " + name + " (mode " + OctalMode(mode) +
+         "): " + strerror(failure);
 }
 
 // Opens (or creates) the lock file; -1 when it cannot be used, with what is wrong with the file
@@ -134,6 +150,9 @@ bool CProfile::Open(const std::string& given, std::string* error) {
   } else if (!S_ISDIR(st.st_mode)) {
     *error = "velmora: the profile " + dir + " is not a directory";
     return false;
+  } else if (std::string problem = DirectoryProblem(dir, st); !problem.empty()) {
+    *error = "velmora: " + problem;
+    return false;
   }
   std::string problem;
   const int fd = OpenLockFile(dir + kLockFile, &problem);
@@ -161,13 +180,13 @@ bool LoadProfileVariables(const std::string& profileDir, CVariables* variables,
   const std::string path = profileDir + kVariablesFile;
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) return true;
-  std::string text;
+  std::string text, problem;
   if (!S_ISREG(st.st_mode)) {
     *error = "velmora: " + path + " is not a regular file";
   } else if ((st.st_mode & 07777) != (S_IRUSR | S_IWUSR)) {
     *error = "velmora: " + path + " holds secrets: its mode must be 0600 (chmod 600 " + path + ")";
-  } else if (ReadRegularFile(path, kMaxVariablesBytes, &text) != EFileRead::kRead) {
-    *error = "velmora: cannot read " + path + ": " + strerror(errno);
+  } else if (ReadProfileFile(path, kMaxVariablesBytes, &text, &problem) != EFileRead::kRead) {
+    *error = "velmora: cannot use " + path + ": " + problem;
   } else if (int bad = 0; !variables->AddDefaults(text, &bad)) {
     *error = "velmora: " + path + ": line " + std::to_string(bad) + " is not NAME=VALUE";
   } else {

@@ -10,6 +10,15 @@
 #include <memory>
 #include <vector>
 
+#include "app/window_settings.h"
+#include "browser/cookie_file.h"
+#include "engine/command_history.h"
+#include "log/activity_log.h"
+#include "tasks/level_file.h"
+#include "tasks/task_table.h"
+#include "testing/fixed_clock.h"
+#include "testing/memory_cookie_store.h"
+#include "testing/memory_panes.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -206,6 +215,128 @@ TEST_F(ProfileTest, ALockFileThatCannotBeUsedIsToldAsSuch) {
     std::string error;
     EXPECT_FALSE(p.Open(dir, &error));
     EXPECT_EQ(error, "velmora: " + c.problem);
+  }
+}
+
+// Another user who owns the profile, or who may write in it, could put links or files of their
+// own in place of the user's: such a directory is refused in one line and nothing is made in it.
+// (A directory of another owner only root can make here.)
+TEST_F(ProfileTest, ADirectoryThatOthersCouldChangeIsRefused) {
+  const std::string profile = dir + "p/";
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool otherOwner;
+    std::string problem;
+  };
+  std::vector<Case> cases = {
+      {"group may write", 0775, false,
+       "the profile " + profile +
+           " can be written by others than its owner (mode 775): chmod go-w " + dir + "p"},
+      {"others may write", 0757, false,
+       "the profile " + profile +
+           " can be written by others than its owner (mode 757): chmod go-w " + dir + "p"},
+  };
+  if (geteuid() == 0)
+    cases.push_back(
+        {"another owner", 0700, true, "the profile " + profile + " belongs to another user"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(profile);
+    ASSERT_EQ(mkdir(profile.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(profile.c_str(), c.mode), 0);  // past the umask
+    if (c.otherOwner) {
+      ASSERT_EQ(chown(profile.c_str(), 65534, 65534), 0);
+    }
+    CProfile p;
+    std::string error;
+    EXPECT_FALSE(p.Open(profile, &error));
+    EXPECT_EQ(error, "velmora: " + c.problem);
+    EXPECT_FALSE(std::filesystem::exists(profile + "lock"));
+  }
+}
+
+// A symbolic link planted in place of a file of the profile is never followed: the file it points
+// to, one that the program would take, is neither read in nor written, and the read says why in
+// one line. A file that the program saves replaces the link itself. (The lock file is
+// ALockFileThatCannotBeUsedIsToldAsSuch's.)
+TEST_F(ProfileTest, ALinkInPlaceOfAProfileFileIsNotFollowed) {
+  const std::string profile = dir + "p/", theirs = dir + "theirs";
+  const std::string url = "http://127.0.0.1:8080/";
+  CFixedClock clock;
+  clock.now = LocalTime(2008, 3, 5, 12, 0, 0);
+  struct Case {
+    const char* file;
+    std::string planted;  // the text of the file linked to
+    std::string problem;
+    // Reads the file (and saves it, where the program does) and gives the problem told.
+    std::function<std::string()> use;
+  };
+  const Case cases[] = {
+      {"settings", "width 700\nheight 500\nmaximized 0\nsplitter-h 10\nsplitter-v 10\n",
+       "it is a symbolic link",
+       [&] {
+         std::string problem;
+         EXPECT_EQ(LoadWindowSettings(profile, &problem), std::nullopt);
+         EXPECT_TRUE(SaveWindowSettings(profile, WindowSettings{800, 600, false, 20, 20}));
+         return problem;
+       }},
+      {"levels", "0\tplanted\n", "it is a symbolic link",
+       [&] {
+         CTaskTable tasks;
+         tasks.AddBuiltInTasks();
+         std::string problem;
+         EXPECT_FALSE(LoadLevels(tasks, profile, &problem));
+         EXPECT_EQ(tasks.m_tasks[0].levelText, "");
+         return problem;
+       }},
+      {"history", "click element that id = planted\n", "it is a symbolic link",
+       [&] {
+         CCommandHistory history;
+         std::string problem;
+         EXPECT_FALSE(LoadHistoryFile(profile, &history, &problem));
+         EXPECT_TRUE(history.Commands().empty());
+         history.Add("click element that id = mine");
+         EXPECT_TRUE(SaveHistoryFile(profile, history));
+         return problem;
+       }},
+      {"cookie", "planted=1", "it is a symbolic link",
+       [&] {
+         CMemoryCookieStore store;
+         std::string problem;
+         EXPECT_EQ(RestoreCookie(store, profile, url, &problem), 0);
+         EXPECT_EQ(store.sets, 0);
+         store.cookies[url] = "mine=2";
+         EXPECT_EQ(SaveCookie(store, profile, url), std::nullopt);
+         return problem;
+       }},
+      {"vars", "user=planted\n", "velmora: " + profile + "vars is not a regular file",
+       [&] {
+         CVariables variables;
+         std::string error;
+         EXPECT_FALSE(LoadProfileVariables(profile, &variables, &error));
+         EXPECT_EQ(variables.FirstUnknown("${user}"), "user");
+         return error;
+       }},
+      {"log20080305.log", "12:00:00\tplanted\n", "Log file not written: it is a symbolic link",
+       [&] {
+         CMemoryPanes panes;
+         CActivityLog log(clock, panes, profile);
+         log.WriteLog("click element that id = mine");
+         // The pane's last line, without its time and its "\r\n".
+         const std::string last = panes.log.substr(panes.log.rfind('\t') + 1);
+         return last.substr(0, last.find('\r'));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::filesystem::remove_all(profile);
+    ASSERT_EQ(mkdir(profile.c_str(), 0700), 0);
+    std::ofstream(theirs, std::ios::binary) << c.planted;
+    ASSERT_EQ(chmod(theirs.c_str(), 0600), 0);
+    ASSERT_EQ(symlink(theirs.c_str(), (profile + c.file).c_str()), 0);
+    EXPECT_EQ(c.use(), c.problem);
+    EXPECT_EQ(ReadWholeFile(theirs), c.planted);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "app/script_run.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMillisPerMinute = 60 * 1000;
@@ -18,6 +20,8 @@ CScriptRun::CScriptRun(CQueueRunner& queue, QueueLines queueLines, ITimer& timer
 
 void CScriptRun::QueueAfterFirstLoad(ScriptPlan plan) {
   m_plan = std::move(plan);
+  m_bPlanGiven = true;
+  m_passStart = m_now();  // a run ended before its first load reports the time it waited
   m_bExitWhenDone = m_plan.exitWhenDone;
   m_nPassesLeft = m_plan.passes;
   m_timer.Set(m_firstLoadTimeoutMs);
@@ -91,7 +95,17 @@ void CScriptRun::EndPass() {
 // A run that leaves the window open is looked at there: only one that ends the program, or that a
 // signal ends, reports.
 void CScriptRun::Report(bool endedFromOutside) {
+  if (endedFromOutside && AwaitingFirstLoad()) return ReportUnstarted();
   if (m_bPassRunning && (m_bExitWhenDone || endedFromOutside)) EndPass();
+}
+
+void CScriptRun::ReportUnstarted() {
+  m_tally.CountDropped(
+      static_cast<int>(std::count(m_plan.lines.begin(), m_plan.lines.end(), '\n')));
+  m_bPassRunning = true;
+  m_bPlanGiven = false;  // reported: no load is awaited any more
+  EndPass();
+  m_nExitCode = m_tally.ExitStatus(false);
 }
 
 std::string ErrorScreenshotPath(const std::string& dir, const std::optional<std::tm>& time,

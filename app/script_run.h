@@ -57,18 +57,24 @@ class CScriptRun {
   // Ends a pass whose lines have all left the queue when another pass follows.
   void OnQueueIdle();
 
+  // A script was given and the start page has not loaded yet: nobody may have to answer the
+  // page's dialogs before its lines can start.
+  bool AwaitingFirstLoad() const { return m_bPlanGiven && !m_bFirstLoadSeen; }
   // A script run that ends the program has no line left and no pass to come.
   bool Done() const { return m_bPassRunning && m_bExitWhenDone && LastPass() && m_queue.Idle(); }
   // With exitWhenDone, or when a signal ends the program (endedFromOutside), writes the summary of
-  // a pass that has not reported yet; with exitWhenDone also sets the exit status.
+  // a pass that has not reported yet; with exitWhenDone also sets the exit status. A signal before
+  // the first load ends a run none of whose lines ran: they are counted as dropped, and the exit
+  // status is 1 when there were any.
   void Report(bool endedFromOutside = false);
   // 0 unless a script run with exitWhenDone had a line not done or left lines unrun in its last
-  // pass.
+  // pass, or a signal ended a run whose lines had not started.
   int ExitCode() const { return m_nExitCode; }
 
  private:
   void StartPass();
   void EndPass();
+  void ReportUnstarted();
   bool LastPass() const { return m_nPassesLeft == 1; }
 
   CQueueRunner& m_queue;
@@ -79,6 +85,7 @@ class CScriptRun {
   SteadyNow m_now;
   const int m_firstLoadTimeoutMs;
 
+  bool m_bPlanGiven = false;
   bool m_bFirstLoadSeen = false;
   ScriptPlan m_plan;
   bool m_bExitWhenDone = false;

@@ -79,10 +79,13 @@ class DefaultScriptRunTest : public ScriptRunTest {
 };
 
 TEST_F(DefaultScriptRunTest, TheScriptIsQueuedByTheFirstLoadOnly) {
+  EXPECT_FALSE(scriptRun.AwaitingFirstLoad());
   scriptRun.QueueAfterFirstLoad(Plan("click element that id = a\nwait 1\n", true, false));
+  EXPECT_TRUE(scriptRun.AwaitingFirstLoad());
   EXPECT_EQ(queue.PendingLines(), 0);
   EXPECT_EQ(firstLoadTimer.events, Lines{"set 30000"});
   scriptRun.OnFirstLoad();
+  EXPECT_FALSE(scriptRun.AwaitingFirstLoad());
   EXPECT_EQ(firstLoadTimer.events, (Lines{"set 30000", "kill"}));
   EXPECT_EQ(queue.PendingLines(), 2);
   scriptRun.OnFirstLoad();
@@ -115,6 +118,30 @@ TEST_F(ScriptRunTest, AFirstLoadThatTakesTooLongStartsTheScript) {
   EXPECT_EQ(Messages(), Lines{"Start page still loading after 5 s: the script starts"});
   scriptRun.OnFirstLoad();
   EXPECT_EQ(queue.PendingLines(), 1);
+}
+
+// A signal before the start page has loaded ends a run none of whose lines ran: its summary
+// counts them dropped and its status says that lines were left, with or without exitWhenDone. A
+// close that is no signal reports nothing then, as before any pass.
+TEST_F(ScriptRunTest, ASignalBeforeTheFirstLoadCountsEveryLineDropped) {
+  for (const bool exitWhenDone : {true, false}) {
+    SCOPED_TRACE(exitWhenDone ? "exit when done" : "window left open");
+    CScriptRun scriptRun{queue, AppendToQueue(), firstLoadTimer,
+                         log,   summary,         [this] { return now; }};
+    run = &scriptRun;
+    summary.str("");
+    scriptRun.QueueAfterFirstLoad(Plan(
+        "click element that id = a\nwait 1\nclick element that id = b\n", exitWhenDone, false));
+    now += 1500ms;
+    scriptRun.Report();
+    EXPECT_EQ(summary.str(), "");
+    scriptRun.Report(true);
+    scriptRun.Report(true);
+    EXPECT_EQ(summary.str(),
+              "lines run: 0, done: 0, not found: 0, other: 0, dropped: 3, elapsed: 1.5 s\n");
+    EXPECT_EQ(scriptRun.ExitCode(), 1);
+    EXPECT_FALSE(scriptRun.AwaitingFirstLoad());
+  }
 }
 
 struct RunCase {

@@ -41,11 +41,12 @@ bool ReadVariables(const Options& options, const std::string& profileDir, const 
   return true;
 }
 
-// The directory of --screenshot-on-error, made for its owner alone when it is missing.
-bool MakeScreenshotDir(const std::string& dir, std::string* error) {
+// The directory of an option (what names it in the message), made for its owner alone when it is
+// missing; an empty one is none.
+bool MakeOptionDir(const std::string& dir, const std::string& what, std::string* error) {
   if (dir.empty() || mkdir(dir.c_str(), 0700) == 0 || std::filesystem::is_directory(dir))
     return true;
-  *error = "velmora: cannot make the screenshot directory " + dir + ": " + std::strerror(errno);
+  *error = "velmora: cannot make the " + what + " directory " + dir + ": " + std::strerror(errno);
   return false;
 }
 
@@ -120,7 +121,8 @@ int CVelmoraApp::InitInstance(int argc, char** argv) {
   }
   CVariables variables;
   if (!ReadVariables(options, profile.Dir(), script, &variables, &error) ||
-      !MakeScreenshotDir(options.screenshotOnError, &error)) {
+      !MakeOptionDir(options.screenshotOnError, "screenshot", &error) ||
+      !MakeOptionDir(options.downloadDir, "download", &error)) {
     std::cerr << error << "\n";
     return 2;
   }
@@ -161,6 +163,7 @@ int CVelmoraApp::InitInstance(int argc, char** argv) {
   if (options.logStdout) dlg.EchoLogTo(&std::cout);
   dlg.SetVariables(std::move(variables));
   dlg.ScreenshotsOnErrorIn(options.screenshotOnError);
+  dlg.DownloadsIn(options.downloadDir);
   if (!options.scriptFile.empty() || options.exitWhenDone)
     dlg.QueueAfterFirstLoad(PlanOf(options, script));
   if (record.IsOpen()) dlg.RecordFromStart(std::move(record));

@@ -101,7 +101,10 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
       m_cookies(m_explorer.CookieManager()),
       m_cookieSaver(m_explorer.CookieManager(),
                     [this] { return Guarded([this] { SaveCookieFile(); }); }),
-      m_firstLoadTimer([this] { m_scriptRun.OnTimer(); }),
+      m_firstLoadTimer([this] {
+        m_scriptRun.OnTimer();
+        ShowQueueState();
+      }),
       m_scriptRun(
           m_queue,
           [this](const std::string& lines, const std::vector<std::string>& sources) {
@@ -139,6 +142,11 @@ int CVelmoraDlg::DoModal() {
   if (!m_bEnded) gtk_main();
   if (m_bClosedFromOutside && m_queue.PendingLines() > 0) return 1;
   return m_scriptRun.ExitCode();
+}
+
+void CVelmoraDlg::QueueAfterFirstLoad(ScriptPlan plan) {
+  m_scriptRun.QueueAfterFirstLoad(std::move(plan));
+  ShowQueueState();
 }
 
 void CVelmoraDlg::ShowProfileName(const std::string& name) {
@@ -221,6 +229,7 @@ void CVelmoraDlg::ConnectHandlers() {
   m_explorer.onLoadFailed = [this](const std::string& url, const std::string& reason) {
     WriteLog("Load failed: " + url + ": " + reason);
   };
+  m_explorer.onDownload = [this](const std::string& message) { WriteLog(message); };
   m_explorer.onScriptDialogAnswered = [this](const std::string& message) {
     m_dialogLog.Answered(message);
   };
@@ -348,8 +357,10 @@ void CVelmoraDlg::QueueLines(const std::string& lines) {
 // list.
 void CVelmoraDlg::ShowQueueState() {
   m_header.set_subtitle(QueueStateText(m_queue.PendingLines(), m_queue.Paused()));
-  // Nobody may have to answer a page's dialog before the queue can go on.
-  m_explorer.SetAnswerScriptDialogs(m_queue.PendingLines() > 0 && !m_queue.Paused());
+  // Nobody may have to answer a page's dialog before the queue can go on, nor before the start
+  // page that a script waits for has loaded.
+  m_explorer.SetAnswerScriptDialogs(
+      (m_queue.PendingLines() > 0 || m_scriptRun.AwaitingFirstLoad()) && !m_queue.Paused());
   if (m_taskList) m_taskList->RefreshLevels();
 }
 
@@ -416,6 +427,7 @@ void CVelmoraDlg::OnLoadChanged(WebKitLoadEvent event) {
   if (event != WEBKIT_LOAD_FINISHED) return;
   m_queueView.OnLoadFinished();
   m_scriptRun.OnFirstLoad();
+  ShowQueueState();  // a script that queued nothing no longer has its dialogs answered
 }
 
 void CVelmoraDlg::OnCloseRequest() {
@@ -535,7 +547,10 @@ LineOutcome CVelmoraDlg::RunQueuedCommand(std::string line) {
 void CVelmoraDlg::EchoPropertyRead(std::string_view property, const std::string& text) {
   const std::string& source = m_queue.HeadSource();
   if (source.empty()) return;
-  std::cout << source << ": " << property << " = " << PaneText(text) << std::endl;
+  // One record, as the log writes it: the page's text cannot start a line of its own.
+  std::cout << VisibleControls(source + ": " + std::string(property) + " = " +
+                               std::string(PaneText(text)))
+            << std::endl;
 }
 
 void CVelmoraDlg::OnQueuedLineEnded(LineOutcome outcome, const std::string& source) {

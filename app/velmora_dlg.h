@@ -54,11 +54,13 @@ class CVelmoraDlg : public Gtk::Window {
 
   // Lines that the queue works off once the start page has loaded for the first time, as the
   // plan says.
-  void QueueAfterFirstLoad(ScriptPlan plan) { m_scriptRun.QueueAfterFirstLoad(std::move(plan)); }
+  void QueueAfterFirstLoad(ScriptPlan plan);
   // The values of ${NAME} in queued lines.
   void SetVariables(CVariables variables) { m_variables = std::move(variables); }
   // Saves a picture of the page into dir for each line of the script not done.
   void ScreenshotsOnErrorIn(std::string dir) { m_strScreenshotDir = std::move(dir); }
+  // Saves the page's downloads into dir; none is downloaded while it is empty.
+  void DownloadsIn(std::string dir) { m_explorer.SetDownloadDirectory(std::move(dir)); }
   // The title names the profile of another account than the default one.
   void ShowProfileName(const std::string& name);
   // Also writes each log line to out as it is made.

@@ -252,10 +252,12 @@ function stateOf(element) {
   return {kind: ''};
 }
 
-// The named property of element as readTexts reads it.
-function readOne(reader, element) {
+// The named property of element whole, not cut as the texts an answer carries are: a condition
+// is decided on all of the text (empty for a read that throws or gives no text).
+function readWhole(reader, element) {
   try {
-    return textOrEmpty(reader(element));
+    const value = reader(element);
+    return typeof value === 'string' ? value : '';
   } catch (e) {
     return '';
   }
@@ -297,11 +299,11 @@ function conditionTests() {
   return tests;
 }
 
-// Whether element meets every test, each on its text as the engine has it (trimmed when trim
-// is 1).
+// Whether element meets every test, each on its whole text as the engine has it (trimmed when
+// trim is 1).
 function meetsAll(element, tests) {
   for (const {reader, test, value: wanted, wellFormed} of tests) {
-    let text = reader === null ? '' : readOne(reader, element);
+    let text = reader === null ? '' : readWhole(reader, element);
     if (wellFormed) text = text.toWellFormed();
     if (trim === 1) text = trimBlanks(text);
     if (!test(text, wanted)) return false;

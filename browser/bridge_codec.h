@@ -26,7 +26,7 @@
 inline constexpr unsigned kPlaceDigits = 95;
 inline constexpr unsigned kFirstDigit = 32;
 // The most bytes of UTF-8 that the page sends of one property text.
-inline constexpr std::size_t kMaxTextBytes = 1024 * 1024;
+inline constexpr std::size_t kMaxTextBytes = kMaxPageTextBytes;
 
 // The script text that comes before browser/bridge.js in the function the page keeps: the
 // constants above, the script's parameters, and takeParameters(call), which sets them from the

@@ -6,31 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <vector>
 
+#include "testing/memory_cookie_store.h"
 #include "testing/test_support.h"
 
 namespace {
 
 const char kUrl[] = "http://127.0.0.1:8080/";
-
-// A map from URL to cookie text; a URL that is not in it has no cookie.
-class CMemoryCookieStore : public ICookieStore {
- public:
-  bool GetCookie(const std::string& url, std::string* text) override {
-    auto it = cookies.find(url);
-    if (it == cookies.end()) return false;
-    *text = it->second;
-    return true;
-  }
-  void SetCookie(const std::string& url, const std::string& text) override {
-    ++sets;
-    cookies[url] = text;
-  }
-  std::map<std::string, std::string> cookies;
-  int sets = 0;
-};
 
 class CookieFileTest : public ::testing::Test {
  protected:

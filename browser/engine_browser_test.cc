@@ -109,6 +109,37 @@ TEST_F(EngineBrowserTest, APageStillLoadingIsBusy) {
 
 // A condition with a typo, or more conditions than are read, asks the page nothing: no click
 // reaches it, not even on the document's first element.
+// A condition on a text longer than a read brings (1 MiB) is decided on the whole text in the
+// page: a SECRET past the cut fails `no` and meets `have`, and the engine's re-test of the cut
+// text that comes back neither overturns that nor takes what the cut shows false. The older path
+// (a value that is not UTF-8 cannot travel as data) passes over an element whose cut text leaves
+// its condition open, and takes one whose cut text decides it.
+TEST_F(EngineBrowserTest, AConditionOnATextPastTheCutIsDecidedOnTheWholeText) {
+  Load("fixtures/engine_controls.html");
+  EvaluateInPage(m_explorer.View(),
+                 "const big = document.createElement('div'); big.id = 'big';"
+                 "big.textContent = 'a'.repeat(1 << 20) + 'SECRET'; document.body.append(big);"
+                 "window.clicks = 0; big.addEventListener('click', () => ++window.clicks); ''");
+  const std::string notUtf8 = " AND tagName != \xFF";
+  const struct {
+    std::string conditions;
+    ExecResult code;
+  } cases[] = {
+      {"innerText no SECRET", EXEC_NOT_FOUND},
+      {"innerText have SECRET", EXEC_DONE},
+      {"innerText != " + std::string(1 << 20, 'a'), EXEC_DONE},
+      {"innerText = " + std::string(1 << 20, 'a'), EXEC_NOT_FOUND},
+      {"innerText have SECRET" + notUtf8, EXEC_NOT_FOUND},
+      {"innerText have aaa" + notUtf8, EXEC_DONE},
+  };
+  for (const auto& c : cases) {
+    const std::string line = "click element that id = big AND " + c.conditions;
+    SCOPED_TRACE(line.substr(0, 60));
+    EXPECT_EQ(Run(line), c.code);  // the pane shows a line of 1 MiB cut: only the code is read
+  }
+  EXPECT_EQ(EvaluateInPage(m_explorer.View(), "String(window.clicks)"), "3");
+}
+
 TEST_F(EngineBrowserTest, ACommandThatCannotBeReadClicksNothing) {
   Load("fixtures/engine_controls.html");
   EvaluateInPage(m_explorer.View(),

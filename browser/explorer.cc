@@ -1,5 +1,9 @@
 #include "browser/explorer.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files/download_file.h"
 #include "log/log_pane.h"
 
 CExplorer::CExplorer() {
@@ -16,11 +20,19 @@ CExplorer::CExplorer() {
   g_signal_connect(m_view, "notify::is-web-process-responsive", G_CALLBACK(OnResponsivenessChanged),
                    this);
   g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
+  g_signal_connect(m_context, "download-started", G_CALLBACK(OnDownloadStarted), this);
   g_object_ref_sink(m_view);
   m_widget = Glib::wrap(GTK_WIDGET(m_view));
 }
 
 CExplorer::~CExplorer() {
+  onDownload = nullptr;  // its owner may be going too: the downloads cut short here are not told
+  while (!m_downloads.empty()) {
+    WebKitDownload* download = m_downloads.begin()->first;
+    webkit_download_cancel(download);
+    ForgetDownload(download);
+  }
+  g_signal_handlers_disconnect_by_data(m_context, this);
   g_signal_handlers_disconnect_by_data(m_view, this);
   g_object_unref(m_view);
   g_object_unref(m_context);
@@ -151,4 +163,69 @@ void CExplorer::EndHungWebProcess() {
   m_bEndingHungProcess = true;
   webkit_web_view_terminate_web_process(m_view);
   m_bEndingHungProcess = false;
+}
+
+void CExplorer::OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer self) {
+  auto* explorer = static_cast<CExplorer*>(self);
+  explorer->m_downloads[download] = {};
+  g_object_ref(download);
+  g_signal_connect(download, "decide-destination", G_CALLBACK(OnDecideDestination), self);
+  g_signal_connect(download, "failed", G_CALLBACK(OnDownloadFailed), self);
+  g_signal_connect(download, "finished", G_CALLBACK(OnDownloadFinished), self);
+}
+
+gboolean CExplorer::OnDecideDestination(WebKitDownload* download, gchar* suggested, gpointer self) {
+  static_cast<CExplorer*>(self)->DecideDestination(download, suggested ? suggested : "");
+  return TRUE;  // decided here: nothing goes to the user's download directory
+}
+
+// The file is made here, for its owner alone, and WebKit writes into it: the page chooses
+// neither the directory, nor a file to write over, nor who may read it.
+void CExplorer::DecideDestination(WebKitDownload* download, const std::string& suggested) {
+  Download& state = m_downloads[download];
+  state.name = suggested;
+  if (m_strDownloadDir.empty()) {
+    ReportDownload("Download refused: " + suggested);
+    webkit_download_cancel(download);
+    return;
+  }
+  std::string problem;
+  state.file = CreateDownloadFile(m_strDownloadDir, SafeDownloadName(suggested), &problem);
+  if (state.file.empty()) {
+    state.failed = true;
+    ReportDownload("Download failed: " + suggested + ": " + problem);
+    webkit_download_cancel(download);
+    return;
+  }
+  webkit_download_set_allow_overwrite(download, TRUE);  // the new empty file made above
+  webkit_download_set_destination(download, state.file.c_str());
+}
+
+void CExplorer::OnDownloadFailed(WebKitDownload* download, GError* error, gpointer self) {
+  auto* explorer = static_cast<CExplorer*>(self);
+  Download& state = explorer->m_downloads[download];
+  if (state.failed || state.file.empty()) return;  // refused, or told already
+  state.failed = true;
+  explorer->ReportDownload("Download failed: " + state.name + ": " + error->message);
+  ::unlink(state.file.c_str());  // no part of a download is left behind
+}
+
+void CExplorer::OnDownloadFinished(WebKitDownload* download, gpointer self) {
+  auto* explorer = static_cast<CExplorer*>(self);
+  const Download state = explorer->m_downloads[download];
+  explorer->ForgetDownload(download);
+  if (state.failed || state.file.empty()) return;
+  // Whatever WebKit wrote the file with, only its owner reads it.
+  ::chmod(state.file.c_str(), S_IRUSR | S_IWUSR);
+  explorer->ReportDownload("Download saved: " + state.file);
+}
+
+void CExplorer::ReportDownload(const std::string& message) {
+  if (onDownload) onDownload(message);
+}
+
+void CExplorer::ForgetDownload(WebKitDownload* download) {
+  if (m_downloads.erase(download) == 0) return;
+  g_signal_handlers_disconnect_by_data(download, this);
+  g_object_unref(download);
 }

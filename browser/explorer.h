@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 // The embedded browser: a WebKitWebView with its cookies in memory only. Every call on the view
@@ -45,12 +46,28 @@ class CExplorer {
   void SetAnswerScriptDialogs(bool answer) { m_bAnswerScriptDialogs = answer; }
   std::function<void(const std::string& message)> onScriptDialogAnswered;
 
+  // The directory that the page's downloads are saved in (SafeDownloadName, a new file readable
+  // by its owner alone, never one written over); while it is empty, every download is refused.
+  // Each download is reported in one message: "Download refused: NAME" (the name the page
+  // suggested), "Download saved: FILE" or "Download failed: NAME: REASON".
+  void SetDownloadDirectory(std::string dir) { m_strDownloadDir = std::move(dir); }
+  std::function<void(const std::string& message)> onDownload;
+
  private:
   static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri,
                                GError* error, gpointer self);
   static gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
+  static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, gpointer self);
+  static gboolean OnDecideDestination(WebKitDownload* download, gchar* suggested, gpointer self);
+  static void OnDownloadFailed(WebKitDownload* download, GError* error, gpointer self);
+  static void OnDownloadFinished(WebKitDownload* download, gpointer self);
+  // Where download goes: a new file in the download directory, or refused.
+  void DecideDestination(WebKitDownload* download, const std::string& suggested);
+  void ReportDownload(const std::string& message);
+  // Lets go of a download that has ended, or that this explorer outlives no longer.
+  void ForgetDownload(WebKitDownload* download);
   void ReportLoadRefusedByTheBrowser(const std::string& committedUri);
   // Ends a web process that no longer answers, without the reload that follows a crash.
   void EndHungWebProcess();
@@ -67,6 +84,14 @@ class CExplorer {
   bool m_bWebProcessGone = false;
   // The address of the load that started last.
   std::string m_strStartedUri;
+  std::string m_strDownloadDir;
+  // The downloads under way, each held with the state of its signals' handlers.
+  struct Download {
+    std::string name;  // as the page suggested it
+    std::string file;  // where it is saved; empty while refused or undecided
+    bool failed = false;
+  };
+  std::map<WebKitDownload*, Download> m_downloads;
   static constexpr char kBlankPage[] = "about:blank";
   static constexpr char kMsgRefusedByTheBrowser[] = "refused by the browser (a restricted port)";
 

@@ -1,4 +1,11 @@
 // The inspector and the cookie store on the real view.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "browser/cookie_file.h"
 #include "browser/cookie_saver.h"
 #include "browser/page_test_support.h"
@@ -125,6 +132,52 @@ TEST_F(HostBrowserTest, ALoadRefusedByTheBrowserItselfIsAFailedLoad) {
     EXPECT_EQ(failures.front().first, url);
     EXPECT_FALSE(failures.front().second.empty());
   }
+}
+
+// A page's downloads, by a link with `download` and by an answer to be saved as a file
+// (Content-Disposition: attachment), are refused while no directory is given for them; with one
+// they land there under safe new names, for their owner alone, and nothing there is written over.
+TEST_F(HostBrowserTest, DownloadsAreRefusedOrSavedUnderSafeNamesInTheirDirectory) {
+  m_server.AddAttachment("/auto.sh", "../auto.sh", "echo attached\n");
+  m_server.AddPage("/payload", "text/plain", "[Desktop Entry]\n");
+  m_server.AddPage(
+      "/downloads", "text/html",
+      "<!DOCTYPE html><a id=\"link\" href=\"/payload\" download=\".evil.desktop\">get</a>");
+  std::vector<std::string> messages;
+  m_explorer.onDownload = [&](const std::string& message) { messages.push_back(message); };
+  const auto downloadBoth = [&] {
+    messages.clear();
+    Load("downloads");
+    EvaluateInPage(m_explorer.View(), "document.getElementById('link').click(); ''");
+    ASSERT_TRUE(WaitFor([&] { return messages.size() == 1; }));
+    m_explorer.Navigate(m_server.BaseUrl() + "auto.sh");
+    ASSERT_TRUE(WaitFor([&] { return messages.size() == 2; }));
+  };
+
+  downloadBoth();
+  // The browser suggests the names without their directories and leading dots (SafeDownloadName
+  // makes sure of it).
+  EXPECT_EQ(messages, (std::vector<std::string>{"Download refused: evil.desktop",
+                                                "Download refused: auto.sh"}));
+
+  CTempDir saved;
+  const std::string dir = saved.Dir();
+  std::ofstream(dir + "evil.desktop") << "mine";
+  m_explorer.SetDownloadDirectory(dir);
+  downloadBoth();
+  EXPECT_EQ(messages, (std::vector<std::string>{"Download saved: " + dir + "evil (2).desktop",
+                                                "Download saved: " + dir + "auto.sh"}));
+  EXPECT_EQ(ReadWholeFile(dir + "evil.desktop"), "mine");
+  EXPECT_EQ(ReadWholeFile(dir + "evil (2).desktop"), "[Desktop Entry]\n");
+  EXPECT_EQ(ReadWholeFile(dir + "auto.sh"), "echo attached\n");
+  for (const char* name : {"evil (2).desktop", "auto.sh"}) {
+    struct stat st {};
+    ASSERT_EQ(stat((dir + name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                          std::filesystem::directory_iterator()),
+            3);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The bridge's world finds, on generated pages, what FindElement finds over the same texts: for
-// every generated line, the same element or none. The pages hold what makes matching hard; the
-// lines take their values from the page's own texts. A difference prints the page's source, the
-// line and the trimming, small enough to read.
+// every generated line that tests no text cut by the read (1 MiB), the same element or none. The
+// world decides on whole texts; on every line, the engine's re-test accepts what it finds. The
+// pages hold what makes matching hard; the lines take their values from the page's own texts. A
+// difference prints the page's source, the line and the trimming, small enough to read.
 //
 // VELMORA_DIFFERENTIAL_PAGES=N runs N pages instead of the default (a longer run);
 // VELMORA_DIFFERENTIAL_SEED=S starts from another seed.
@@ -234,6 +235,20 @@ class WorldMatcherBrowserTest : public BrowserTest {
     return texts.elements[texts.ElementIndexAt(outcome.position)].properties;
   }
 
+  // Whether a text of the conditions of command, on some element, may have been cut by the read:
+  // FindElement then decides only what the start decides, where the world tests the whole text.
+  static bool TestsACutText(const ParsedCommand& command,
+                            const std::vector<MemoryElement>& elements) {
+    for (int i = 0; i < command.conditionCount; ++i) {
+      const PropertyField* field = FindPropertyField(command.conditions[i].property);
+      if (field == nullptr) continue;
+      for (const MemoryElement& element : elements) {
+        if ((element.properties.*field->member).size() > kMaxPageTextBytes - 4) return true;
+      }
+    }
+    return false;
+  }
+
   // The eight texts whole, or "" for none (no element has eight empty texts: tagName).
   static std::string Whole(const std::optional<ElementProperties>& found) {
     std::string whole;
@@ -254,7 +269,7 @@ TEST_F(WorldMatcherBrowserTest, FindsWhatFindElementFindsOnTheSameTexts) {
   const bool bounded = std::getenv("VELMORA_DIFFERENTIAL_PAGES") == nullptr;
   const auto start = std::chrono::steady_clock::now();
   std::mt19937 random(seed);
-  int compared = 0, differences = 0, pagesRun = 0;
+  int compared = 0, differences = 0, pagesRun = 0, overCut = 0;
   for (int p = 0; p < pages && differences < 3; ++p) {
     if (bounded && std::chrono::steady_clock::now() - start > kDefaultBudget) break;
     ++pagesRun;
@@ -272,6 +287,15 @@ TEST_F(WorldMatcherBrowserTest, FindsWhatFindElementFindsOnTheSameTexts) {
       const ParsedCommand command = ParseCommand(line);
       if (!CanSearchAsData(command)) continue;
       const auto world = WorldFinds(command, trim);
+      // The engine's re-test of the world's answer never overturns it, cut texts included.
+      if (world) {
+        EXPECT_TRUE(MeetsConditions(command, trim, *world)) << "page " << p << ": " << line;
+      }
+      // A cut text leaves FindElement, deciding on what was read, more open than the world.
+      if (TestsACutText(command, texts.elements)) {
+        ++overCut;
+        continue;
+      }
       const auto engine = EngineFinds(texts, command, trim);
       ++compared;
       if (Whole(world) == Whole(engine)) continue;
@@ -284,6 +308,7 @@ TEST_F(WorldMatcherBrowserTest, FindsWhatFindElementFindsOnTheSameTexts) {
     }
   }
   RecordProperty("compared", compared);
+  RecordProperty("over cut texts", overCut);
   RecordProperty("pages", pagesRun);
   EXPECT_GT(compared, 0);
 }

@@ -44,6 +44,45 @@ bool HoldsOn(const ConditionTest* test, bool trimProperty, const std::string& te
                                              : Holds(test, text, value);
 }
 
+// A text that fills a read but for a character's bytes may be the start of a longer one that the
+// page cut; a text longer than any read gives was not cut (the in-memory page holds whole texts).
+bool MayBeCut(const std::string& text) {
+  return text.size() > kMaxPageTextBytes - 4 && text.size() <= kMaxPageTextBytes;
+}
+
+enum class EVerdict { kHolds, kFails, kUndecided };
+
+// The test on a text of which only the start is known. Trimmed, that start is still a start of
+// the whole text trimmed. Decided only where every whole text with that start decides alike: a
+// value found in the start is in the whole, and the whole can equal only a value that begins with
+// the start.
+EVerdict VerdictOnStart(const ConditionTest* test, bool trimProperty, const std::string& text,
+                        const std::string& value) {
+  if (test == nullptr) return EVerdict::kHolds;
+  const std::string start = trimProperty ? TrimBlanks(text) : text;
+  const bool inStart = FindText(start, value, 0) != -1;
+  const bool mayEqual = value.starts_with(start);
+  switch (*test) {
+    case ConditionTest::kEqual:
+      return mayEqual ? EVerdict::kUndecided : EVerdict::kFails;
+    case ConditionTest::kDifferent:
+      return mayEqual ? EVerdict::kUndecided : EVerdict::kHolds;
+    case ConditionTest::kHave:
+      return inStart ? EVerdict::kHolds : EVerdict::kUndecided;
+    case ConditionTest::kNo:
+      return inStart ? EVerdict::kFails : EVerdict::kUndecided;
+  }
+  return EVerdict::kUndecided;
+}
+
+// The test on text as the search tests it; on a text that may have been cut, as far as its start
+// decides it.
+EVerdict VerdictOn(const ConditionTest* test, bool trimProperty, const std::string& text,
+                   const std::string& value) {
+  if (MayBeCut(text)) return VerdictOnStart(test, trimProperty, text, value);
+  return HoldsOn(test, trimProperty, text, value) ? EVerdict::kHolds : EVerdict::kFails;
+}
+
 // A page that holds no HTML document, or whose element list is gone, has no element to offer:
 // both end the search as not found.
 SearchOutcome FailedSearch(PageStatus status) {
@@ -77,7 +116,9 @@ void KeepPassing(const Condition& condition, bool trimProperty, std::vector<std:
   const ConditionTest* test = TestOf(condition.op);
   std::vector<bool> keep(texts.size());
   for (std::size_t k = 0; k < texts.size(); ++k) {
-    keep[k] = HoldsOn(test, trimProperty, texts[k], condition.value);
+    // Only a condition that the texts read decide is met: a cut text that leaves it open keeps
+    // the element out, since nothing else decides for this search.
+    keep[k] = VerdictOn(test, trimProperty, texts[k], condition.value) == EVerdict::kHolds;
   }
   candidates->texts.push_back(std::move(texts));
   auto filter = [&keep](auto& items) {
@@ -257,9 +298,9 @@ bool MeetsConditions(const ParsedCommand& command, bool trimProperty,
   return std::all_of(command.conditions.begin(), command.conditions.begin() + conditionCount,
                      [&](const Condition& c) {
                        const PropertyField* field = FindPropertyField(c.property);
-                       return HoldsOn(TestOf(c.op), trimProperty,
-                                      field != nullptr ? properties.*field->member : kEmpty,
-                                      c.value);
+                       return VerdictOn(TestOf(c.op), trimProperty,
+                                        field != nullptr ? properties.*field->member : kEmpty,
+                                        c.value) != EVerdict::kFails;
                      });
 }
 

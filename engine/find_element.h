@@ -24,13 +24,15 @@ struct SearchOutcome {
 
 // Finds the element that command names: the (ordinal+1)-th element, in document order, that
 // meets all its conditions (a negative ordinal counts as 0). The property texts are trimmed of
-// blanks before the tests when trimProperty is true. On success the information pane shows the
-// element's information text, and does then to the element in the same call as it reads it,
-// while the element's texts of the conditions are still those that the search tested (not found
-// otherwise). An action that was sent but not answered ends as found with kUnanswered, and the
-// pane keeps its text.
-// Begins a page operation and leaves it open: the caller ends it (CPageOperation), whatever the
-// outcome.
+// blanks before the tests when trimProperty is true. A text that the page cut (kMaxPageTextBytes)
+// meets a condition only where its start decides that the whole meets it (`have` a value found
+// in the start, `!=` a value that does not begin with the start; `=` and `no` never): an element
+// whose cut text leaves a condition open is passed over, never taken on the cut. On success the
+// information pane shows the element's information text, and does then to the element in the same
+// call as it reads it, while the element's texts of the conditions are still those that the search
+// tested (not found otherwise). An action that was sent but not answered ends as found with
+// kUnanswered, and the pane keeps its text. Begins a page operation and leaves it open: the caller
+// ends it (CPageOperation), whatever the outcome.
 SearchOutcome FindElement(IPage& page, IInfoPane& infoPane, const ParsedCommand& command,
                           bool trimProperty, const PageAction& then = {});
 
@@ -48,7 +50,9 @@ bool CanSearchAsData(const ParsedCommand& command);
 
 // Whether properties meet every condition of command (clamped to kMaxConditions) as the search
 // tests them (trimmed of blanks when trimProperty is true); a property that is none of the eight
-// reads as the empty text.
+// reads as the empty text. The page tested each condition on the whole text; a text that the page
+// cut (kMaxPageTextBytes) fails a condition here only where its start shows that the whole fails
+// it: `have` and `=` fail, `no` and `!=` hold, only by what the start holds.
 bool MeetsConditions(const ParsedCommand& command, bool trimProperty,
                      const ElementProperties& properties);
 

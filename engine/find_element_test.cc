@@ -77,6 +77,52 @@ class FindElementTest : public ::testing::Test {
   CMemoryPanes panes;
 };
 
+// A text that fills a read (kMaxPageTextBytes) may be only the start of the element's text, which
+// the page cut. The re-test of the page's answer, whose element the page chose on the whole text,
+// refuses only what that start shows false; FindElement, which decides by itself, takes only what
+// the start shows true, and passes over an element that it leaves open. A text longer than any
+// read (the in-memory page's) is whole and decided as it is.
+TEST_F(FindElementTest, ACutTextDecidesOnlyWhatItsStartDecides) {
+  const std::string xs(kMaxPageTextBytes - 7, 'x');
+  const std::string cut = "head" + xs + "xxx";
+  const std::string endsInBlanks = "head" + xs + "   ";
+  struct Case {
+    const std::string& text;
+    std::string condition;
+    bool trim;
+    bool reTestMeets, findElementTakes;
+  };
+  const std::string whole = cut + "SECRET";
+  const Case cases[] = {
+      {cut, "have head", false, true, true},
+      {cut, "have SECRET", false, true, false},
+      {cut, "no head", false, false, false},
+      {cut, "no SECRET", false, true, false},
+      {cut, "= " + cut + "tail", false, true, false},
+      {cut, "= other", false, false, false},
+      {cut, "!= " + cut, false, true, false},
+      {cut, "!= other", false, true, true},
+      // Trimmed, blanks at the cut may be the end of the whole text, or lie inside it.
+      {endsInBlanks, "= head" + xs, true, true, false},
+      {endsInBlanks, "= head" + xs, false, false, false},
+      {endsInBlanks, "!= head" + xs, true, true, false},
+      {endsInBlanks, "!= head" + xs, false, true, true},
+      {whole, "no SECRET", false, false, false},
+      {whole, "have SECRET", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.condition.substr(0, 20) + (c.trim ? " (trimmed)" : ""));
+    const ParsedCommand command = ParseCommand("click element that innerText " + c.condition);
+    ElementProperties answered;
+    answered.innerText = c.text;
+    EXPECT_EQ(MeetsConditions(command, c.trim, answered), c.reTestMeets);
+    CMemoryPage texts;
+    texts.Add({{"innerText", c.text}});
+    EXPECT_EQ(FindElement(texts, panes, command, c.trim).result == SearchResult::kFound,
+              c.findElementTakes);
+  }
+}
+
 TEST_F(FindElementTest, TakesFirstExactMatchAndShowsIt) {
   page.Add({{"className", "zl x"}});
   page.Add({{"className", "zl"}, {"tagName", "A"}});

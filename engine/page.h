@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +8,10 @@
 
 #include "engine/parse_command.h"
 #include "engine/vocabulary.h"
+
+// The most bytes of UTF-8 that the page gives of one property text: a longer text is cut at a
+// character's start, so that a cut text holds more than kMaxPageTextBytes - 4 bytes.
+inline constexpr std::size_t kMaxPageTextBytes = 1024 * 1024;
 
 // How a call on the page ended.
 enum class PageStatus {

@@ -32,11 +32,10 @@ EFileRead ReadOpenFile(int fd, size_t limit, std::string* text) {
   return ReadUpTo(fd, limit, text) ? EFileRead::kRead : EFileRead::kFailed;
 }
 
-}  // namespace
-
-EFileRead ReadRegularFile(const std::string& name, size_t limit, std::string* text) {
+// Opens name with the extra open flags and reads it as ReadRegularFile does.
+EFileRead ReadOpenedWith(const std::string& name, int flags, size_t limit, std::string* text) {
   text->clear();
-  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags);
   if (fd < 0) return errno == ENOENT ? EFileRead::kMissing : EFileRead::kFailed;
   const EFileRead result = ReadOpenFile(fd, limit, text);
   const int error = errno;  // close() must not hide why the read failed
@@ -45,10 +44,21 @@ EFileRead ReadRegularFile(const std::string& name, size_t limit, std::string* te
   return result;
 }
 
+}  // namespace
+
+EFileRead ReadRegularFile(const std::string& name, size_t limit, std::string* text) {
+  return ReadOpenedWith(name, 0, limit, text);
+}
+
 EFileRead ReadProfileFile(const std::string& name, size_t limit, std::string* text,
                           std::string* problem) {
-  // One byte more than the limit shows a file that is larger.
-  const EFileRead result = ReadRegularFile(name, limit + 1, text);
+  // One byte more than the limit shows a file that is larger. A symbolic link put in the file's
+  // place is not followed: it could lead the profile's reads to another user's file.
+  const EFileRead result = ReadOpenedWith(name, O_NOFOLLOW, limit + 1, text);
+  if (result == EFileRead::kFailed && errno == ELOOP) {
+    *problem = "it is a symbolic link";
+    return EFileRead::kNotRegular;
+  }
   switch (result) {
     case EFileRead::kRead:
       if (text->size() <= limit) return result;

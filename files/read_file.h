@@ -17,8 +17,9 @@ enum class EFileRead {
 EFileRead ReadRegularFile(const std::string& name, size_t limit, std::string* text);
 
 // Reads the whole of a file of the profile, which holds at most limit bytes: kRead, or kMissing
-// with an empty text. Any other result, for a file that is left unused, comes with a one-line
-// reason in problem: "it is a directory", "it is not a regular file", "cannot be read: REASON",
-// or, as kFailed, "it is larger than LIMIT bytes".
+// with an empty text. A symbolic link in its place is not followed. Any other result, for a file
+// that is left unused, comes with a one-line reason in problem: "it is a directory", "it is not a
+// regular file", as kNotRegular "it is a symbolic link", "cannot be read: REASON", or, as
+// kFailed, "it is larger than LIMIT bytes".
 EFileRead ReadProfileFile(const std::string& name, size_t limit, std::string* text,
                           std::string* problem);

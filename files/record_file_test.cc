@@ -39,8 +39,8 @@ TEST(RecordFileTest, LinesAreAppendedToAFileOnlyItsOwnerCanRead) {
             "select 2 element that id = city\n");
 }
 
-// A fifo nobody reads and a device are refused at once, never waited on; a file of another user
-// (which only root can make here) is not written to.
+// A fifo nobody reads and a device are refused at once, never waited on; a symbolic link is not
+// followed; a file of another user (which only root can make here) is not written to.
 TEST(RecordFileTest, AFileThatCannotBeWrittenIsNamedInOneLineWithWhy) {
   CTempDir dir;
   const std::string fifo = dir.Dir() + "fifo", theirs = dir.Dir() + "theirs.txt";
@@ -50,9 +50,11 @@ TEST(RecordFileTest, AFileThatCannotBeWrittenIsNamedInOneLineWithWhy) {
       {dir.Dir(), "Is a directory"},
       {fifo, "it is not a regular file"},
       {"/dev/null", "it is not a regular file"},
+      {dir.Dir() + "link", "it is a symbolic link"},
   };
+  std::ofstream(theirs) << "their line\n";
+  ASSERT_EQ(symlink(theirs.c_str(), (dir.Dir() + "link").c_str()), 0);
   if (geteuid() == 0) {
-    std::ofstream(theirs) << "their line\n";
     ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
     cases.emplace_back(theirs, "it belongs to another user");
   }
@@ -64,9 +66,7 @@ TEST(RecordFileTest, AFileThatCannotBeWrittenIsNamedInOneLineWithWhy) {
     EXPECT_EQ(error, "cannot write the record file " + path + ": " + why);
     EXPECT_EQ(file.Append("click element that id = a"), ERecordAppend::kFailed);
   }
-  if (geteuid() == 0) {
-    EXPECT_EQ(ReadWholeFile(theirs), "their line\n");
-  }
+  EXPECT_EQ(ReadWholeFile(theirs), "their line\n");
 }
 
 TEST(RecordFileTest, AnExistingFileOfTheUserIsMadeReadableByItsOwnerAlone) {

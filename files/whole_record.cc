@@ -8,10 +8,15 @@
 #include <cstring>
 
 int OpenForAppending(const std::string& name, std::string* problem) {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+  // A symbolic link in the file's place would lead the records into a file of its maker's
+  // choosing: it is not followed.
+  const int fd = ::open(name.c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0600);
   if (fd < 0) {
     // A fifo that nobody reads refuses a writer that does not wait.
-    *problem = errno == ENXIO ? "it is not a regular file" : std::strerror(errno);
+    *problem = errno == ENXIO   ? "it is not a regular file"
+               : errno == ELOOP ? "it is a symbolic link"
+                                : std::strerror(errno);
     return -1;
   }
   struct stat st {};

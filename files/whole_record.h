@@ -3,8 +3,9 @@
 #include <string>
 
 // Opens name for appending whole records, creating it with mode 0600, without blocking: a fifo
-// or a device in its place is not written to (nor waited on for a reader). The descriptor, or -1
-// with a one-line reason in problem ("it is not a regular file", or the system's reason).
+// or a device in its place is not written to (nor waited on for a reader), and a symbolic link is
+// not followed. The descriptor, or -1 with a one-line reason in problem ("it is not a regular
+// file", "it is a symbolic link", or the system's reason).
 int OpenForAppending(const std::string& name, std::string* problem);
 
 // Writes all of record at the end of the file open for appending on fd: nothing already in the

@@ -55,7 +55,13 @@ void CTestPageServer::ServeDirectory(const std::string& urlPrefix, const std::st
 
 void CTestPageServer::AddPage(const std::string& path, std::string contentType, std::string body,
                               unsigned delayMs) {
-  m_pages[path] = {std::move(contentType), std::move(body), delayMs};
+  m_pages[path] = {std::move(contentType), std::move(body), delayMs, {}};
+}
+
+void CTestPageServer::AddAttachment(const std::string& path, const std::string& fileName,
+                                    std::string body) {
+  m_pages[path] = {"application/octet-stream", std::move(body), 0,
+                   "attachment; filename=\"" + fileName + "\""};
 }
 
 std::vector<std::string> CTestPageServer::RequestCookies(const std::string& path) const {
@@ -88,6 +94,10 @@ bool CTestPageServer::ServeAddedPage(SoupServerMessage* msg, const std::string& 
   const auto page = m_pages.find(path);
   if (page == m_pages.end()) return false;
   Respond(msg, SOUP_STATUS_OK, page->second.contentType, page->second.body);
+  if (!page->second.disposition.empty()) {
+    soup_message_headers_replace(soup_server_message_get_response_headers(msg),
+                                 "Content-Disposition", page->second.disposition.c_str());
+  }
   if (page->second.delayMs > 0) SendLater(msg, page->second.delayMs);
   return true;
 }

@@ -30,6 +30,9 @@ class CTestPageServer : public CDemoServer {
   // many milliseconds after the request arrived, while the main loop keeps running.
   void AddPage(const std::string& path, std::string contentType, std::string body,
                unsigned delayMs = 0);
+  // Answers requests for path with body as a file to download, named fileName
+  // (Content-Disposition: attachment).
+  void AddAttachment(const std::string& path, const std::string& fileName, std::string body);
 
   // The Cookie header of each request to path so far, in order of arrival ("" when it had none).
   std::vector<std::string> RequestCookies(const std::string& path) const;
@@ -44,6 +47,7 @@ class CTestPageServer : public CDemoServer {
     std::string contentType;
     std::string body;
     unsigned delayMs = 0;
+    std::string disposition;  // the Content-Disposition header; empty: none
   };
 
   struct LateReply;

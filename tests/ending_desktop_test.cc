@@ -66,6 +66,48 @@ TEST_F(EndingDesktopTest, ASignalToEndClosesAsTheCloseBoxDoes) {
   }
 }
 
+// A signal while the start page still loads ends a script run none of whose lines has run: the
+// summary counts them dropped and the status says that lines were left.
+TEST_F(EndingDesktopTest, ASignalBeforeTheFirstLoadCountsTheScriptDropped) {
+  const fs::path file = app.Path() / "script.txt";
+  WriteFile(file, "click element that id = a\nwait 1\n");
+  CVelmora velmora(app, {"--start-url", server.BaseUrl() + "slow?ms=30000", "--script",
+                         file.string(), "--exit-when-done"});
+  ASSERT_TRUE(velmora.WaitForWindow());
+  kill(velmora.Pid(), SIGTERM);
+  EXPECT_EQ(velmora.WaitForExit(), 1);
+  const std::vector<std::string> output = ReadLines(app.Path() / "velmora-output.txt");
+  EXPECT_TRUE(std::any_of(output.begin(), output.end(), [](const std::string& line) {
+    return line.starts_with("lines run: 0, done: 0, not found: 0, other: 0, dropped: 2, elapsed: ");
+  })) << ReadFile(app.Path() / "velmora-output.txt");
+}
+
+// A page's download is refused and logged unless --downloads names a directory; with one, the
+// file lands there for its owner alone.
+TEST_F(EndingDesktopTest, APageDownloadsOnlyIntoTheDirectoryGiven) {
+  for (const bool given : {false, true}) {
+    SCOPED_TRACE(given ? "--downloads" : "no --downloads");
+    CAppDir dir;
+    const fs::path file = dir.Path() / "script.txt";
+    WriteFile(file, "click element that id = get\n");
+    const fs::path saved = dir.Path() / "saved";
+    std::vector<std::string> args{"--start-url", server.FixtureUrl("desktop_download.html"),
+                                  "--script", file.string()};
+    if (given) args.insert(args.end(), {"--downloads", saved.string()});
+    CVelmora velmora(dir, args);
+    const std::string told = given ? "Download saved: " + (saved / "evil.desktop").string()
+                                   : "Download refused: evil.desktop";
+    ASSERT_TRUE(WaitUntil([&] { return dir.HasLogLine(told); }));
+    kill(velmora.Pid(), SIGTERM);
+    EXPECT_EQ(velmora.WaitForExit(), 0);
+    EXPECT_EQ(fs::exists(saved / "evil.desktop"), given);
+    if (!given) continue;
+    EXPECT_EQ(fs::status(saved / "evil.desktop").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(saved).permissions() & fs::perms::all, fs::perms::owner_all);
+  }
+}
+
 // Started under a file size limit (a shell's ulimit -f) with SIGXFSZ at its default, velmora
 // is not killed by a write past the limit: the log file keeps whole lines up to it and the
 // window closes as usual, saving its files. (The web process

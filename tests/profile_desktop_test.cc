@@ -165,10 +165,17 @@ TEST_F(ProfileDesktopTest, AProfileThatCannotBeUsedStopsTheStartWithOneLine) {
   CTempDir temp;
   const fs::path file = temp.Path() / "file";
   std::ofstream(file) << "not a directory";
+  // A profile that others may write in could hold their files and links in place of the user's.
+  const fs::path shared = temp.Path() / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
+                              fs::perms::others_exec);
   const std::vector<std::string> cases[] = {
       {"--profile", file},    {"--profile", (file / "below").string()},
       {"--profile", "/proc"},  // no one can write there, root neither
       {"--profile="},         {"--profile"},
+      {"--profile", shared},  // mode 0775
+      {"--profile", "/tmp"},  // everyone may write there
   };
   int run = 0;
   for (const std::vector<std::string>& args : cases) {
@@ -183,6 +190,7 @@ TEST_F(ProfileDesktopTest, AProfileThatCannotBeUsedStopsTheStartWithOneLine) {
     EXPECT_TRUE(lines[0].starts_with("velmora: ")) << lines[0];
   }
   EXPECT_EQ(ReadFile(file), "not a directory");
+  EXPECT_TRUE(fs::is_empty(shared));
   EXPECT_EQ(std::distance(fs::directory_iterator(app.Path()), fs::directory_iterator()), 3)
       << "the program's directory holds more than the program, the build tree's mark and the "
          "test's settings file";

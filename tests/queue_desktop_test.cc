@@ -647,5 +647,23 @@ TEST_F(QueueDesktopTest, GotoReloadAndScreenshotDriveTheView) {
   EXPECT_TRUE(ReadFile(picture).starts_with("\x89PNG\r\n\x1a\n"));
 }
 
+// A start page that alerts while it loads holds no script: its dialogs are answered from the
+// moment the script waits for the page, and the lines run. A property read reaches standard
+// output as one record, the page's control characters written as the log writes them.
+TEST_F(QueueDesktopTest, AnAlertWhileTheStartPageLoadsIsAnsweredForTheScript) {
+  const fs::path script = app.Path() / "alerted.txt";
+  WriteFile(script, "innerText that id = text\nclick element that id = go\n");
+  const ToolResult run =
+      RunTool({app.Binary().string(), "--start-url", server.FixtureUrl("desktop_load_alert.html"),
+               "--script", script.string(), "--exit-when-done"},
+              kPatience, app.Path() / "errors.txt");
+  EXPECT_EQ(run.status, 0) << run.out << ReadFile(app.Path() / "errors.txt");
+  std::vector<std::string> out = SplitLines(run.out);
+  ASSERT_EQ(out.size(), 2u) << run.out;
+  EXPECT_EQ(out[0], script.string() + ":1: innerText = one\\ntwo\\tthree\\x1b[31m");
+  EXPECT_EQ(SummaryWithoutTime(out[1]), "lines run: 2, done: 2, not found: 0, other: 0");
+  EXPECT_TRUE(app.HasLogLine("Page alert answered OK: still loading")) << Joined(app.LogLines());
+}
+
 }  // namespace
 }  // namespace desktop
