@@ -43,9 +43,9 @@ class CRecordWorld : public CExecutorWorld {
     for (const std::string& line : lines) RunQueuedCommand(ctx, tasks, line);
   }
 
-  static ElementState Chosen(long index) { return {ElementState::Kind::kSelect, index, {}}; }
+  static ElementState Chosen(long index) { return {ElementState::Kind::kSelect, index, {}, {}}; }
   static ElementState Typed(std::string value) {
-    return {ElementState::Kind::kTextInput, 0, std::move(value)};
+    return {ElementState::Kind::kTextInput, 0, std::move(value), {}};
   }
 };
 
