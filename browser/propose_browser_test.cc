@@ -185,6 +185,50 @@ TEST_F(ProposeBrowserTest, TheDemoGamesLinesFindTheirItemsAfterEachUpgrade) {
   }
 }
 
+// The fixture's elements that the page changes while the user watches, by their data-case, with
+// the proposal for each once its page has changed it: none leans on what changes.
+TEST_F(ProposeBrowserTest, LinesForAChangingPageStillFindTheirElementsAfterItChanged) {
+  Load("fixtures/propose_changing.html");
+  const struct {
+    const char* name;
+    std::string proposal;
+  } cases[] = {
+      {"countdown", "click element that className = timer"},
+      {"item", "click element1 that className = item"},  // its level changes its text
+      {"level", "click element1 that className = item-level"},
+      {"state", "click element that className = state"},
+      {"hover", "click element that className have hov AND innerText = 发送"},
+      {"note", "click element that className = note"},
+  };
+  WebKitWebView* view = m_explorer.View();
+  ASSERT_TRUE(
+      PollUntil([&] { return EvaluateInPage(view, "String(window.ticks >= 3)") == "true"; }));
+  const std::string hovered = "document.querySelector('[data-case=\"hover\"]')";
+  EvaluateInPage(view, "document.querySelector('textarea').value = '用户写的字'");
+  EvaluateInPage(view, hovered + ".dispatchEvent(new MouseEvent('mouseover', {bubbles: true}))");
+  std::vector<std::string> recorded;
+  for (const auto& c : cases) {
+    const auto [x, y] = PointIn(view, "[data-case=\"" + std::string(c.name) + "\"]", 0);
+    ElementProperties inspected;
+    ASSERT_TRUE(InspectElementAt(m_page, m_page, m_panes, x, y, &inspected)) << c.name;
+    EXPECT_EQ(ProposeCommandAt(m_page, m_page, x, y, inspected).value_or("none"), c.proposal)
+        << c.name;
+    recorded.push_back(
+        RecordUserChanges(m_page, m_page, ViewPoint{x, y}, true).clicked.value_or("none"));
+  }
+  EvaluateInPage(view, hovered + ".dispatchEvent(new MouseEvent('mouseout', {bubbles: true}))");
+  const int ticks = std::stoi(EvaluateInPage(view, "String(window.ticks)"));
+  ASSERT_TRUE(PollUntil(
+      [&] { return std::stoi(EvaluateInPage(view, "String(window.ticks)")) >= ticks + 3; }));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string element = "data-case=\"" + std::string(cases[i].name) + "\"";
+    EXPECT_EQ(Run(cases[i].proposal), EXEC_DONE) << cases[i].proposal;
+    EXPECT_NE(m_panes.info.find(element), std::string::npos) << cases[i].proposal;
+    EXPECT_EQ(FindQueuedElement(m_context, recorded[i]), LineOutcome::kDone) << recorded[i];
+    EXPECT_NE(m_panes.info.find(element), std::string::npos) << recorded[i];
+  }
+}
+
 TEST_F(ProposeBrowserTest, NoProposalWhenTheElementWentAwayMeanwhile) {
   Load("fixtures/propose_duplicates.html");
   const auto [x, y] = PointIn(m_explorer.View(), "button", 0);
