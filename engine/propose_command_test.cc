@@ -44,14 +44,29 @@ int FoundBy(CMemoryPage& page, const std::string& line, bool trimmed = true) {
   return ::testing::AssertionSuccess();
 }
 
+// A page, the element inspected on it and the line expected for it.
+struct ProposalCase {
+  const char* name;
+  std::function<void(CMemoryPage&)> build;
+  int inspected;
+  std::string expected;
+};
+
+// Each case's proposal is the line expected, which finds that element in both searches.
+template <size_t N>
+void ExpectProposals(const ProposalCase (&cases)[N]) {
+  for (const ProposalCase& c : cases) {
+    CMemoryPage page;
+    c.build(page);
+    const std::optional<std::string> line = ProposeFor(page, c.inspected);
+    ASSERT_TRUE(line.has_value()) << c.name;
+    EXPECT_EQ(*line, c.expected) << c.name;
+    EXPECT_TRUE(FindsInBothSearches(page, *line, c.inspected)) << c.name;
+  }
+}
+
 TEST(ProposeCommandTest, FirstFormThatResolvesToTheElement) {
-  struct Case {
-    const char* name;
-    std::function<void(CMemoryPage&)> build;
-    int inspected;
-    std::string expected;
-  };
-  const Case cases[] = {
+  const ProposalCase cases[] = {
       {"unique id",
        [](CMemoryPage& p) {
          p.Add({{"tagName", "DIV"}, {"id", "a"}, {"className", "box"}});
@@ -160,28 +175,15 @@ TEST(ProposeCommandTest, FirstFormThatResolvesToTheElement) {
        },
        0, "click element that id = name"},
   };
-  for (const Case& c : cases) {
-    CMemoryPage page;
-    c.build(page);
-    const std::optional<std::string> line = ProposeFor(page, c.inspected);
-    ASSERT_TRUE(line.has_value()) << c.name;
-    EXPECT_EQ(*line, c.expected) << c.name;
-    EXPECT_TRUE(FindsInBothSearches(page, *line, c.inspected)) << c.name;
-  }
+  ExpectProposals(cases);
 }
 
 // A line that is to work on the next round of a game leans on nothing that the game changes:
 // figures of levels, counts and times, what the page changed while the user watched, and the
 // classes that come and go with the pointer.
 TEST(ProposeCommandTest, TheFormLeastLikelyToBreakWins) {
-  struct Case {
-    const char* name;
-    std::function<void(CMemoryPage&)> build;
-    int inspected;
-    std::string expected;
-  };
   const ElementChanges hot{{}, {"hot"}};
-  const Case cases[] = {
+  const ProposalCase cases[] = {
       {"a countdown is tested by its words",
        [](CMemoryPage& p) {
          p.Add({{"tagName", "DIV"}, {"className", "row"}, {"innerText", "完成"}});
@@ -238,14 +240,7 @@ TEST(ProposeCommandTest, TheFormLeastLikelyToBreakWins) {
        },
        2, "click element2 that title have t"},
   };
-  for (const Case& c : cases) {
-    CMemoryPage page;
-    c.build(page);
-    const std::optional<std::string> line = ProposeFor(page, c.inspected);
-    ASSERT_TRUE(line.has_value()) << c.name;
-    EXPECT_EQ(*line, c.expected) << c.name;
-    EXPECT_TRUE(FindsInBothSearches(page, *line, c.inspected)) << c.name;
-  }
+  ExpectProposals(cases);
 }
 
 // Every element of a page full of repeats gets a line that finds it and no other.
