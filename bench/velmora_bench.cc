@@ -189,8 +189,9 @@ std::vector<Case> Cases() {
        1, Runner::kPropose, Floor("point"), "shown"},
       {"inspect-propose-span",
        "InspectElementAt(" + std::to_string(kFillerX) + ", " + std::to_string(kFillerY) +
-           "), then ProposeCommandAt: className = item AND innerText = N",
-       2, Runner::kPropose, PointFloor(kFillerX, kFillerY), "shown"},
+           "), then ProposeCommandAt: elementK that className = item (its figure N is no "
+           "condition)",
+       1, Runner::kPropose, PointFloor(kFillerX, kFillerY), "shown"},
       {"record-press",
        "RecordUserChanges at (" + std::to_string(kProbeX) + ", " + std::to_string(kProbeY) +
            ") with its click: className = bench-probe",

@@ -330,24 +330,32 @@ function findMatch(candidates, tests) {
   return null;
 }
 
-// How many elements of candidates (as findMatch takes them) before element meet every test, or
-// -1 when element itself does not, or is not among them.
+// How many elements of candidates (as findMatch takes them) before element meet every test
+// ("rank", -1 when element itself does not, or is not among them), and whether one after it
+// does ("followed"); the walk ends at the first such one.
 function rankAmong(candidates, element, tests) {
-  if (!element || !element.isConnected || !meetsAll(element, tests)) return -1;
-  let rank = 0;
-  if (candidates !== null) {
-    for (let i = 0; i < candidates.length; ++i) {
-      if (candidates[i] === element) return rank;
-      if (meetsAll(candidates[i], tests)) ++rank;
+  const unranked = {rank: -1, followed: false};
+  if (!element || !element.isConnected || !meetsAll(element, tests)) return unranked;
+  let rank = 0, seen = false;
+  const visit = node => {
+    if (node === element) {
+      seen = true;
+    } else if (meetsAll(node, tests)) {
+      if (seen) return true;
+      ++rank;
     }
-    return -1;
+    return false;
+  };
+  let followed = false;
+  if (candidates !== null) {
+    for (let i = 0; i < candidates.length && !followed; ++i) followed = visit(candidates[i]);
+  } else {
+    const walker = document.createTreeWalker(document.documentElement, NodeFilter.SHOW_ELEMENT);
+    for (let node = walker.currentNode; node !== null && !followed; node = walker.nextNode()) {
+      followed = visit(node);
+    }
   }
-  const walker = document.createTreeWalker(document.documentElement, NodeFilter.SHOW_ELEMENT);
-  for (let node = walker.currentNode; node !== null; node = walker.nextNode()) {
-    if (node === element) return rank;
-    if (meetsAll(node, tests)) ++rank;
-  }
-  return -1;
+  return seen ? {rank, followed} : unranked;
 }
 
 // The candidates of the condition at narrowAt (see candidatesOf), or null for all elements.
@@ -381,8 +389,16 @@ function placeInList(elements, element, state) {
   return answerWithTexts({...header, box: boxOf(element)}, readEight(element));
 }
 
+// What a command for element starts from (see stateOf), with what the page changed of it
+// ("unsteady", see page_changes.js).
+function stateWithChanges(element) {
+  if (!element) return {kind: ''};
+  const watcher = globalThis.velmoraPageChanges;
+  return {...stateOf(element), ...(watcher ? {unsteady: watcher.of(element)} : {})};
+}
+
 function placeAtPoint(elements, element) {
-  return placeInList(elements, element, element ? stateOf(element) : {kind: ''});
+  return placeInList(elements, element, stateWithChanges(element));
 }
 
 // Whether texts can travel joined by NUL.
@@ -543,12 +559,15 @@ const operations = {
       elements.push(element);
       return elements.length - 1;
     };
+    const unsteady = element => stateWithChanges(element).unsteady;
     const changes = notes.map(note => note.kind === KIND_SELECT ?
-                                  {position: place(note.element), kind: KIND_SELECT, index: note.index} :
-                                  {position: place(note.element), kind: KIND_TEXT, value: note.value});
+                                  {position: place(note.element), kind: KIND_SELECT, index: note.index,
+                                   unsteady: unsteady(note.element)} :
+                                  {position: place(note.element), kind: KIND_TEXT, value: note.value,
+                                   unsteady: unsteady(note.element)});
     const header = {status: STATUS_OK, changes};
     if (pressed !== 0) {
-      header.pressed = {position: place(atPoint), ...(atPoint ? stateOf(atPoint) : {kind: ''})};
+      header.pressed = {position: place(atPoint), ...stateWithChanges(atPoint)};
       header.box = atPoint ? boxOf(atPoint) : null;
     }
     keepList(elements);
@@ -585,13 +604,13 @@ const operations = {
     return answerWithTexts(header, texts);
   },
   // The rank of the element at `position` of the operation's list among the elements that meet
-  // `conditions`, in document order ("rank", -1 when it does not meet them).
+  // `conditions`, in document order, and whether one after it meets them (see rankAmong).
   rank() {
     if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
     const elements = listOfOperation();
     if (!elements) return {status: STATUS_GONE};
     return {status: STATUS_OK,
-            rank: rankAmong(searchCandidates(), elements[position], conditionTests())};
+            ...rankAmong(searchCandidates(), elements[position], conditionTests())};
   },
   // With `then` one of the actions, the element's eight properties are read before it is done,
   // and it is done only when they still hold the texts `seen`: its outcome is the answer's

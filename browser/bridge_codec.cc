@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -300,8 +301,42 @@ int32_t OptionNumber(long index) {
   return index < INT32_MIN || index > INT32_MAX ? -1 : static_cast<int32_t>(index);
 }
 
+namespace {
+
+// A page names at most this many hover words of an element; more are no class of a game's.
+constexpr size_t kMaxHoverWords = 64;
+
+// The texts of the array member key of object, the first limit of them that are texts and that
+// keep() accepts.
+std::vector<std::string> TextsOf(const JsonValue* object, std::string_view key, size_t limit,
+                                 const std::function<bool(const std::string&)>& keep) {
+  std::vector<std::string> texts;
+  const JsonValue* array = object != nullptr ? object->Find(key) : nullptr;
+  if (array == nullptr || !array->IsArray()) return texts;
+  for (const JsonValue& item : array->items) {
+    if (texts.size() == limit) break;
+    if (item.IsString() && keep(item.text)) texts.push_back(item.text);
+  }
+  return texts;
+}
+
+// The answer's "unsteady": {"changed": property names, "hover": class words}.
+ElementChanges ChangesOf(const JsonValue& answer) {
+  const JsonValue* unsteady = answer.Find("unsteady");
+  ElementChanges changes;
+  changes.changedProperties =
+      TextsOf(unsteady, "changed", kPropertyFields.size(),
+              [](const std::string& name) { return FindPropertyField(name) != nullptr; });
+  changes.hoverClasses = TextsOf(unsteady, "hover", kMaxHoverWords,
+                                 [](const std::string& word) { return !word.empty(); });
+  return changes;
+}
+
+}  // namespace
+
 ElementState StateOf(const JsonValue& answer) {
   ElementState state;
+  state.changes = ChangesOf(answer);
   const JsonValue* kind = answer.Find("kind");
   const std::string_view kindText =
       kind != nullptr && kind->IsString() ? std::string_view(kind->text) : "";

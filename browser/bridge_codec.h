@@ -77,5 +77,7 @@ std::vector<std::string> ConditionTriples(const ParsedCommand& command);
 int32_t OptionNumber(long index);
 
 // What an answer that places an element tells of it: a selection list and its choice ("index"),
-// a text input and its value, or neither.
+// a text input and its value, or neither; and what the page changed of it ("unsteady": the names
+// of the properties that changed, "changed", and the class words that came with the pointer,
+// "hover").
 ElementState StateOf(const JsonValue& answer);

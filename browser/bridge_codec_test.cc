@@ -305,4 +305,31 @@ TEST(BridgeCodecTest, TellsTheStateOfAPlacedElement) {
   }
 }
 
+// What the page changed of an element travels as names and words; anything else is dropped.
+TEST(BridgeCodecTest, TellsWhatThePageChangedOfAPlacedElement) {
+  std::string manyWords;
+  for (int i = 0; i < 100; ++i) manyWords += (i > 0 ? ",\"w" : "\"w") + std::to_string(i) + "\"";
+  const struct {
+    std::string answer;
+    std::vector<std::string> changed;
+    size_t hoverWords;
+  } cases[] = {
+      {R"({"kind":"","unsteady":{"changed":["innerText","title"],"hover":["hot"]}})",
+       {"innerText", "title"},
+       1},
+      {R"({"unsteady":{"changed":["nope",3,"id",null],"hover":["",7,"hot","on"]}})", {"id"}, 2},
+      {R"({"unsteady":{"changed":"innerText","hover":{"a":"hot"}}})", {}, 0},
+      {R"({"unsteady":["innerText"]})", {}, 0},
+      {R"({"kind":"select","index":1})", {}, 0},
+      {R"({"unsteady":{"hover":[)" + manyWords + "]}}", {}, 64},
+  };
+  for (const auto& c : cases) {
+    JsonValue answer;
+    ASSERT_TRUE(ReadJson(c.answer, &answer)) << c.answer;
+    const ElementChanges changes = StateOf(answer).changes;
+    EXPECT_EQ(changes.changedProperties, c.changed) << c.answer;
+    EXPECT_EQ(changes.hoverClasses.size(), c.hoverWords) << c.answer;
+  }
+}
+
 }  // namespace

@@ -26,13 +26,14 @@ constexpr char kChangeHandler[] = "velmoraRecorder";
 constexpr int kMaxNavigationSteps = 4;
 
 // Keeps the bridge in the world's global object as the function velmoraBridgeCall, and installs
-// the recorder's listener.
+// the recorder's listener and the watcher of the page's changes.
 const std::string& KeepBridgeScript() {
   static const std::string script =
       "globalThis.velmoraBridgeCall = (function() {\n"
       "'use strict';\n" +
       BridgeScriptPrelude() + std::string(EmbeddedBridgeScript("bridge.js")) + "\n})();\n" +
-      std::string(EmbeddedBridgeScript("recorder.js")) + "\n";
+      std::string(EmbeddedBridgeScript("recorder.js")) + "\n" +
+      std::string(EmbeddedBridgeScript("page_changes.js")) + "\n";
   return script;
 }
 
@@ -516,8 +517,9 @@ void CPageBridge::AddSearch(CArguments& arguments, const ParsedCommand& command,
 }
 
 PageStatus CPageBridge::RankOf(int position, const ParsedCommand& command, bool trimProperty,
-                               int* rank) {
+                               int* rank, bool* followed) {
   *rank = -1;
+  *followed = false;
   if (!HasDocument()) return PageStatus::kNoDocument;
   CArguments arguments("rank", m_nOperationId);
   arguments.AddInteger("position", position);
@@ -529,11 +531,13 @@ PageStatus CPageBridge::RankOf(int position, const ParsedCommand& command, bool 
       outcome == Outcome::kAnswered ? PageStatusOf(StatusOf(header)) : PageStatus::kNoDocument;
   if (status != PageStatus::kOk) return status;
   const JsonValue* answered = header.Find("rank");
+  const JsonValue* after = header.Find("followed");
   if (answered == nullptr || answered->kind != JsonValue::Kind::kNumber || answered->number < -1 ||
-      answered->number > 1e9) {
+      answered->number > 1e9 || after == nullptr || after->kind != JsonValue::Kind::kBoolean) {
     return PageStatus::kNoDocument;
   }
   *rank = static_cast<int>(answered->number);
+  *followed = after->boolean;
   return PageStatus::kOk;
 }
 

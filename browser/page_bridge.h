@@ -81,8 +81,8 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   // went unanswered only once a ping has been answered (busy otherwise, nothing sent).
   PageStatus FindAndAct(const ParsedCommand& command, bool trimProperty, const PageAction& action,
                         FoundElement* found) override;
-  PageStatus RankOf(int position, const ParsedCommand& command, bool trimProperty,
-                    int* rank) override;
+  PageStatus RankOf(int position, const ParsedCommand& command, bool trimProperty, int* rank,
+                    bool* followed) override;
   // One call, which also reads the element's eight properties and its box.
   PageStatus BeginOperationAtPoint(ViewPoint point, int* count, int* position,
                                    ElementState* state) override;

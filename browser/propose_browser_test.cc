@@ -11,6 +11,8 @@
 #include "engine/find_element.h"
 #include "engine/inspect_element.h"
 #include "engine/propose_command.h"
+#include "engine/record_command.h"
+#include "engine/run_queued_command.h"
 
 namespace {
 
@@ -84,9 +86,9 @@ TEST_F(ProposeBrowserTest, ListsAndTextInputsGetTheirOwnActionWithTheirState) {
     std::string proposal;
   } cases[] = {
       {"select", 0, "select 1 element that tagName = SELECT"},
-      {"select", 1, "select 0 element11 that className = cell"},
-      {"input", 1, "set element13 = [ 新 值 ] that className = cell"},
-      {"input", 2, "click element14 that className = cell"},  // a check box
+      {"select", 1, "select 0 element1 that tagName = SELECT"},
+      {"input", 1, "set element1 = [ 新 值 ] that tagName = INPUT"},
+      {"input", 2, "click element2 that tagName = INPUT"},  // a check box
   };
   for (const auto& c : cases) {
     const auto [x, y] = PointIn(m_explorer.View(), c.selector, c.index);
@@ -126,6 +128,105 @@ TEST_F(ProposeBrowserTest, EveryBuildingOfTheDemoGameUpgradesByItsProposals) {
     if (!Uri().ends_with("/city")) Load("city");
   }
   EXPECT_EQ(buildings, 13);
+}
+
+// What the inspector proposes and the recorder writes for each field and building of the demo
+// game, inspected at the edge of its box (the item itself, not its name or level).
+struct ItemLines {
+  std::string view;
+  std::string item;
+  std::string proposed;
+  std::string recorded;
+  int level;  // at the start
+};
+
+// The items of the view that is loaded, as data-item names.
+std::vector<std::string> ItemsShown(WebKitWebView* view) {
+  std::istringstream items(EvaluateInPage(
+      view, "[...document.querySelectorAll('[data-item]')].map(e => e.dataset.item).join(' ')"));
+  std::vector<std::string> names;
+  for (std::string item; items >> item;) names.push_back(item);
+  return names;
+}
+
+// A game round changes every level; the lines written before it still find their own item.
+TEST_F(ProposeBrowserTest, TheDemoGamesLinesFindTheirItemsAfterEachUpgrade) {
+  CWebKitCookieStore cookies(m_explorer.CookieManager());
+  cookies.SetCookie(m_server.BaseUrl(), "velmora_session=tester");
+  std::vector<ItemLines> written;
+  for (const std::string view : {"resources", "city"}) {
+    Load(view);
+    for (const std::string& item : ItemsShown(m_explorer.View())) {
+      const auto [x, y] = PointIn(m_explorer.View(), "[data-item=\"" + item + "\"]", 0);
+      ElementProperties inspected;
+      ASSERT_TRUE(InspectElementAt(m_page, m_page, m_panes, x, y, &inspected)) << item;
+      const std::string proposed =
+          ProposeCommandAt(m_page, m_page, x, y, inspected).value_or("none");
+      const std::string recorded =
+          RecordUserChanges(m_page, m_page, ViewPoint{x, y}, true).clicked.value_or("none");
+      written.push_back({view, item, proposed, recorded, m_server.Level(item)});
+    }
+  }
+  ASSERT_EQ(written.size(), 31u);
+  const std::string sameItem = "data-item=\"";
+  for (int round = 1; round <= 3; ++round) {
+    for (const ItemLines& lines : written) Load("upgrade?item=" + lines.item);
+    for (const ItemLines& lines : written) {
+      SCOPED_TRACE(lines.item + " after upgrade " + std::to_string(round));
+      ASSERT_EQ(m_server.Level(lines.item), lines.level + round);
+      if (!Uri().ends_with("/" + lines.view)) Load(lines.view);
+      EXPECT_EQ(Run(lines.proposed), EXEC_DONE) << lines.proposed;
+      EXPECT_NE(m_panes.info.find(sameItem + lines.item + "\""), std::string::npos)
+          << lines.proposed;
+      EXPECT_EQ(FindQueuedElement(m_context, lines.recorded), LineOutcome::kDone) << lines.recorded;
+      EXPECT_NE(m_panes.info.find(sameItem + lines.item + "\""), std::string::npos)
+          << lines.recorded;
+    }
+  }
+}
+
+// The fixture's elements that the page changes while the user watches, by their data-case, with
+// the proposal for each once its page has changed it: none leans on what changes.
+TEST_F(ProposeBrowserTest, LinesForAChangingPageStillFindTheirElementsAfterItChanged) {
+  Load("fixtures/propose_changing.html");
+  const struct {
+    const char* name;
+    std::string proposal;
+  } cases[] = {
+      {"countdown", "click element that className = timer"},
+      {"item", "click element1 that className = item"},  // its level changes its text
+      {"level", "click element1 that className = item-level"},
+      {"state", "click element that className = state"},
+      {"hover", "click element that className have hov AND innerText = 发送"},
+      {"note", "click element that className = note"},
+  };
+  WebKitWebView* view = m_explorer.View();
+  ASSERT_TRUE(
+      PollUntil([&] { return EvaluateInPage(view, "String(window.ticks >= 3)") == "true"; }));
+  const std::string hovered = "document.querySelector('[data-case=\"hover\"]')";
+  EvaluateInPage(view, "document.querySelector('textarea').value = '用户写的字'");
+  EvaluateInPage(view, hovered + ".dispatchEvent(new MouseEvent('mouseover', {bubbles: true}))");
+  std::vector<std::string> recorded;
+  for (const auto& c : cases) {
+    const auto [x, y] = PointIn(view, "[data-case=\"" + std::string(c.name) + "\"]", 0);
+    ElementProperties inspected;
+    ASSERT_TRUE(InspectElementAt(m_page, m_page, m_panes, x, y, &inspected)) << c.name;
+    EXPECT_EQ(ProposeCommandAt(m_page, m_page, x, y, inspected).value_or("none"), c.proposal)
+        << c.name;
+    recorded.push_back(
+        RecordUserChanges(m_page, m_page, ViewPoint{x, y}, true).clicked.value_or("none"));
+  }
+  EvaluateInPage(view, hovered + ".dispatchEvent(new MouseEvent('mouseout', {bubbles: true}))");
+  const int ticks = std::stoi(EvaluateInPage(view, "String(window.ticks)"));
+  ASSERT_TRUE(PollUntil(
+      [&] { return std::stoi(EvaluateInPage(view, "String(window.ticks)")) >= ticks + 3; }));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string element = "data-case=\"" + std::string(cases[i].name) + "\"";
+    EXPECT_EQ(Run(cases[i].proposal), EXEC_DONE) << cases[i].proposal;
+    EXPECT_NE(m_panes.info.find(element), std::string::npos) << cases[i].proposal;
+    EXPECT_EQ(FindQueuedElement(m_context, recorded[i]), LineOutcome::kDone) << recorded[i];
+    EXPECT_NE(m_panes.info.find(element), std::string::npos) << recorded[i];
+  }
 }
 
 TEST_F(ProposeBrowserTest, NoProposalWhenTheElementWentAwayMeanwhile) {

@@ -38,13 +38,22 @@ struct ElementBox {
   bool Empty() const { return width <= 0 || height <= 0; }
 };
 
+// What the page saw of an element while the user watched: the properties (of the eight) that
+// changed in the last few seconds, and the words of its class that came with the pointer (hover
+// states). A command that is to work again leaves those out.
+struct ElementChanges {
+  std::vector<std::string> changedProperties;
+  std::vector<std::string> hoverClasses;
+};
+
 // What a command for an element starts from beyond its eight properties: whether a "select " or
-// a "set " action fits it, and its current choice or value.
+// a "set " action fits it, and its current choice or value; and what of it the page changed.
 struct ElementState {
   enum class Kind { kOther, kSelect, kTextInput };
   Kind kind = Kind::kOther;
   long selectedIndex = 0;  // of kSelect; -1 when nothing is chosen
   std::string value;       // of kTextInput
+  ElementChanges changes;
 };
 
 // A point of the view, in view coordinates.
@@ -127,10 +136,11 @@ class IPage {
 
   // The rank of the element at position of the operation's list among the document's elements,
   // in document order, that meet every condition of command as FindAndAct tests them: 0 for the
-  // first; -1 when the element does not meet them or is no longer in the document. The elements
-  // after it are not tested. One call, narrowed as FindAndAct narrows; values as FindAndAct's.
+  // first; -1 when the element does not meet them or is no longer in the document. *followed
+  // tells whether an element after it meets them too (the search then finds it alone only by its
+  // place). One call, narrowed as FindAndAct narrows; values as FindAndAct's.
   virtual PageStatus RankOf(int position, const ParsedCommand& command, bool trimProperty,
-                            int* rank) = 0;
+                            int* rank, bool* followed) = 0;
 
   // Drops the operation's element list.
   virtual void EndOperation() = 0;

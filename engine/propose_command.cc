@@ -15,25 +15,40 @@ namespace {
 constexpr size_t kMaxValueBytes = 100;
 constexpr std::string_view kJoiner = "AND ";
 
-// The properties of a form's conditions; the second may be left out.
+// The properties of a form's conditions; the second may be left out. The names that a page's
+// author gave an element come first, then what the page shows of it, which a game changes more
+// often.
 struct Form {
   const char* first;
   const char* second;
 };
 constexpr Form kForms[] = {
-    {"id", nullptr},    {"className", nullptr},   {"className", "innerText"},
-    {"title", nullptr}, {"tagName", "innerText"},
+    {"id", nullptr},          {"title", nullptr},
+    {"className", nullptr},   {"className", "innerText"},
+    {"tagName", "innerText"},
 };
 
 // What a command is written for: the search that will run it, and the actions it may take.
 struct Rules {
   bool trimmedSearch;  // the command line's search, which trims property texts; else the queue's
   bool clickFallback;  // "click element" when the element's own action cannot be written
+  bool alsoUntrimmed;  // the line must find the same element in the queue's search too
 };
-constexpr Rules kProposalRules{true, true};
-constexpr Rules kRecordRules{false, false};
+constexpr Rules kProposalRules{true, true, true};
+constexpr Rules kRecordRules{false, false, false};
 
 bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
+bool IsFigure(char c) { return c >= '0' && c <= '9'; }
+
+// The properties whose texts the page shows: their figures are levels, counts and times, which
+// change as the game goes on (the figures of an id or a class name tell elements apart).
+bool IsShownText(const std::string& property) {
+  return property == "title" || property == "innerText" || property == "outerText";
+}
+
+bool Holds(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
 
 bool FitsInValue(const std::string& text) {
   return text.size() <= kMaxValueBytes && FindText(text, kJoiner, 0) == -1 &&
@@ -48,14 +63,14 @@ std::string CutAtCharacter(std::string text, size_t size) {
   return text;
 }
 
-// The longest piece of text between its joiners and line breaks, trimmed and cut to a value's
-// length.
-std::string LongestPiece(const std::string& text) {
+// The longest piece of text between its joiners and line breaks (and, with figuresBreak, its
+// figures), trimmed and cut to a value's length.
+std::string LongestPiece(const std::string& text, bool figuresBreak = false) {
   std::string longest;
   size_t start = 0;
   for (size_t i = 0; i <= text.size();) {
     size_t breakSize = 0;
-    if (i == text.size() || IsLineBreak(text[i])) {
+    if (i == text.size() || IsLineBreak(text[i]) || (figuresBreak && IsFigure(text[i]))) {
       breakSize = 1;
     } else if (text.compare(i, kJoiner.size(), kJoiner) == 0) {
       breakSize = kJoiner.size();
@@ -79,19 +94,65 @@ Condition WrittenCondition(const std::string& property, const std::string& op, s
   return Condition{property, op, std::move(value), std::move(text)};
 }
 
+// "property have piece", or nullopt for an empty piece.
+std::optional<Condition> HaveCondition(const std::string& property, std::string piece) {
+  if (piece.empty()) return std::nullopt;
+  return WrittenCondition(property, "have", std::move(piece));
+}
+
+bool IsClassBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+// The longest run of the class text's words that holds none of the hover words, as it stands in
+// the text.
+std::string LongestRunWithout(const std::string& text, const std::vector<std::string>& hover) {
+  std::string longest;
+  size_t runStart = std::string::npos, runEnd = 0;
+  const auto endRun = [&] {
+    if (runStart != std::string::npos && runEnd - runStart > longest.size()) {
+      longest = text.substr(runStart, runEnd - runStart);
+    }
+    runStart = std::string::npos;
+  };
+  for (size_t i = 0; i < text.size();) {
+    if (IsClassBlank(text[i])) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && !IsClassBlank(text[end])) ++end;
+    if (Holds(hover, text.substr(i, end - i))) {
+      endRun();
+    } else {
+      if (runStart == std::string::npos) runStart = i;
+      runEnd = end;
+    }
+    i = end;
+  }
+  endRun();
+  return longest;
+}
+
 // The condition that tests property against the element's text of it, as the search sees it;
-// nullopt for an empty text. A value is trimmed by the parser, so a text with blanks around it
-// equals its value only for the trimmed search; the untrimmed one tests it with "have".
+// nullopt for an empty text, and for a property that the page changed while the user watched. A
+// value is trimmed by the parser, so a text with blanks around it equals its value only for the
+// trimmed search; the untrimmed one tests it with "have". A shown text that holds figures is
+// tested with "have" on its longest piece without them, and a class with hover words on its
+// longest run of other words.
 std::optional<Condition> ConditionOn(const std::string& property, const std::string& text,
-                                     bool trimmedSearch) {
+                                     bool trimmedSearch, const ElementChanges& changes) {
+  if (Holds(changes.changedProperties, property)) return std::nullopt;
   std::string value = TrimBlanks(text);
   if (value.empty()) return std::nullopt;
+  if (property == "className" && !changes.hoverClasses.empty()) {
+    return HaveCondition(property, LongestPiece(LongestRunWithout(value, changes.hoverClasses)));
+  }
+  if (IsShownText(property) && std::any_of(value.begin(), value.end(), IsFigure)) {
+    return HaveCondition(property, LongestPiece(value, true));
+  }
   if (FitsInValue(value) && (trimmedSearch || value == text)) {
     return WrittenCondition(property, "=", std::move(value));
   }
-  std::string piece = LongestPiece(value);
-  if (piece.empty()) return std::nullopt;
-  return WrittenCondition(property, "have", std::move(piece));
+  return HaveCondition(property, LongestPiece(value));
 }
 
 std::string TextOf(const ElementProperties& properties, const std::string& name) {
@@ -106,15 +167,16 @@ bool SameConditions(const Condition& a, const Condition& b) {
 // The conditions of each form for the element, those whose first condition it has, without
 // repeats.
 std::vector<std::vector<Condition>> FormsFor(const ElementProperties& properties,
-                                             bool trimmedSearch) {
+                                             const ElementChanges& changes, bool trimmedSearch) {
   std::vector<std::vector<Condition>> forms;
   for (const Form& form : kForms) {
     std::optional<Condition> first =
-        ConditionOn(form.first, TextOf(properties, form.first), trimmedSearch);
+        ConditionOn(form.first, TextOf(properties, form.first), trimmedSearch, changes);
     if (!first) continue;
     std::vector<Condition> conditions{*first};
     if (form.second != nullptr) {
-      if (auto second = ConditionOn(form.second, TextOf(properties, form.second), trimmedSearch)) {
+      if (auto second =
+              ConditionOn(form.second, TextOf(properties, form.second), trimmedSearch, changes)) {
         conditions.push_back(*second);
       }
     }
@@ -181,30 +243,81 @@ ParsedCommand SearchOf(const std::vector<Condition>& conditions) {
   return command;
 }
 
-// Every form's rank is known after the first round, so the ordinal round needs no call. The page
-// ranks the element among the matches of each form by the search's own tests, narrowed by its
-// lookups, on the document as it is at that call: a line is only written for a form that the
-// element itself meets there.
+// A form's conditions, with the element's rank among their matches and whether one follows it.
+struct RankedForm {
+  std::vector<Condition> conditions;
+  int rank = -1;
+  bool followed = false;
+};
+
+// Whether conditions find the same elements in the trimmed and the untrimmed search: "have" finds
+// a value that has no blanks around it in a text whatever blanks surround the text, and a tag name
+// holds no blanks.
+bool FindsTheSameTrimmedOrNot(const std::vector<Condition>& conditions) {
+  return std::all_of(conditions.begin(), conditions.end(), [](const Condition& condition) {
+    return condition.op == "have" || condition.property == "tagName";
+  });
+}
+
+// The conditions with "have" in place of "=": the element meets them in either search.
+std::vector<Condition> HaveInsteadOfEqual(std::vector<Condition> conditions) {
+  for (Condition& condition : conditions) {
+    if (condition.op == "=")
+      condition = WrittenCondition(condition.property, "have", condition.value);
+  }
+  return conditions;
+}
+
+PageStatus Rank(IPage& page, int position, bool trimmedSearch, RankedForm* form) {
+  return page.RankOf(position, SearchOf(form->conditions), trimmedSearch, &form->rank,
+                     &form->followed);
+}
+
+// The form ranked by the search of rules. A proposal runs from the command line and from a script
+// alike: when the queue's untrimmed search ranks it otherwise, its "=" conditions become "have".
+PageStatus RankForm(IPage& page, int position, const Rules& rules, RankedForm* form) {
+  PageStatus status = Rank(page, position, rules.trimmedSearch, form);
+  if (status != PageStatus::kOk || form->rank < 0 || !rules.alsoUntrimmed ||
+      FindsTheSameTrimmedOrNot(form->conditions)) {
+    return status;
+  }
+  RankedForm untrimmed{form->conditions};
+  status = Rank(page, position, false, &untrimmed);
+  if (status != PageStatus::kOk) return status;
+  if (untrimmed.rank == form->rank) {
+    form->followed = form->followed || untrimmed.followed;
+    return status;
+  }
+  form->conditions = HaveInsteadOfEqual(std::move(form->conditions));
+  return Rank(page, position, false, form);
+}
+
+// The first form that finds the element alone, else the one that finds it by its place among the
+// fewest matches before it (an ordinal, which a page that adds or moves elements breaks), the
+// first such form on a tie. Every form's rank is known after the first round, so the second needs
+// no call. The page ranks the element by the
+// search's own tests, narrowed by its lookups, on the document as it is at that call: a line is
+// only written for a form that the element itself meets there.
 std::optional<std::string> CommandFor(IPage& page, int position,
                                       const ElementProperties& properties,
                                       const ElementState& state, const Rules& rules) {
   if (position < 0) return std::nullopt;
-  std::vector<std::vector<Condition>> forms;
-  std::vector<int> ranks;
-  for (std::vector<Condition>& conditions : FormsFor(properties, rules.trimmedSearch)) {
+  std::vector<RankedForm> ranked;
+  for (std::vector<Condition>& conditions :
+       FormsFor(properties, state.changes, rules.trimmedSearch)) {
     if (!WrittenLine(state, 0, conditions, rules)) continue;
-    int rank = -1;
-    if (page.RankOf(position, SearchOf(conditions), rules.trimmedSearch, &rank) !=
-        PageStatus::kOk) {
-      return std::nullopt;
+    RankedForm form{std::move(conditions)};
+    if (RankForm(page, position, rules, &form) != PageStatus::kOk) return std::nullopt;
+    if (form.rank == 0 && !form.followed) {
+      if (auto line = WrittenLine(state, 0, form.conditions, rules)) return line;
     }
-    if (rank == 0) return WrittenLine(state, 0, conditions, rules);
-    forms.push_back(std::move(conditions));
-    ranks.push_back(rank);
+    ranked.push_back(std::move(form));
   }
-  for (size_t f = 0; f < forms.size(); ++f) {
-    if (ranks[f] < 0) continue;
-    if (auto line = WrittenLine(state, ranks[f], forms[f], rules)) return line;
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const RankedForm& a, const RankedForm& b) { return a.rank < b.rank; });
+  for (const RankedForm& form : ranked) {
+    if (form.rank < 0) continue;
+    if (auto line = WrittenLine(state, form.rank, form.conditions, rules)) return line;
   }
   return std::nullopt;
 }

@@ -22,34 +22,63 @@ std::optional<std::string> ProposeFor(CMemoryPage& page, int index) {
   return ProposeCommandAt(page, page, 0, 0, inspected);
 }
 
-// The position that the command line's search finds for line, -1 for none.
-int FoundBy(CMemoryPage& page, const std::string& line) {
+// The position that the command line's search (trimmed) or a script's (untrimmed) finds for
+// line, -1 for none.
+int FoundBy(CMemoryPage& page, const std::string& line, bool trimmed = true) {
   CPageOperation operation(page);
   CMemoryPanes panes;
-  const SearchOutcome found = FindElement(page, panes, ParseCommand(line), true);
+  const SearchOutcome found = FindElement(page, panes, ParseCommand(line), trimmed);
   return found.result == SearchResult::kFound ? page.ElementIndexAt(found.position) : -1;
 }
 
+// Whether both searches find the element at index, and no other, by line.
+::testing::AssertionResult FindsInBothSearches(CMemoryPage& page, const std::string& line,
+                                               int index) {
+  for (const bool trimmed : {true, false}) {
+    const int found = FoundBy(page, line, trimmed);
+    if (found != index) {
+      return ::testing::AssertionFailure()
+             << (trimmed ? "the command line" : "a script") << " finds " << found << " by " << line;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A page, the element inspected on it and the line expected for it.
+struct ProposalCase {
+  const char* name;
+  std::function<void(CMemoryPage&)> build;
+  int inspected;
+  std::string expected;
+};
+
+// Each case's proposal is the line expected, which finds that element in both searches.
+template <size_t N>
+void ExpectProposals(const ProposalCase (&cases)[N]) {
+  for (const ProposalCase& c : cases) {
+    CMemoryPage page;
+    c.build(page);
+    const std::optional<std::string> line = ProposeFor(page, c.inspected);
+    ASSERT_TRUE(line.has_value()) << c.name;
+    EXPECT_EQ(*line, c.expected) << c.name;
+    EXPECT_TRUE(FindsInBothSearches(page, *line, c.inspected)) << c.name;
+  }
+}
+
 TEST(ProposeCommandTest, FirstFormThatResolvesToTheElement) {
-  struct Case {
-    const char* name;
-    std::function<void(CMemoryPage&)> build;
-    int inspected;
-    std::string expected;
-  };
-  const Case cases[] = {
+  const ProposalCase cases[] = {
       {"unique id",
        [](CMemoryPage& p) {
          p.Add({{"tagName", "DIV"}, {"id", "a"}, {"className", "box"}});
          p.Add({{"tagName", "DIV"}, {"id", "b"}, {"className", "box"}});
        },
        1, "click element that id = b"},
-      {"duplicate ids: the first is found by its id",
+      {"duplicate ids: the first is found by the class that it alone has",
        [](CMemoryPage& p) {
          p.Add({{"tagName", "DIV"}, {"id", "x"}, {"className", "p"}});
          p.Add({{"tagName", "SPAN"}, {"id", "x"}, {"className", "q"}});
        },
-       0, "click element that id = x"},
+       0, "click element that className = p"},
       {"duplicate ids: the second by its class",
        [](CMemoryPage& p) {
          p.Add({{"tagName", "DIV"}, {"id", "x"}, {"className", "p"}});
@@ -61,13 +90,13 @@ TEST(ProposeCommandTest, FirstFormThatResolvesToTheElement) {
          p.Add({{"tagName", "DIV"}, {"className", "zy"}});
          p.Add({{"tagName", "DIV"}, {"className", " resources resources_1 "}});
        },
-       1, "click element that className = resources resources_1"},
+       1, "click element that className have resources resources_1"},
       {"a shared class told apart by text",
        [](CMemoryPage& p) {
          p.Add({{"tagName", "A"}, {"className", "send-btn5"}, {"innerText", "取消"}});
          p.Add({{"tagName", "A"}, {"className", "send-btn5"}, {"innerText", " 开始升级 "}});
        },
-       1, "click element that className = send-btn5 AND innerText = 开始升级"},
+       1, "click element that className have send-btn5 AND innerText have 开始升级"},
       {"only an ordinal tells them apart",
        [](CMemoryPage& p) {
          p.Add({{"tagName", "LI"}, {"className", "item"}, {"innerText", "same"}});
@@ -86,7 +115,7 @@ TEST(ProposeCommandTest, FirstFormThatResolvesToTheElement) {
          p.Add({{"tagName", "P"}, {"className", "c"}, {"innerText", "a"}});
          p.Add({{"tagName", "P"}, {"className", "c"}, {"innerText", "兵营\n等级 5\r\n升级"}});
        },
-       1, "click element that className = c AND innerText have 等级 5"},
+       1, "click element that className = c AND innerText have 兵营"},
       {"a class that ends in AND cannot stand before a second condition",
        [](CMemoryPage& p) {
          p.Add({{"tagName", "DIV"}, {"className", "BRAND"}, {"innerText", "x"}});
@@ -98,7 +127,7 @@ TEST(ProposeCommandTest, FirstFormThatResolvesToTheElement) {
          p.Add({{"tagName", "DIV"}, {"className", "   "}, {"title", "兵营 5"}});
          p.Add({{"tagName", "DIV"}, {"className", "   "}, {"title", "马厩 3"}});
        },
-       1, "click element that title = 马厩 3"},
+       1, "click element that title have 马厩"},
       {"an element of the head",
        [](CMemoryPage& p) {
          p.Add({{"tagName", "HTML"}, {"innerText", "Game\nbody"}});
@@ -146,14 +175,72 @@ TEST(ProposeCommandTest, FirstFormThatResolvesToTheElement) {
        },
        0, "click element that id = name"},
   };
-  for (const Case& c : cases) {
-    CMemoryPage page;
-    c.build(page);
-    const std::optional<std::string> line = ProposeFor(page, c.inspected);
-    ASSERT_TRUE(line.has_value()) << c.name;
-    EXPECT_EQ(*line, c.expected) << c.name;
-    EXPECT_EQ(FoundBy(page, *line), c.inspected) << c.name;
-  }
+  ExpectProposals(cases);
+}
+
+// A line that is to work on the next round of a game leans on nothing that the game changes:
+// figures of levels, counts and times, what the page changed while the user watched, and the
+// classes that come and go with the pointer.
+TEST(ProposeCommandTest, TheFormLeastLikelyToBreakWins) {
+  const ElementChanges hot{{}, {"hot"}};
+  const ProposalCase cases[] = {
+      {"a countdown is tested by its words",
+       [](CMemoryPage& p) {
+         p.Add({{"tagName", "DIV"}, {"className", "row"}, {"innerText", "完成"}});
+         p.Add({{"tagName", "DIV"}, {"className", "row"}, {"innerText", "剩余 00:22"}});
+       },
+       1, "click element that className = row AND innerText have 剩余"},
+      {"a level figure with no words is not tested",
+       [](CMemoryPage& p) {
+         p.Add({{"tagName", "SPAN"}, {"className", "item-level"}, {"innerText", "3"}});
+         p.Add({{"tagName", "SPAN"}, {"className", "item-level"}, {"innerText", "12"}});
+       },
+       1, "click element1 that className = item-level"},
+      {"a title before a class, without its level",
+       [](CMemoryPage& p) {
+         p.Add({{"tagName", "A"}, {"className", "building"}, {"title", "官邸 3"}});
+         p.Add({{"tagName", "A"}, {"className", "building b2"}, {"title", "集市 1"}});
+       },
+       1, "click element that title have 集市"},
+      {"the figures of a class name tell elements apart",
+       [](CMemoryPage& p) {
+         p.Add({{"tagName", "A"}, {"className", "resources resources_0"}, {"title", "农田 1"}});
+         p.Add({{"tagName", "A"}, {"className", "resources resources_4"}, {"title", "农田 2"}});
+       },
+       1, "click element that className = resources resources_4"},
+      {"a hover class is left out of the class",
+       [&](CMemoryPage& p) {
+         p.Add({{"tagName", "BUTTON"}, {"className", "other"}});
+         p.Add({{"tagName", "BUTTON"}, {"className", "hov hot"}}).changes = hot;
+       },
+       1, "click element that className have hov"},
+      {"the longest run of the other words",
+       [&](CMemoryPage& p) {
+         p.Add({{"tagName", "BUTTON"}, {"className", "btn"}});
+         p.Add({{"tagName", "BUTTON"}, {"className", "btn big hot send"}}).changes = hot;
+       },
+       1, "click element that className have btn big"},
+      {"a class of hover words only is not tested",
+       [&](CMemoryPage& p) {
+         p.Add({{"tagName", "BUTTON"}, {"innerText", "取消"}});
+         p.Add({{"tagName", "BUTTON"}, {"className", "hot"}, {"innerText", "发送"}}).changes = hot;
+       },
+       1, "click element that tagName = BUTTON AND innerText = 发送"},
+      {"properties that the page changed meanwhile are not tested",
+       [](CMemoryPage& p) {
+         p.Add({{"tagName", "SPAN"}, {"className", "clock"}, {"innerText", "a"}});
+         p.Add({{"tagName", "SPAN"}, {"id", "t-a"}, {"className", "clock"}, {"innerText", "b"}})
+             .changes = {{"id", "innerText", "outerText"}, {}};
+       },
+       1, "click element1 that className = clock"},
+      {"blanks around some titles: the same element in both searches",
+       [](CMemoryPage& p) {
+         for (const char* title : {" t", "t", "t", "t"})
+           p.Add({{"tagName", "DIV"}, {"title", title}});
+       },
+       2, "click element2 that title have t"},
+  };
+  ExpectProposals(cases);
 }
 
 // Every element of a page full of repeats gets a line that finds it and no other.
@@ -169,7 +256,7 @@ TEST(ProposeCommandTest, EveryElementOfAPageWithRepeatsIsFoundByItsProposal) {
   for (int i = 0; i < 40; ++i) {
     const std::optional<std::string> line = ProposeFor(page, i);
     ASSERT_TRUE(line.has_value()) << i;
-    EXPECT_EQ(FoundBy(page, *line), i) << *line;
+    EXPECT_TRUE(FindsInBothSearches(page, *line, i));
     EXPECT_NE(FindVerb(ParseCommand(*line).action, kProposal), nullptr) << *line;
   }
 }

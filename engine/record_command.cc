@@ -34,7 +34,9 @@ RecordedChanges RecordUserChanges(IPage& page, IUserChanges& changes,
   }
   // A selection list's click records nothing: its choice is recorded as such.
   if (click && pressed.state.kind != ElementState::Kind::kSelect) {
-    recorded.clicked = LineFor(page, pressed.position, ElementState());
+    ElementState clicked;
+    clicked.changes = pressed.state.changes;
+    recorded.clicked = LineFor(page, pressed.position, clicked);
   }
   return recorded;
 }

@@ -19,7 +19,8 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // A page like a game's form: buttons that share a class and are told apart by their text, a
-// selection list, text inputs, and one class with blanks around it.
+// selection list, text inputs, one class with blanks around it, and a button that the page
+// changes.
 class CRecordWorld : public CExecutorWorld {
  public:
   CRecordWorld() {
@@ -29,6 +30,9 @@ class CRecordWorld : public CExecutorWorld {
     page.Add({{"tagName", "INPUT"}, {"id", "name"}}, ElementKind::kInput);
     page.Add({{"tagName", "INPUT"}, {"className", "note"}}, ElementKind::kInput);
     page.Add({{"tagName", "DIV"}, {"className", " padded "}, {"innerText", "x"}});
+    // Lit while the pointer is over it, with a text that the page keeps changing.
+    page.Add({{"tagName", "BUTTON"}, {"className", "btn lit"}, {"innerText", "Wait"}}).changes = {
+        {"innerText", "outerText"}, {"lit"}};
   }
 
   // Runs the lines as the queue of a fresh copy of the page does, which then shows what they did.
@@ -43,9 +47,9 @@ class CRecordWorld : public CExecutorWorld {
     for (const std::string& line : lines) RunQueuedCommand(ctx, tasks, line);
   }
 
-  static ElementState Chosen(long index) { return {ElementState::Kind::kSelect, index, {}}; }
+  static ElementState Chosen(long index) { return {ElementState::Kind::kSelect, index, {}, {}}; }
   static ElementState Typed(std::string value) {
-    return {ElementState::Kind::kTextInput, 0, std::move(value)};
+    return {ElementState::Kind::kTextInput, 0, std::move(value), {}};
   }
 };
 
@@ -59,6 +63,8 @@ TEST(RecordCommandTest, AClickNamesTheElementForTheQueuesSearch) {
       {3, "click element that id = name"},
       // The queue does not trim the class, so "=" with the trimmed value would miss it.
       {5, "click element that className have padded"},
+      // Neither the class that came with the pointer nor the changing text is tested.
+      {6, "click element2 that className have btn"},
       // A selection list's click records nothing: its choice is recorded as such.
       {2, std::nullopt},
   };

@@ -49,9 +49,9 @@ class CForwardingPage : public IPage, public IPointLookup, public IUserChanges {
     found->result = FoundElement::Result::kNotSearched;
     return PageStatus::kOk;
   }
-  PageStatus RankOf(int position, const ParsedCommand& command, bool trimProperty,
-                    int* rank) override {
-    return m_page.RankOf(position, command, trimProperty, rank);
+  PageStatus RankOf(int position, const ParsedCommand& command, bool trimProperty, int* rank,
+                    bool* followed) override {
+    return m_page.RankOf(position, command, trimProperty, rank, followed);
   }
   PageStatus BeginOperationAtPoint(ViewPoint point, int* count, int* position,
                                    ElementState* state) override {

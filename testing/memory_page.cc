@@ -209,8 +209,9 @@ PageStatus CMemoryPage::FindAndAct(const ParsedCommand& command, bool trimProper
 }
 
 PageStatus CMemoryPage::RankOf(int position, const ParsedCommand& command, bool trimProperty,
-                               int* rank) {
+                               int* rank, bool* followed) {
   *rank = -1;
+  *followed = false;
   ++rankCalls;
   ++readPropertyCalls;
   const PageStatus status = Answer();
@@ -218,10 +219,11 @@ PageStatus CMemoryPage::RankOf(int position, const ParsedCommand& command, bool 
   const int index = ElementIndexAt(position);
   if (index < 0) return PageStatus::kOk;
   if (!MeetsConditions(command, trimProperty, elements[index].properties)) return PageStatus::kOk;
-  *rank = static_cast<int>(
-      std::count_if(elements.begin(), elements.begin() + index, [&](const MemoryElement& element) {
-        return MeetsConditions(command, trimProperty, element.properties);
-      }));
+  const auto meets = [&](const MemoryElement& element) {
+    return MeetsConditions(command, trimProperty, element.properties);
+  };
+  *rank = static_cast<int>(std::count_if(elements.begin(), elements.begin() + index, meets));
+  *followed = std::any_of(elements.begin() + index + 1, elements.end(), meets);
   return PageStatus::kOk;
 }
 
@@ -259,9 +261,11 @@ ActionStatus CMemoryPage::Act(MemoryElement& element, const PageAction& action) 
   return ActionStatus::kDone;
 }
 
-// What a select or text input element of the in-memory page is, with its choice or value.
+// What a select or text input element of the in-memory page is, with its choice or value, and
+// what the page saw change of it.
 ElementState CMemoryPage::StateOf(const MemoryElement& element) {
   ElementState state;
+  state.changes = element.changes;
   if (element.kind == ElementKind::kSelect) {
     state.kind = ElementState::Kind::kSelect;
     state.selectedIndex = element.selectedIndex.value_or(0);

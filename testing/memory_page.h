@@ -23,6 +23,7 @@ struct MemoryElement {
   ElementKind kind = ElementKind::kOther;
   bool refusesActions = false;  // click, select and set answer kFailed
   long optionCount = LONG_MAX;  // of a drop-down list: its options are 0 to optionCount - 1
+  ElementChanges changes;       // what the page saw change, as the point and the changes tell
 
   int clicks = 0;
   std::optional<long> selectedIndex;
@@ -65,10 +66,10 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   // round trip, as on the real page.
   PageStatus FindAndAct(const ParsedCommand& command, bool trimProperty, const PageAction& action,
                         FoundElement* found) override;
-  // One round trip (a property read): the matches by MeetsConditions among the elements up to the
-  // one at position.
-  PageStatus RankOf(int position, const ParsedCommand& command, bool trimProperty,
-                    int* rank) override;
+  // One round trip (a property read): the matches by MeetsConditions among the elements before
+  // the one at position, and whether one after it matches.
+  PageStatus RankOf(int position, const ParsedCommand& command, bool trimProperty, int* rank,
+                    bool* followed) override;
   PageStatus BeginOperationAtPoint(ViewPoint point, int* count, int* position,
                                    ElementState* state) override;
   ElementBox LastElementBox() const override { return lastElementBox; }

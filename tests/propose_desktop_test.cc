@@ -63,5 +63,31 @@ TEST_F(ProposeDesktopTest, RightClickThenEnterClicksTheElementInspected) {
   EXPECT_FALSE(server.Requested("/fixtures/desktop_clicked_0"));
 }
 
+// A class that the page adds while the pointer is over an element is left out of its proposal,
+// which then still runs once the pointer has left.
+TEST_F(ProposeDesktopTest, AHoverClassIsLeftOutOfTheProposal) {
+  constexpr uint32_t kLit = 0xFF00FF;
+  auto velmora = Open(server.FixtureUrl("desktop_propose_hover.html"));
+  ASSERT_TRUE(velmora);
+  ASSERT_TRUE(velmora->WaitForColourBounds(
+      kGreen, Rect{kFirstTwin.left, kFirstTwin.top, kSecondTwin.right, kSecondTwin.bottom}));
+
+  const Point onSend{kFirstTwin.left + 40, kFirstTwin.top + 20};
+  velmora->MoveTo(onSend);
+  ASSERT_TRUE(velmora->WaitForColourBounds(kLit, kFirstTwin)) << "the pointer lit nothing";
+  velmora->Click(onSend, 3);
+  EXPECT_TRUE(WaitUntil([&] {
+    return velmora->CopyFocusedText() == "click element that className have hov send";
+  })) << velmora->CopyFocusedText();
+
+  velmora->MoveTo(kInfoPane);
+  ASSERT_TRUE(velmora->WaitForColourBounds(
+      kGreen, Rect{kFirstTwin.left, kFirstTwin.top, kSecondTwin.right, kSecondTwin.bottom}));
+  velmora->Key("Return");
+  EXPECT_TRUE(server.WaitForRequest("/fixtures/desktop_hover_send"));
+  EXPECT_TRUE(WaitUntil([&] { return HasLine(app.LogLines(), "Element clicked"); }));
+  EXPECT_FALSE(server.Requested("/fixtures/desktop_hover_cancel"));
+}
+
 }  // namespace
 }  // namespace desktop

@@ -62,7 +62,8 @@ TEST_F(RecordDesktopTest, ARecordedSessionReplaysTheSameOnAFreshPage) {
     EXPECT_EQ(velmora.WaitForExit(), 0);
   }
   const std::vector<std::string> expected = {
-      "click element that className = btn",  // the first of the class
+      // Alone by its text, rather than the first of its class.
+      "click element that className = btn AND innerText = First",
       "select 2 element that id = city",
       "click element that id = name",
       "set element = [hello] that id = name",
