@@ -89,7 +89,7 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
       m_log(m_clock, m_panes, m_strProfileDir),
       m_shownLog(m_log, m_variables),
       m_page(m_explorer.View()),
-      m_context{m_page, m_panes, m_shownLog},
+      m_context{m_page, m_panes, m_shownLog, &m_viewKeys},
       m_queue(
           m_timer0, m_clock, [this](const std::string& text) { WriteLog(text); },
           [this](std::string line) { return RunQueuedCommand(std::move(line)); },

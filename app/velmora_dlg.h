@@ -25,6 +25,7 @@
 #include "browser/explorer.h"
 #include "browser/glib_timer.h"
 #include "browser/page_bridge.h"
+#include "browser/view_keys.h"
 #include "browser/webkit_cookie_store.h"
 #include "engine/execute_command.h"
 #include "engine/script_variables.h"
@@ -204,6 +205,7 @@ class CVelmoraDlg : public Gtk::Window {
   // Every line the window logs goes through it, so that no value of the variables is shown.
   CConcealingLog m_shownLog;
   CPageBridge m_page;
+  CViewKeys m_viewKeys{m_explorer.View()};
   CommandContext m_context;
   CQueueRunner m_queue;
   CPageDialogLog m_dialogLog{m_log};

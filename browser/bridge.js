@@ -240,8 +240,13 @@ function boxOf(element) {
 // The kinds of input whose value a line of text sets (a password stays out of the command line).
 const TEXT_INPUT_TYPES = new Set(['text', 'search', 'email', 'url', 'tel', 'number']);
 
+// Whether element is an editable element (contenteditable) that is no form field.
+function isEditable(element) {
+  return element instanceof HTMLElement && element.isContentEditable;
+}
+
 // What a command for element starts from: a selection list with its choice, a text input with
-// its value.
+// its value, a text area or an editable element with its text.
 function stateOf(element) {
   if (element instanceof HTMLSelectElement) {
     return {kind: KIND_SELECT, index: element.selectedIndex};
@@ -249,6 +254,10 @@ function stateOf(element) {
   if (element instanceof HTMLInputElement && TEXT_INPUT_TYPES.has(element.type)) {
     return {kind: KIND_TEXT, value: textOrEmpty(element.value)};
   }
+  if (element instanceof HTMLTextAreaElement) {
+    return {kind: KIND_FILL, value: textOrEmpty(element.value)};
+  }
+  if (isEditable(element)) return {kind: KIND_FILL, value: readOne(readers.innerText, element)};
   return {kind: ''};
 }
 
@@ -473,19 +482,89 @@ function click(element) {
   return STATUS_OK;
 }
 
+// The kinds of input that the user types text into: "fill" takes these (and text areas); a
+// checkbox, a file or a colour takes no typed text.
+const TYPED_INPUT_TYPES = new Set([
+  'text', 'search', 'email', 'url', 'tel', 'password', 'number', 'date', 'time', 'datetime-local',
+  'month', 'week'
+]);
+// The kinds whose maxlength holds typing back, as the browser holds it for the user.
+const MAX_LENGTH_TYPES = new Set(['text', 'search', 'email', 'url', 'tel', 'password']);
+
+// text as typing leaves it in field: no longer than the field's maxlength, in whole characters.
+function typedText(field, text) {
+  const limited = field instanceof HTMLTextAreaElement || MAX_LENGTH_TYPES.has(field.type);
+  const limit = field.maxLength;
+  if (!limited || limit < 0 || text.length <= limit) return text;
+  const cut = text.slice(0, limit);
+  return /[\uD800-\uDBFF]$/.test(cut) ? cut.slice(0, -1) : cut;
+}
+
+// The events that the user's typing into element fires, so that the page's own handlers learn
+// of the new text.
+function announceTyping(element, data, change) {
+  element.dispatchEvent(
+      new InputEvent('input', {bubbles: true, composed: true, inputType: 'insertText', data}));
+  if (change) element.dispatchEvent(new Event('change', {bubbles: true}));
+}
+
+// Puts text into field (an input or a text area) as typing would: nothing into a disabled or a
+// read-only field; no more than its maxlength. A field that cannot hold the text at all (a
+// number or a date field given words) keeps its value. The answer is STATUS_REFUSED whenever the
+// field is left with another value than text.
+function typeInto(field, text) {
+  if (field.matches(':disabled')) return STATUS_DISABLED;
+  if (field.readOnly) return STATUS_READ_ONLY;
+  const before = field.value;
+  const typed = typedText(field, text);
+  field.value = typed;
+  if (field.value === '' && typed !== '') {
+    field.value = before;
+    return STATUS_REFUSED;
+  }
+  if (field.value !== before) announceTyping(field, typed, true);
+  return field.value === text ? STATUS_OK : STATUS_REFUSED;
+}
+
+// Puts text into an editable element as its own text, line breaks as line breaks.
+function typeIntoEditable(element, text) {
+  element.innerText = text;
+  announceTyping(element, text, false);
+  return STATUS_OK;
+}
+
 const actions = {
   [ACTION_CLICK]: click,
   [ACTION_SELECT](element) {
     if (!(element instanceof HTMLSelectElement)) return STATUS_WRONG_KIND;
     if (index < 0 || index >= element.options.length) return STATUS_NO_OPTION;
+    if (element.matches(':disabled')) return STATUS_DISABLED;
+    if (element.options[index].matches(':disabled')) return STATUS_OPTION_DISABLED;
     // Choosing the option already chosen changes nothing, and so costs the page no new layout.
-    if (element.selectedIndex !== index) element.selectedIndex = index;
+    if (element.selectedIndex !== index) {
+      element.selectedIndex = index;
+      element.dispatchEvent(new Event('input', {bubbles: true, composed: true}));
+      element.dispatchEvent(new Event('change', {bubbles: true}));
+    }
     return STATUS_OK;
   },
   [ACTION_SET_VALUE](element) {
     if (!(element instanceof HTMLInputElement)) return STATUS_WRONG_KIND;
-    element.value = value;
-    return STATUS_OK;
+    return typeInto(element, value);
+  },
+  [ACTION_FILL](element) {
+    if (element instanceof HTMLTextAreaElement ||
+        (element instanceof HTMLInputElement && TYPED_INPUT_TYPES.has(element.type))) {
+      return typeInto(element, value);
+    }
+    return isEditable(element) ? typeIntoEditable(element, value) : STATUS_WRONG_KIND;
+  },
+  // The focus for a key that the view then presses: an element that does not take it (a plain
+  // division) would have the key land elsewhere.
+  [ACTION_FOCUS](element) {
+    if (element.matches(':disabled')) return STATUS_DISABLED;
+    element.focus();
+    return document.activeElement === element ? STATUS_OK : STATUS_NOT_FOCUSABLE;
   },
 };
 

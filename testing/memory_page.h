@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,8 +15,9 @@
 #include "engine/point_lookup.h"
 #include "engine/user_changes.h"
 
-// What an element of the in-memory page is, as far as actions care.
-enum class ElementKind { kOther, kSelect, kInput };
+// What an element of the in-memory page is, as far as actions care: kInput is a text input
+// ("set" and "fill" type into it), kTextArea and kEditable take "fill" only.
+enum class ElementKind { kOther, kSelect, kInput, kTextArea, kEditable };
 
 // One element of the in-memory page and what was done to it.
 struct MemoryElement {
@@ -23,8 +25,18 @@ struct MemoryElement {
   ElementKind kind = ElementKind::kOther;
   bool refusesActions = false;  // click, select and set answer kFailed
   long optionCount = LONG_MAX;  // of a drop-down list: its options are 0 to optionCount - 1
+  std::set<long> disabledOptions;
+  // Of a field, as typing finds it: read-only, disabled (a disabled list too), its maxlength in
+  // characters, and whether it holds any text (a number or a date field holds none of a text it
+  // cannot read, and keeps its value).
+  bool readOnly = false;
+  bool disabled = false;
+  std::optional<std::size_t> maxLength;
+  bool holdsAnyText = true;
+  bool focusable = true;
 
   int clicks = 0;
+  int focuses = 0;
   std::optional<long> selectedIndex;
   std::optional<std::string> value;
 };
@@ -144,6 +156,11 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   MemoryElement* At(int position);
   // Does action on element, whose texts are those that action saw.
   static ActionStatus Act(MemoryElement& element, const PageAction& action);
+  // Types text into the field element as a user would: refused when read-only or disabled, cut
+  // to its maxlength.
+  static ActionStatus TypeInto(MemoryElement& element, const std::string& text);
+  static ActionStatus Choose(MemoryElement& element, long index);
+  static ActionStatus Focus(MemoryElement& element);
   static ElementState StateOf(const MemoryElement& element);
 
   std::optional<std::vector<int>> m_list;
