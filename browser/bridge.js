@@ -541,11 +541,7 @@ const actions = {
     if (element.matches(':disabled')) return STATUS_DISABLED;
     if (element.options[index].matches(':disabled')) return STATUS_OPTION_DISABLED;
     // Choosing the option already chosen changes nothing, and so costs the page no new layout.
-    if (element.selectedIndex !== index) {
-      element.selectedIndex = index;
-      element.dispatchEvent(new Event('input', {bubbles: true, composed: true}));
-      element.dispatchEvent(new Event('change', {bubbles: true}));
-    }
+    if (element.selectedIndex !== index) element.selectedIndex = index;
     return STATUS_OK;
   },
   [ACTION_SET_VALUE](element) {
