@@ -125,8 +125,11 @@ class CVelmoraDlg : public Gtk::Window {
   Gtk::CheckMenuItem& RecordSwitch();
   // The point of the view that a press lands on, when the page will see the press.
   std::optional<ViewPoint> PressOnView(GdkEvent* event);
-  // Whether a key press goes to the page and may take the focus away from a field or submit it.
-  bool IsKeyLeavingField(GdkEvent* event);
+  // The name of a key press that goes to the page and may take the focus away from a field or
+  // submit it (Enter, Tab, or a name that no line presses, Shift+Tab), or "".
+  std::string KeyLeavingField(GdkEvent* event);
+  // Records such a key before the page sees it.
+  void RecordKeyLeavingField(GdkEvent* event);
 
   // Runs one page operation under the guard; false when one is already running.
   template <typename F>

@@ -17,7 +17,7 @@
 //   seen         property names and texts, one after the other: then is done only while the
 //                element's texts of those properties are still these
 //   press        1 when takeChanges is asked at a press at x, y; pressed: 1 when it also takes
-//                the element there
+//                the element there; focused: 1 when that element is the focused one instead
 //   narrow, op   the property and operator of the condition that beginReading narrows by, with
 //                `value` its value; trim: 1 when the search trims the texts it tests of blanks
 //   conditions   a search's conditions: property, operator and value of each, one after the
@@ -239,6 +239,13 @@ function boxOf(element) {
 
 // The kinds of input whose value a line of text sets (a password stays out of the command line).
 const TEXT_INPUT_TYPES = new Set(['text', 'search', 'email', 'url', 'tel', 'number']);
+
+// The element that has the focus, or null when none but the document's body has it.
+function focusedElement() {
+  const element = document.activeElement;
+  return element && element !== document.body && element !== document.documentElement ? element :
+                                                                                       null;
+}
 
 // Whether element is an editable element (contenteditable) that is no form field.
 function isEditable(element) {
@@ -608,17 +615,21 @@ const operations = {
   takeChanges() {
     if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
     const recorder = globalThis.velmoraRecorder;
-    const atPoint = press !== 0 || pressed !== 0 ? document.elementFromPoint(x, y) : null;
-    const notes = recorder ? recorder.takeAll(atPoint, press !== 0) : [];
+    const atPoint = focused !== 0             ? focusedElement() :
+        press !== 0 || pressed !== 0 ? document.elementFromPoint(x, y) :
+                                       null;
+    const notes = recorder ? recorder.takeAll(focused !== 0 ? null : atPoint, press !== 0) : [];
     const elements = [];
     const place = element => {
       if (!element || !element.isConnected || element.ownerDocument !== document) return -1;
       elements.push(element);
       return elements.length - 1;
     };
-    const changes = notes.map(note => note.kind === KIND_SELECT ?
+    const changes = notes.map(note => note.notRecorded !== undefined ?
+                                  {position: -1, kind: '', notRecorded: note.notRecorded} :
+                                  note.kind === KIND_SELECT ?
                                   {position: place(note.element), kind: KIND_SELECT, index: note.index} :
-                                  {position: place(note.element), kind: KIND_TEXT, value: note.value});
+                                  {position: place(note.element), kind: note.kind, value: note.value});
     const header = {status: STATUS_OK, changes};
     if (pressed !== 0) {
       header.pressed = {position: place(atPoint), ...(atPoint ? stateOf(atPoint) : {kind: ''})};

@@ -277,7 +277,8 @@ int PositionIn(const JsonValue& placed, int count) {
 }  // namespace
 
 PageStatus CPageBridge::BeginOperationAtChanges(const std::optional<ViewPoint>& press,
-                                                std::vector<Change>* changes, Pressed* pressed) {
+                                                std::vector<Change>* changes, Pressed* pressed,
+                                                PressTarget target) {
   changes->clear();
   if (pressed != nullptr) *pressed = Pressed();
   CArguments arguments("takeChanges", StartOperation());
@@ -288,6 +289,7 @@ PageStatus CPageBridge::BeginOperationAtChanges(const std::optional<ViewPoint>& 
     arguments.AddNumber("y", press->y / zoom);
   }
   if (pressed != nullptr) arguments.AddInteger("pressed", 1);
+  if (target == PressTarget::kFocused) arguments.AddInteger("focused", 1);
   TakenList list;
   const PageStatus status = TakeList(arguments, &list);
   if (status != PageStatus::kOk) return status;
@@ -305,7 +307,10 @@ PageStatus CPageBridge::BeginOperationAtChanges(const std::optional<ViewPoint>& 
     m_readAlls.push_back(LastReadAll{m_nOperationId, position, PropertiesOf(own)});
   }
   for (const JsonValue& change : noted->items) {
-    changes->push_back({PositionIn(change, list.count), StateOf(change)});
+    const JsonValue* notRecorded = change.Find("notRecorded");
+    changes->push_back(
+        {PositionIn(change, list.count), StateOf(change),
+         notRecorded != nullptr && notRecorded->IsString() ? notRecorded->text : ""});
   }
   const JsonValue* atPoint = list.answer.Find("pressed");
   if (pressed != nullptr && atPoint != nullptr) {

@@ -91,7 +91,8 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   // The changes are those that the recorder's listener, kept in every document of the view,
   // noted there (see browser/recorder.js).
   PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
-                                     std::vector<Change>* changes, Pressed* pressed) override;
+                                     std::vector<Change>* changes, Pressed* pressed,
+                                     PressTarget target) override;
   // One call, made when the page is ready.
   void ForgetUserChanges() override;
   void SetUserChangeListener(std::function<void()> listener) override {

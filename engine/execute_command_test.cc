@@ -10,6 +10,7 @@
 #include "engine/find_element.h"
 #include "engine/parse_command.h"
 #include "testing/executor_world.h"
+#include "testing/memory_keys.h"
 
 namespace {
 
@@ -71,16 +72,6 @@ TEST(ExecuteCommandOutcomeTest, EachActionGivesItsResultAndLogLines) {
   }
 }
 
-// The view's keys as a test sees them: the keys pressed, in order.
-class CPressedKeys : public IViewKeys {
- public:
-  bool PressKey(std::string_view key) override {
-    pressed.emplace_back(key);
-    return true;
-  }
-  std::vector<std::string> pressed;
-};
-
 // Fields as typing finds them, and what "set", "fill", "select" and "press" leave in them: the
 // field's refusals count as not done, and a key is pressed only on an element that took the
 // focus.
@@ -119,7 +110,7 @@ TEST(ExecuteCommandOutcomeTest, TypingAndKeysGoAsTheFieldTakesThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE("line '" + c.line + "'");
     CExecutorWorld world;
-    CPressedKeys keys;
+    CMemoryKeys keys;
     world.ctx.keys = &keys;
     world.page.Add({{"id", "text"}}, ElementKind::kInput);
     world.page.Add({{"id", "area"}}, ElementKind::kTextArea);

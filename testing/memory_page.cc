@@ -345,7 +345,8 @@ PageStatus CMemoryPage::BeginOperationAtPoint(ViewPoint, int* count, int* positi
 }
 
 PageStatus CMemoryPage::BeginOperationAtChanges(const std::optional<ViewPoint>& press,
-                                                std::vector<Change>* changes, Pressed* pressed) {
+                                                std::vector<Change>* changes, Pressed* pressed,
+                                                PressTarget target) {
   changes->clear();
   if (pressed != nullptr) *pressed = Pressed();
   ++beginCalls;
@@ -354,7 +355,9 @@ PageStatus CMemoryPage::BeginOperationAtChanges(const std::optional<ViewPoint>& 
   if (noDocument) return PageStatus::kNoDocument;
   std::vector<UserChange> taken(userChanges.begin(), userChanges.end());
   userChanges.clear();
-  if (press && typing && elementAtPoint != typing->element) {
+  const std::optional<int> pressedElement =
+      target == PressTarget::kFocused ? focusedElement : elementAtPoint;
+  if (press && typing && (target == PressTarget::kFocused || elementAtPoint != typing->element)) {
     taken.push_back(*typing);
     typing.reset();
   }
@@ -365,10 +368,13 @@ PageStatus CMemoryPage::BeginOperationAtChanges(const std::optional<ViewPoint>& 
     m_list->push_back(index);
     return static_cast<int>(m_list->size()) - 1;
   };
-  for (const UserChange& change : taken) changes->push_back({place(change.element), change.change});
-  if (pressed != nullptr && elementAtPoint) {
-    pressed->position = place(*elementAtPoint);
-    if (pressed->position >= 0) pressed->state = StateOf(elements[*elementAtPoint]);
+  for (const UserChange& change : taken) {
+    changes->push_back({change.notRecorded.empty() ? place(change.element) : -1, change.change,
+                        change.notRecorded});
+  }
+  if (pressed != nullptr && pressedElement) {
+    pressed->position = place(*pressedElement);
+    if (pressed->position >= 0) pressed->state = StateOf(elements[*pressedElement]);
   }
   return PageStatus::kOk;
 }

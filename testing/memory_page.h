@@ -84,10 +84,12 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   PageStatus BeginOperationAtPoint(ViewPoint point, int* count, int* position,
                                    ElementState* state) override;
   ElementBox LastElementBox() const override { return lastElementBox; }
-  // Takes all of userChanges; with a press, then typing, unless elementAtPoint is its element;
-  // with pressed, then elementAtPoint.
+  // Takes all of userChanges; with a press, then typing, unless elementAtPoint is its element
+  // (for the kFocused target, whatever it is); with pressed, then elementAtPoint (focusedElement
+  // for kFocused).
   PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
-                                     std::vector<Change>* changes, Pressed* pressed) override;
+                                     std::vector<Change>* changes, Pressed* pressed,
+                                     PressTarget target) override;
   // One round trip, which drops userChanges and typing.
   void ForgetUserChanges() override;
   // Tests put the user's changes into userChanges themselves: nobody is told of them.
@@ -105,13 +107,16 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   bool searchesByItself = true;       // false: FindAndAct leaves the search to the engine
   std::optional<int> answersElement;  // the element that FindAndAct answers, right or wrong
   std::optional<int> elementAtPoint;  // the element that BeginOperationAtPoint finds
+  std::optional<int> focusedElement;  // the element that has the focus (none: the body)
   ElementBox lastElementBox;          // what LastElementBox answers
 
   // A change that the user made: the element's index (one past the list: no longer in the
   // document) and the choice or value.
+  // notRecorded: what the user did that no line carries (its element and change are not read).
   struct UserChange {
     int element;
     ElementState change;
+    std::string notRecorded = {};
   };
   std::deque<UserChange> userChanges;
   std::optional<UserChange> typing;  // a focused text input's value that it has not reported
