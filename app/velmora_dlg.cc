@@ -407,7 +407,20 @@ void CVelmoraDlg::OnTimer(int id) {
   if (Guarded([&] { m_queue.OnTimer(id); })) ShowQueueState();
   m_log.SetEchoPrefix("");
   m_scriptRun.OnQueueIdle();
-  if (m_scriptRun.Done() && !m_bEnded) OnCancel();
+  if (m_scriptRun.Done() && !m_bEnded && !EndWaitsForLoad()) OnCancel();
+}
+
+// A run that is done still waits for the load that its last line started (a form submitted with
+// a key or a click), as long as a load may take, so that the page it led to comes and its login is
+// saved.
+bool CVelmoraDlg::EndWaitsForLoad() {
+  const auto now = std::chrono::steady_clock::now();
+  if (!m_page.Busy()) {
+    m_endWaitStarted.reset();
+    return false;
+  }
+  if (!m_endWaitStarted) m_endWaitStarted = now;
+  return now - *m_endWaitStarted < CQueueView::kLoadTimeout;
 }
 
 void CVelmoraDlg::OnNewWindow3(const std::string& url) { SetDlgItemText(IDC_EDIT_URL, url); }
@@ -601,6 +614,9 @@ std::optional<ViewPoint> CVelmoraDlg::PressOnView(GdkEvent* event) {
 // or one that does not go to the view.
 std::string CVelmoraDlg::KeyLeavingField(GdkEvent* event) {
   if (!is_active() || !gtk_widget_has_focus(GTK_WIDGET(m_explorer.View()))) return {};
+  // An open list's menu (or a dialog) takes the keys meanwhile.
+  GtkWidget* grab = gtk_grab_get_current();
+  if (grab != nullptr && gtk_widget_get_toplevel(grab) != GTK_WIDGET(gobj())) return {};
   const bool plain = (event->key.state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK)) == 0;
   switch (event->key.keyval) {
     case GDK_KEY_Return:

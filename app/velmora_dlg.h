@@ -2,6 +2,7 @@
 
 #include <gtkmm.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -130,6 +131,8 @@ class CVelmoraDlg : public Gtk::Window {
   std::string KeyLeavingField(GdkEvent* event);
   // Records such a key before the page sees it.
   void RecordKeyLeavingField(GdkEvent* event);
+  // Whether the end of a script run that is done waits for the view's load.
+  bool EndWaitsForLoad();
 
   // Runs one page operation under the guard; false when one is already running.
   template <typename F>
@@ -208,7 +211,7 @@ class CVelmoraDlg : public Gtk::Window {
   // Every line the window logs goes through it, so that no value of the variables is shown.
   CConcealingLog m_shownLog;
   CPageBridge m_page;
-  CViewKeys m_viewKeys{m_explorer.View()};
+  CViewKeys m_viewKeys{m_explorer.View(), m_page};
   CommandContext m_context;
   CQueueRunner m_queue;
   CPageDialogLog m_dialogLog{m_log};
@@ -228,6 +231,7 @@ class CVelmoraDlg : public Gtk::Window {
   CGlibTimer m_firstLoadTimer;
   CScriptRun m_scriptRun;
   CQueueView m_queueView{m_explorer};
+  std::optional<std::chrono::steady_clock::time_point> m_endWaitStarted;
   CVariables m_variables;
   std::string m_strScreenshotDir;
 

@@ -31,6 +31,13 @@
 // instead, as the array "texts".
 const LIST_KEY = 'velmoraOperation';
 
+// The keys released in this document so far: a key that the view pressed has been handled, its
+// default action (a form submitted with Enter) taken, once its release has come.
+let keysReleased = 0;
+addEventListener('keyup', event => {
+  if (event.isTrusted) ++keysReleased;
+}, true);
+
 // The document's own lookups as this world has them: an element of the page named like one of
 // them (a form named "querySelectorAll") shadows the document's, not the prototype's.
 const selectAll = Document.prototype.querySelectorAll;
@@ -646,6 +653,9 @@ const operations = {
   },
   ping() {
     return {status: STATUS_OK};
+  },
+  keysReleased() {
+    return {status: STATUS_OK, count: keysReleased};
   },
   read() {
     if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};

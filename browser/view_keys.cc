@@ -63,10 +63,12 @@ bool CViewKeys::PressKey(std::string_view key) {
   GtkWidget* widget = GTK_WIDGET(m_view);
   GdkWindow* window = gtk_widget_get_window(widget);
   if (!keyval || window == nullptr || !gtk_widget_get_mapped(widget)) return false;
-  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-    GdkEvent* event = KeyEvent(type, window, *keyval);
-    gtk_widget_event(widget, event);
-    gdk_event_free(event);
-  }
+  m_page.SendInput([&] {
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+      GdkEvent* event = KeyEvent(type, window, *keyval);
+      gtk_widget_event(widget, event);
+      gdk_event_free(event);
+    }
+  });
   return true;
 }
