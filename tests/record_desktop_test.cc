@@ -83,6 +83,33 @@ TEST_F(RecordDesktopTest, ARecordedSessionReplaysTheSameOnAFreshPage) {
   EXPECT_EQ(TimesRequested(server, "/fixtures/seen/First:0:"), 2) << Paths(server);
 }
 
+// Text typed into a text area or an editable element is recorded as "fill", and a key that no
+// line presses is told in the log.
+TEST_F(RecordDesktopTest, TextAreasAreFilledAndOtherKeysAreTold) {
+  const fs::path file = app.Path() / "recorded.txt";
+  {
+    CVelmora velmora(app, {"--start-url", server.FixtureUrl("desktop_record_text.html"), "--record",
+                           file.string()});
+    ASSERT_TRUE(velmora.WaitForWindow());
+    ASSERT_TRUE(velmora.WaitForColourBounds(kPale, kBrowserAtStart));
+    velmora.Click(kName);  // the text area
+    velmora.Type("tonight");
+    velmora.Click(kCity);  // the editable element
+    velmora.Type("note");
+    velmora.Click(kFirst);  // the button
+    velmora.Key("Left");
+    ASSERT_TRUE(WaitUntil([&] { return app.HasLogLine("Action not recorded: key ArrowLeft"); }));
+    velmora.Key("Escape");
+    EXPECT_EQ(velmora.WaitForExit(), 0);
+  }
+  const std::vector<std::string> expected = {
+      "click element that id = letter", "fill element = [tonight] that id = letter",
+      "click element that id = pad",    "fill element = [note] that id = pad",
+      "click element that id = done",
+  };
+  EXPECT_EQ(ReadLines(file), expected);
+}
+
 // The requests of the game's first page that carry player's session.
 int LoggedInPages(const CTestServer& server, const std::string& player) {
   const std::vector<Request> requests = server.Requests();
