@@ -83,9 +83,9 @@ TEST_F(RecordDesktopTest, ARecordedSessionReplaysTheSameOnAFreshPage) {
   EXPECT_EQ(TimesRequested(server, "/fixtures/seen/First:0:"), 2) << Paths(server);
 }
 
-// Text typed into a text area or an editable element is recorded as "fill", and a key that no
-// line presses is told in the log.
-TEST_F(RecordDesktopTest, TextAreasAreFilledAndOtherKeysAreTold) {
+// Text typed into a text area or an editable element is recorded as "fill"; a key that no line
+// presses and a drag are told in the log.
+TEST_F(RecordDesktopTest, TextAreasAreFilledAndOtherKeysAndDragsAreTold) {
   const fs::path file = app.Path() / "recorded.txt";
   {
     CVelmora velmora(app, {"--start-url", server.FixtureUrl("desktop_record_text.html"), "--record",
@@ -99,13 +99,19 @@ TEST_F(RecordDesktopTest, TextAreasAreFilledAndOtherKeysAreTold) {
     velmora.Click(kFirst);  // the button
     velmora.Key("Left");
     ASSERT_TRUE(WaitUntil([&] { return app.HasLogLine("Action not recorded: key ArrowLeft"); }));
+    velmora.Drag(kSecond, {kSecond.x + 60, kSecond.y + 120});  // the card
+    ASSERT_TRUE(WaitUntil([&] { return app.HasLogLine("Action not recorded: a drag"); }));
     velmora.Key("Escape");
     EXPECT_EQ(velmora.WaitForExit(), 0);
   }
   const std::vector<std::string> expected = {
-      "click element that id = letter", "fill element = [tonight] that id = letter",
-      "click element that id = pad",    "fill element = [note] that id = pad",
+      "click element that id = letter",
+      "fill element = [tonight] that id = letter",
+      "click element that id = pad",
+      "fill element = [note] that id = pad",
       "click element that id = done",
+      // The press that begins the drag is recorded as the click it may be.
+      "click element that id = card",
   };
   EXPECT_EQ(ReadLines(file), expected);
 }
