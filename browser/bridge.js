@@ -654,6 +654,7 @@ const operations = {
   ping() {
     return {status: STATUS_OK};
   },
+  // How many keys the document has seen released (see keysReleased above).
   keysReleased() {
     return {status: STATUS_OK, count: keysReleased};
   },
