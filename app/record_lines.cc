@@ -21,8 +21,9 @@ void CRecordLines::Stop() {
   m_log.WriteLog("Recording stopped");
 }
 
-bool CRecordLines::Write(const std::vector<std::string>& lines, int unwritten) {
-  if (unwritten > 0) m_log.WriteLog("Action not recorded");
+bool CRecordLines::Write(const std::vector<std::string>& lines,
+                         const std::vector<std::string>& notRecorded) {
+  for (const std::string& reason : notRecorded) m_log.WriteLog("Action not recorded: " + reason);
   for (const std::string& line : lines) {
     if (!IsRecording()) return true;
     switch (m_file.Append(line)) {

@@ -28,9 +28,9 @@ class CRecordLines {
   // Ends the recording without a word, as the run ends.
   void Close() { m_file.Close(); }
 
-  // Writes the recorded lines while recording; unwritten counts the actions that gave no line.
-  // False when the file failed, which has ended the recording.
-  bool Write(const std::vector<std::string>& lines, int unwritten);
+  // Writes the recorded lines while recording, after "Action not recorded: REASON" for each of
+  // the actions that gave no line. False when the file failed, which has ended the recording.
+  bool Write(const std::vector<std::string>& lines, const std::vector<std::string>& notRecorded);
 
  private:
   CActivityLog& m_log;

@@ -39,8 +39,8 @@ class RecordLinesTest : public testing::Test {
 
 TEST_F(RecordLinesTest, LinesGoIntoTheDefaultFileAndTheWindow) {
   ASSERT_TRUE(lines.Open());
-  EXPECT_TRUE(lines.Write({"click element that id = a", "select 2 element that id = b"}, 0));
-  EXPECT_TRUE(lines.Write({"click element that id = c"}, 0));
+  EXPECT_TRUE(lines.Write({"click element that id = a", "select 2 element that id = b"}, {}));
+  EXPECT_TRUE(lines.Write({"click element that id = c"}, {}));
   EXPECT_EQ(ReadWholeFile(dir.Dir() + "record.txt"),
             "click element that id = a\nselect 2 element that id = b\nclick element that id = c\n");
   EXPECT_EQ(shown, (Lines{"click element that id = a", "select 2 element that id = b",
@@ -50,20 +50,20 @@ TEST_F(RecordLinesTest, LinesGoIntoTheDefaultFileAndTheWindow) {
 
 TEST_F(RecordLinesTest, AnActionWithoutALineIsLoggedAndTheOthersAreWritten) {
   ASSERT_TRUE(lines.Open());
-  EXPECT_TRUE(lines.Write({"click element that id = a"}, 2));
+  EXPECT_TRUE(lines.Write({"click element that id = a"}, {"key Escape", "a drag"}));
   EXPECT_EQ(ReadWholeFile(dir.Dir() + "record.txt"), "click element that id = a\n");
-  EXPECT_EQ(Messages(), Lines{"Action not recorded"});
+  EXPECT_EQ(Messages(), (Lines{"Action not recorded: key Escape", "Action not recorded: a drag"}));
 }
 
 // A change that the page hands over after the switch went off is not written.
 TEST_F(RecordLinesTest, NothingIsWrittenOnceTheRecordingStopped) {
   ASSERT_TRUE(lines.Open());
   lines.Stop();
-  EXPECT_TRUE(lines.Write({"click element that id = a"}, 1));
+  EXPECT_TRUE(lines.Write({"click element that id = a"}, {"a drag"}));
   EXPECT_FALSE(lines.IsRecording());
   EXPECT_EQ(ReadWholeFile(dir.Dir() + "record.txt"), "");
   EXPECT_EQ(shown, Lines{});
-  EXPECT_EQ(Messages(), (Lines{"Recording stopped", "Action not recorded"}));
+  EXPECT_EQ(Messages(), (Lines{"Recording stopped", "Action not recorded: a drag"}));
 }
 
 TEST_F(RecordLinesTest, AFileThatFailsKeepsTheLinesBeforeAndEndsTheRecording) {
@@ -72,7 +72,7 @@ TEST_F(RecordLinesTest, AFileThatFailsKeepsTheLinesBeforeAndEndsTheRecording) {
   bool written = true;
   {
     CFileSizeLimit limit(50);
-    written = lines.Write({line, line, line}, 0);
+    written = lines.Write({line, line, line}, {});
   }
   EXPECT_FALSE(written);
   EXPECT_FALSE(lines.IsRecording());
@@ -88,9 +88,9 @@ TEST_F(RecordLinesTest, AFileWithNoNameLeftEndsTheRecording) {
   CRecordLines gone{log, removed.Dir() + "record.txt",
                     [this](const std::string& line) { shown.push_back(line); }};
   ASSERT_TRUE(gone.Open());
-  EXPECT_TRUE(gone.Write({"click element that id = a"}, 0));
+  EXPECT_TRUE(gone.Write({"click element that id = a"}, {}));
   std::filesystem::remove_all(removed.Path());
-  EXPECT_FALSE(gone.Write({"click element that id = b", "click element that id = c"}, 0));
+  EXPECT_FALSE(gone.Write({"click element that id = b", "click element that id = c"}, {}));
   EXPECT_FALSE(gone.IsRecording());
   EXPECT_EQ(shown, Lines{"click element that id = a"});
   EXPECT_EQ(Messages(), Lines{"Record file removed: recording stopped"});
@@ -114,11 +114,11 @@ TEST_F(RecordLinesTest, TheFileGivenAtStartIsKeptForLaterRecordings) {
   ASSERT_TRUE(file.Open(path, &error)) << error;
   lines.RecordFromStart(std::move(file));
   EXPECT_TRUE(lines.IsRecording());
-  EXPECT_TRUE(lines.Write({"click element that id = a"}, 0));
+  EXPECT_TRUE(lines.Write({"click element that id = a"}, {}));
   lines.Stop();
   ASSERT_TRUE(lines.Open());
   EXPECT_EQ(lines.Path(), path);
-  EXPECT_TRUE(lines.Write({"click element that id = b"}, 0));
+  EXPECT_TRUE(lines.Write({"click element that id = b"}, {}));
   lines.Close();
   EXPECT_EQ(ReadWholeFile(path), "click element that id = a\nclick element that id = b\n");
   EXPECT_EQ(Messages(), Lines{"Recording stopped"});

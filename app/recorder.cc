@@ -71,15 +71,28 @@ void CRecorder::Show() {
 
 // The calls wait on the main loop, which goes on handling events meanwhile: those are held, so
 // that nothing (the release of this press, say) reaches a window before the press does.
-void CRecorder::RecordBeforeThePage(const ViewPoint& point, bool click) {
+void CRecorder::RecordHoldingEvents(const std::function<RecordedChanges()>& record) {
   RecordedChanges changes;
   m_bHoldingEvents = true;
-  const bool ran =
-      m_guard([&] { changes = RecordUserChanges(m_page, m_userChanges, point, click); });
+  const bool ran = m_guard([&] { changes = record(); });
   m_bHoldingEvents = false;
+  if (!ran) changes.notRecorded.emplace_back("a command was running");
   if (changes.clicked) changes.lines.push_back(std::move(*changes.clicked));
-  Write(changes.lines, ran ? changes.unwritten : 1);
+  Write(changes.lines, changes.notRecorded);
 }
+
+void CRecorder::RecordBeforeThePage(const ViewPoint& point, bool click) {
+  RecordHoldingEvents([&] { return RecordUserChanges(m_page, m_userChanges, point, click); });
+}
+
+// No element lies at the point of a key: a focused field's new text counts as done.
+void CRecorder::RecordKeyBeforeThePage(const std::string& key) {
+  RecordHoldingEvents([&] {
+    return RecordUserChanges(m_page, m_userChanges, ViewPoint{-1, -1}, false, key);
+  });
+}
+
+void CRecorder::RecordKeyNotWritten(const std::string& key) { Write({}, {"key " + key}); }
 
 void CRecorder::OnUserChange() {
   if (!IsRecording() || m_recordChangesDue.connected()) return;
@@ -101,11 +114,12 @@ void CRecorder::RecordChanges() {
         kRecordRetryMs);
     return;
   }
-  Write(changes.lines, changes.unwritten);
+  Write(changes.lines, changes.notRecorded);
 }
 
-void CRecorder::Write(const std::vector<std::string>& lines, int unwritten) {
-  if (!m_lines.Write(lines, unwritten)) AfterStop();
+void CRecorder::Write(const std::vector<std::string>& lines,
+                      const std::vector<std::string>& notRecorded) {
+  if (!m_lines.Write(lines, notRecorded)) AfterStop();
 }
 
 bool CRecorder::HoldEvent(GdkEvent* event) {

@@ -11,6 +11,7 @@
 #include "app/record_dlg.h"
 #include "app/record_lines.h"
 #include "engine/page.h"
+#include "engine/record_command.h"
 #include "engine/user_changes.h"
 #include "log/activity_log.h"
 
@@ -40,9 +41,14 @@ class CRecorder {
   // Ends the recording as the run ends.
   void Close() { m_lines.Close(); }
 
-  // Records, before the page sees the user's press (or key), the changes made so far and, for
-  // a press, the click.
+  // Records, before the page sees the user's press, the changes made so far and, for a left
+  // press, the click.
   void RecordBeforeThePage(const ViewPoint& point, bool click);
+  // Records, before the page sees the user's key (Enter or Tab, by its name in the language), the
+  // changes made so far and the key pressed on the focused element.
+  void RecordKeyBeforeThePage(const std::string& key);
+  // Records that the user pressed a key that no line presses (Shift+Tab, say).
+  void RecordKeyNotWritten(const std::string& key);
 
   // Events that come while a press is recorded wait until the press has gone on to the page:
   // true when event was kept for later.
@@ -56,7 +62,9 @@ class CRecorder {
   void Show();
   void OnUserChange();
   void RecordChanges();
-  void Write(const std::vector<std::string>& lines, int unwritten);
+  // Takes what the page holds with the call record, holding the events meanwhile, and writes it.
+  void RecordHoldingEvents(const std::function<RecordedChanges()>& record);
+  void Write(const std::vector<std::string>& lines, const std::vector<std::string>& notRecorded);
   // What the window does when a recording has ended.
   void AfterStop();
 

@@ -89,7 +89,7 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
       m_log(m_clock, m_panes, m_strProfileDir),
       m_shownLog(m_log, m_variables),
       m_page(m_explorer.View()),
-      m_context{m_page, m_panes, m_shownLog},
+      m_context{m_page, m_panes, m_shownLog, &m_viewKeys},
       m_queue(
           m_timer0, m_clock, [this](const std::string& text) { WriteLog(text); },
           [this](std::string line) { return RunQueuedCommand(std::move(line)); },
@@ -418,7 +418,20 @@ void CVelmoraDlg::OnTimer(int id) {
   if (Guarded([&] { m_queue.OnTimer(id); })) ShowQueueState();
   m_log.SetEchoPrefix("");
   m_scriptRun.OnQueueIdle();
-  if (m_scriptRun.Done() && !m_bEnded) OnCancel();
+  if (m_scriptRun.Done() && !m_bEnded && !EndWaitsForLoad()) OnCancel();
+}
+
+// A run that is done still waits for the load that its last line started (a form submitted with
+// a key or a click), as long as a load may take, so that the page it led to comes and its login is
+// saved.
+bool CVelmoraDlg::EndWaitsForLoad() {
+  const auto now = std::chrono::steady_clock::now();
+  if (!m_page.Busy()) {
+    m_endWaitStarted.reset();
+    return false;
+  }
+  if (!m_endWaitStarted) m_endWaitStarted = now;
+  return now - *m_endWaitStarted < CQueueView::kLoadTimeout;
 }
 
 void CVelmoraDlg::OnNewWindow3(const std::string& url) { SetDlgItemText(IDC_EDIT_URL, url); }
@@ -611,12 +624,38 @@ std::optional<ViewPoint> CVelmoraDlg::PressOnView(GdkEvent* event) {
 }
 
 // Enter may submit a field's form, and the page that follows would never report the field's
-// change; Tab moves the focus on.
-bool CVelmoraDlg::IsKeyLeavingField(GdkEvent* event) {
-  const guint key = event->key.keyval;
-  return (key == GDK_KEY_Return || key == GDK_KEY_KP_Enter || key == GDK_KEY_Tab ||
-          key == GDK_KEY_ISO_Left_Tab) &&
-         is_active() && gtk_widget_has_focus(GTK_WIDGET(m_explorer.View()));
+// change; Tab moves the focus on. Both are recorded before the page sees them, as the keys that a
+// line presses; Shift+Tab, which no line presses, only ends the field's text. "" for another key,
+// or one that does not go to the view.
+std::string CVelmoraDlg::KeyLeavingField(GdkEvent* event) {
+  if (!is_active() || !gtk_widget_has_focus(GTK_WIDGET(m_explorer.View()))) return {};
+  // An open list's menu (or a dialog) takes the keys meanwhile.
+  GtkWidget* grab = gtk_grab_get_current();
+  if (grab != nullptr && gtk_widget_get_toplevel(grab) != GTK_WIDGET(gobj())) return {};
+  const bool plain = (event->key.state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK)) == 0;
+  switch (event->key.keyval) {
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+      return plain ? "Enter" : "Enter with a modifier";
+    case GDK_KEY_Tab:
+      return plain ? "Tab" : "Tab with a modifier";
+    case GDK_KEY_ISO_Left_Tab:
+      return "Shift+Tab";
+    default:
+      return {};
+  }
+}
+
+void CVelmoraDlg::RecordKeyLeavingField(GdkEvent* event) {
+  const std::string key = KeyLeavingField(event);
+  if (key.empty()) return;
+  if (IsKeyName(key)) {
+    m_recorder.RecordKeyBeforeThePage(key);
+  } else {
+    // The field's text is done all the same.
+    m_recorder.RecordBeforeThePage(ViewPoint{-1, -1}, false);
+    m_recorder.RecordKeyNotWritten(key);
+  }
 }
 
 bool CVelmoraDlg::PreTranslateMessage(GdkEvent* event) {
@@ -624,10 +663,7 @@ bool CVelmoraDlg::PreTranslateMessage(GdkEvent* event) {
     m_bConsumeRightRelease = false;
     return true;
   }
-  // No element lies at the point of a key: a focused field's new value counts as done.
-  if (event->type == GDK_KEY_PRESS && IsRecording() && IsKeyLeavingField(event)) {
-    m_recorder.RecordBeforeThePage(ViewPoint{-1, -1}, false);
-  }
+  if (event->type == GDK_KEY_PRESS && IsRecording()) RecordKeyLeavingField(event);
   if (event->type != GDK_BUTTON_PRESS) return false;
   const std::optional<ViewPoint> point = PressOnView(event);
   if (!point) return false;

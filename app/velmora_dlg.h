@@ -2,6 +2,7 @@
 
 #include <gtkmm.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -25,6 +26,7 @@
 #include "browser/explorer.h"
 #include "browser/glib_timer.h"
 #include "browser/page_bridge.h"
+#include "browser/view_keys.h"
 #include "browser/webkit_cookie_store.h"
 #include "engine/execute_command.h"
 #include "engine/script_variables.h"
@@ -126,8 +128,13 @@ class CVelmoraDlg : public Gtk::Window {
   Gtk::CheckMenuItem& RecordSwitch();
   // The point of the view that a press lands on, when the page will see the press.
   std::optional<ViewPoint> PressOnView(GdkEvent* event);
-  // Whether a key press goes to the page and may take the focus away from a field or submit it.
-  bool IsKeyLeavingField(GdkEvent* event);
+  // The name of a key press that goes to the page and may take the focus away from a field or
+  // submit it (Enter, Tab, or a name that no line presses, Shift+Tab), or "".
+  std::string KeyLeavingField(GdkEvent* event);
+  // Records such a key before the page sees it.
+  void RecordKeyLeavingField(GdkEvent* event);
+  // Whether the end of a script run that is done waits for the view's load.
+  bool EndWaitsForLoad();
 
   // Runs one page operation under the guard; false when one is already running.
   template <typename F>
@@ -206,6 +213,7 @@ class CVelmoraDlg : public Gtk::Window {
   // Every line the window logs goes through it, so that no value of the variables is shown.
   CConcealingLog m_shownLog;
   CPageBridge m_page;
+  CViewKeys m_viewKeys{m_explorer.View(), m_page};
   CommandContext m_context;
   CQueueRunner m_queue;
   CPageDialogLog m_dialogLog{m_log};
@@ -225,6 +233,7 @@ class CVelmoraDlg : public Gtk::Window {
   CGlibTimer m_firstLoadTimer;
   CScriptRun m_scriptRun;
   CQueueView m_queueView{m_explorer};
+  std::optional<std::chrono::steady_clock::time_point> m_endWaitStarted;
   CVariables m_variables;
   std::string m_strScreenshotDir;
 

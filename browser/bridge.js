@@ -17,7 +17,7 @@
 //   seen         property names and texts, one after the other: then is done only while the
 //                element's texts of those properties are still these
 //   press        1 when takeChanges is asked at a press at x, y; pressed: 1 when it also takes
-//                the element there
+//                the element there; focused: 1 when that element is the focused one instead
 //   narrow, op   the property and operator of the condition that beginReading narrows by, with
 //                `value` its value; trim: 1 when the search trims the texts it tests of blanks
 //   conditions   a search's conditions: property, operator and value of each, one after the
@@ -30,6 +30,13 @@
 // describes; texts that hold a NUL or a lone surrogate half themselves go in the JSON text
 // instead, as the array "texts".
 const LIST_KEY = 'velmoraOperation';
+
+// The keys released in this document so far: a key that the view pressed has been handled, its
+// default action (a form submitted with Enter) taken, once its release has come.
+let keysReleased = 0;
+addEventListener('keyup', event => {
+  if (event.isTrusted) ++keysReleased;
+}, true);
 
 // The document's own lookups as this world has them: an element of the page named like one of
 // them (a form named "querySelectorAll") shadows the document's, not the prototype's.
@@ -240,14 +247,32 @@ function boxOf(element) {
 // The kinds of input whose value a line of text sets (a password stays out of the command line).
 const TEXT_INPUT_TYPES = new Set(['text', 'search', 'email', 'url', 'tel', 'number']);
 
+// The element that has the focus, or null when none but the document's body has it.
+function focusedElement() {
+  const element = document.activeElement;
+  return element && element !== document.body && element !== document.documentElement ? element :
+                                                                                       null;
+}
+
+// Whether element is an editable element (contenteditable) that is no form field.
+function isEditable(element) {
+  return element instanceof HTMLElement && element.isContentEditable;
+}
+
 // What a command for element starts from: a selection list with its choice, a text input with
-// its value.
+// its value, a text area or an editable element with its text.
 function stateOf(element) {
   if (element instanceof HTMLSelectElement) {
     return {kind: KIND_SELECT, index: element.selectedIndex};
   }
   if (element instanceof HTMLInputElement && TEXT_INPUT_TYPES.has(element.type)) {
     return {kind: KIND_TEXT, value: textOrEmpty(element.value)};
+  }
+  if (element instanceof HTMLTextAreaElement) {
+    return {kind: KIND_FILL, value: textOrEmpty(element.value)};
+  }
+  if (isEditable(element)) {
+    return {kind: KIND_FILL, value: textOrEmpty(readWhole(readers.innerText, element))};
   }
   return {kind: ''};
 }
@@ -491,19 +516,85 @@ function click(element) {
   return STATUS_OK;
 }
 
+// The kinds of input that the user types text into: "fill" takes these (and text areas); a
+// checkbox, a file or a colour takes no typed text.
+const TYPED_INPUT_TYPES = new Set([
+  'text', 'search', 'email', 'url', 'tel', 'password', 'number', 'date', 'time', 'datetime-local',
+  'month', 'week'
+]);
+// The kinds whose maxlength holds typing back, as the browser holds it for the user.
+const MAX_LENGTH_TYPES = new Set(['text', 'search', 'email', 'url', 'tel', 'password']);
+
+// text as typing leaves it in field: no longer than the field's maxlength, in whole characters.
+function typedText(field, text) {
+  const limited = field instanceof HTMLTextAreaElement || MAX_LENGTH_TYPES.has(field.type);
+  const limit = field.maxLength;
+  if (!limited || limit < 0 || text.length <= limit) return text;
+  const cut = text.slice(0, limit);
+  return /[\uD800-\uDBFF]$/.test(cut) ? cut.slice(0, -1) : cut;
+}
+
+// The events that the user's typing into element fires, so that the page's own handlers learn
+// of the new text.
+function announceTyping(element, data, change) {
+  element.dispatchEvent(
+      new InputEvent('input', {bubbles: true, composed: true, inputType: 'insertText', data}));
+  if (change) element.dispatchEvent(new Event('change', {bubbles: true}));
+}
+
+// Puts text into field (an input or a text area) as typing would: nothing into a disabled or a
+// read-only field; no more than its maxlength. A field that cannot hold the text at all (a
+// number or a date field given words) keeps its value. The answer is STATUS_REFUSED whenever the
+// field is left with another value than text.
+function typeInto(field, text) {
+  if (field.matches(':disabled')) return STATUS_DISABLED;
+  if (field.readOnly) return STATUS_READ_ONLY;
+  const before = field.value;
+  const typed = typedText(field, text);
+  field.value = typed;
+  if (field.value === '' && typed !== '') {
+    field.value = before;
+    return STATUS_REFUSED;
+  }
+  if (field.value !== before) announceTyping(field, typed, true);
+  return field.value === text ? STATUS_OK : STATUS_REFUSED;
+}
+
+// Puts text into an editable element as its own text, line breaks as line breaks.
+function typeIntoEditable(element, text) {
+  element.innerText = text;
+  announceTyping(element, text, false);
+  return STATUS_OK;
+}
+
 const actions = {
   [ACTION_CLICK]: click,
   [ACTION_SELECT](element) {
     if (!(element instanceof HTMLSelectElement)) return STATUS_WRONG_KIND;
     if (index < 0 || index >= element.options.length) return STATUS_NO_OPTION;
+    if (element.matches(':disabled')) return STATUS_DISABLED;
+    if (element.options[index].matches(':disabled')) return STATUS_OPTION_DISABLED;
     // Choosing the option already chosen changes nothing, and so costs the page no new layout.
     if (element.selectedIndex !== index) element.selectedIndex = index;
     return STATUS_OK;
   },
   [ACTION_SET_VALUE](element) {
     if (!(element instanceof HTMLInputElement)) return STATUS_WRONG_KIND;
-    element.value = value;
-    return STATUS_OK;
+    return typeInto(element, value);
+  },
+  [ACTION_FILL](element) {
+    if (element instanceof HTMLTextAreaElement ||
+        (element instanceof HTMLInputElement && TYPED_INPUT_TYPES.has(element.type))) {
+      return typeInto(element, value);
+    }
+    return isEditable(element) ? typeIntoEditable(element, value) : STATUS_WRONG_KIND;
+  },
+  // The focus for a key that the view then presses: an element that does not take it (a plain
+  // division) would have the key land elsewhere.
+  [ACTION_FOCUS](element) {
+    if (element.matches(':disabled')) return STATUS_DISABLED;
+    element.focus();
+    return document.activeElement === element ? STATUS_OK : STATUS_NOT_FOCUSABLE;
   },
 };
 
@@ -551,8 +642,10 @@ const operations = {
   takeChanges() {
     if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
     const recorder = globalThis.velmoraRecorder;
-    const atPoint = press !== 0 || pressed !== 0 ? document.elementFromPoint(x, y) : null;
-    const notes = recorder ? recorder.takeAll(atPoint, press !== 0) : [];
+    const atPoint = focused !== 0             ? focusedElement() :
+        press !== 0 || pressed !== 0 ? document.elementFromPoint(x, y) :
+                                       null;
+    const notes = recorder ? recorder.takeAll(focused !== 0 ? null : atPoint, press !== 0) : [];
     const elements = [];
     const place = element => {
       if (!element || !element.isConnected || element.ownerDocument !== document) return -1;
@@ -560,10 +653,12 @@ const operations = {
       return elements.length - 1;
     };
     const unsteady = element => stateWithChanges(element).unsteady;
-    const changes = notes.map(note => note.kind === KIND_SELECT ?
+    const changes = notes.map(note => note.notRecorded !== undefined ?
+                                  {position: -1, kind: '', notRecorded: note.notRecorded} :
+                                  note.kind === KIND_SELECT ?
                                   {position: place(note.element), kind: KIND_SELECT, index: note.index,
                                    unsteady: unsteady(note.element)} :
-                                  {position: place(note.element), kind: KIND_TEXT, value: note.value,
+                                  {position: place(note.element), kind: note.kind, value: note.value,
                                    unsteady: unsteady(note.element)});
     const header = {status: STATUS_OK, changes};
     if (pressed !== 0) {
@@ -581,6 +676,10 @@ const operations = {
   },
   ping() {
     return {status: STATUS_OK};
+  },
+  // How many keys the document has seen released (see keysReleased above).
+  keysReleased() {
+    return {status: STATUS_OK, count: keysReleased};
   },
   read() {
     if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};

@@ -23,6 +23,7 @@ constexpr Parameter kParameters[] = {
     {"y", "0"},           {"then", "''"},       {"limit", "0"},      {"seen", "[]"},
     {"press", "0"},       {"narrow", "''"},     {"op", "''"},        {"trim", "0"},
     {"conditions", "[]"}, {"ordinal", "0"},     {"narrowAt", "-1"},  {"pressed", "0"},
+    {"focused", "0"},
 };
 
 // Declares the parameters, and takeParameters(call), which sets each of them from the call's JSON
@@ -65,6 +66,8 @@ constexpr Wire<PageAction::Kind> kActionNames[] = {
     {PageAction::Kind::kClick, {"ACTION_CLICK", "click"}},
     {PageAction::Kind::kSelectIndex, {"ACTION_SELECT", "select"}},
     {PageAction::Kind::kSetValue, {"ACTION_SET_VALUE", "setValue"}},
+    {PageAction::Kind::kFillText, {"ACTION_FILL", "fill"}},
+    {PageAction::Kind::kFocus, {"ACTION_FOCUS", "focus"}},
 };
 
 // The statuses that the script answers, with the action status and the call's page status that
@@ -80,6 +83,15 @@ constexpr StatusWire kStatusNames[] = {
     {ActionStatus::kWrongKind, PageStatus::kNoDocument, {"STATUS_WRONG_KIND", "wrongKind"}},
     {ActionStatus::kNoOption, PageStatus::kNoDocument, {"STATUS_NO_OPTION", "noOption"}},
     {ActionStatus::kChanged, PageStatus::kNoDocument, {"STATUS_CHANGED", "changed"}},
+    {ActionStatus::kReadOnly, PageStatus::kNoDocument, {"STATUS_READ_ONLY", "readOnly"}},
+    {ActionStatus::kDisabled, PageStatus::kNoDocument, {"STATUS_DISABLED", "disabled"}},
+    {ActionStatus::kRefused, PageStatus::kNoDocument, {"STATUS_REFUSED", "refused"}},
+    {ActionStatus::kOptionDisabled,
+     PageStatus::kNoDocument,
+     {"STATUS_OPTION_DISABLED", "optionDisabled"}},
+    {ActionStatus::kNotFocusable,
+     PageStatus::kNoDocument,
+     {"STATUS_NOT_FOCUSABLE", "notFocusable"}},
     {ActionStatus::kFailed, PageStatus::kNoDocument, {"STATUS_NO_DOCUMENT", "noDocument"}},
     {ActionStatus::kFailed, PageStatus::kGone, {"STATUS_GONE", "gone"}},
 };
@@ -88,6 +100,7 @@ constexpr StatusWire kStatusNames[] = {
 constexpr Wire<ElementState::Kind> kKindNames[] = {
     {ElementState::Kind::kSelect, {"KIND_SELECT", "select"}},
     {ElementState::Kind::kTextInput, {"KIND_TEXT", "text"}},
+    {ElementState::Kind::kFillField, {"KIND_FILL", "fill"}},
 };
 
 // The row of the script's status text, or nullptr for none.
@@ -348,10 +361,14 @@ ElementState StateOf(const JsonValue& answer) {
       index->kind == JsonValue::Kind::kNumber && std::fabs(index->number) < kLongLimit) {
     state.kind = ElementState::Kind::kSelect;
     state.selectedIndex = static_cast<long>(index->number);
-  } else if (kindText == NameOf(kKindNames, ElementState::Kind::kTextInput) && value != nullptr &&
-             value->IsString()) {
-    state.kind = ElementState::Kind::kTextInput;
-    state.value = value->text;
+  } else if (value != nullptr && value->IsString()) {
+    for (ElementState::Kind text :
+         {ElementState::Kind::kTextInput, ElementState::Kind::kFillField}) {
+      if (kindText == NameOf(kKindNames, text)) {
+        state.kind = text;
+        state.value = value->text;
+      }
+    }
   }
   return state;
 }

@@ -220,7 +220,8 @@ TEST(BridgeCodecTest, ThePreludeNamesEachActionAndActionStatus) {
   std::set<std::string> defined;
   for (const auto& [constant, name] : SharedNames()) defined.insert(name);
   for (PageAction::Kind kind :
-       {PageAction::Kind::kClick, PageAction::Kind::kSelectIndex, PageAction::Kind::kSetValue}) {
+       {PageAction::Kind::kClick, PageAction::Kind::kSelectIndex, PageAction::Kind::kSetValue,
+        PageAction::Kind::kFillText, PageAction::Kind::kFocus}) {
     ASSERT_NE(ActionName(kind), nullptr);
     EXPECT_TRUE(defined.contains(ActionName(kind))) << ActionName(kind);
   }
@@ -230,6 +231,11 @@ TEST(BridgeCodecTest, ThePreludeNamesEachActionAndActionStatus) {
       {"wrongKind", ActionStatus::kWrongKind},
       {"noOption", ActionStatus::kNoOption},
       {"changed", ActionStatus::kChanged},
+      {"readOnly", ActionStatus::kReadOnly},
+      {"disabled", ActionStatus::kDisabled},
+      {"refused", ActionStatus::kRefused},
+      {"optionDisabled", ActionStatus::kOptionDisabled},
+      {"notFocusable", ActionStatus::kNotFocusable},
       {"failed", ActionStatus::kFailed},
       {"gone", ActionStatus::kFailed},
       {"anything else", ActionStatus::kFailed},
@@ -287,6 +293,8 @@ TEST(BridgeCodecTest, TellsTheStateOfAPlacedElement) {
       {"{\"kind\":\"select\",\"index\":2}", Kind::kSelect, 2, ""},
       {"{\"kind\":\"select\",\"index\":-1}", Kind::kSelect, -1, ""},
       {"{\"kind\":\"text\",\"value\":\"张三\"}", Kind::kTextInput, 0, "张三"},
+      {"{\"kind\":\"fill\",\"value\":\"a\\nb\"}", Kind::kFillField, 0, "a\nb"},
+      {"{\"kind\":\"fill\",\"index\":2}", Kind::kOther, 0, ""},
       {"{\"kind\":\"select\",\"index\":\"2\"}", Kind::kOther, 0, ""},
       {"{\"kind\":\"select\",\"index\":1e300}", Kind::kOther, 0, ""},
       {"{\"kind\":\"select\",\"index\":-1e300}", Kind::kOther, 0, ""},

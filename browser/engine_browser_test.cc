@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "browser/page_test_support.h"
+#include "browser/view_keys.h"
 #include "testing/forwarding_page.h"
 
 namespace {
@@ -42,6 +43,93 @@ TEST_F(EngineBrowserTest, ActionsReachThePageAndWrongKindsAreRefused) {
   EXPECT_EQ(Read("title element that id = svg-hit"), "yes");
   EXPECT_EQ(Read("title element that id = chosen"), "2");
   EXPECT_EQ(Read("title element that id = echo"), "  开始 升级  ");
+}
+
+// set and fill type as the user would, each on a field of its own kind, and select refuses a
+// disabled option: what the field holds afterwards, what the page's handlers heard (a choice,
+// as before, sends no event), and the field's refusals.
+TEST_F(EngineBrowserTest, TypingAndChoosingGoAsTheUsersWould) {
+  Load("fixtures/engine_fields.html");
+  const struct {
+    std::string line;
+    std::string message;
+    std::string field;  // the field's id
+    std::string left;   // what the field holds afterwards (its value, or an editable's text)
+    std::string heard;  // what the page's handlers heard
+  } cases[] = {
+      {"fill element = [第一行] that id = area", "Value seted", "area", "第一行",
+       "area:input area:change "},
+      {"set element = [b] that id = area", "Not a Input elment", "area", "第一行", ""},
+      {"set element = [张三] that id = text", "Value seted", "text", "张三",
+       "text:input text:change "},
+      {"fill element = [李四] that id = text", "Value seted", "text", "李四",
+       "text:input text:change "},
+      {"fill element = [说明] that id = editable", "Value seted", "editable", "说明",
+       "editable:input "},
+      {"fill element = [x] that id = plain", "Not a text field", "plain", "plain", ""},
+      {"set element = [abc] that id = number", "Value refused by the field", "number", "5", ""},
+      {"set element = [12] that id = number", "Value seted", "number", "12",
+       "number:input number:change "},
+      {"set element = [notadate] that id = date", "Value refused by the field", "date", "", ""},
+      {"set element = [2024-02-29] that id = date", "Value seted", "date", "2024-02-29",
+       "date:input date:change "},
+      {"set element = [other] that id = readonly", "Field is read-only", "readonly", "fixed", ""},
+      {"fill element = [x] that id = disabled", "Field is disabled", "disabled", "", ""},
+      {"set element = [甲乙丙丁] that id = short", "Value refused by the field", "short", "甲乙丙",
+       "short:input short:change "},
+      {"select 1 element that id = list", "Option is disabled", "list", "a", ""},
+      {"select 2 element that id = list", "Element selected", "list", "c", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EvaluateInPage(m_explorer.View(), "document.getElementById('heard').title = ''");
+    Run(c.line);
+    EXPECT_EQ(Message(), c.message);
+    const std::string field = "document.getElementById('" + c.field + "')";
+    EXPECT_EQ(EvaluateInPage(m_explorer.View(), field + ".value ?? " + field + ".innerText"),
+              c.left);
+    EXPECT_EQ(EvaluateInPage(m_explorer.View(), "document.getElementById('heard').title"), c.heard);
+  }
+}
+
+// press gives the element the focus and presses a real key there: the page hears it as the
+// user's, and does what the key does (Tab moves the focus on, Enter submits the form).
+TEST_F(EngineBrowserTest, PressedKeysDoWhatTheUsersKeysDo) {
+  CViewKeys keys(m_explorer.View(), m_page);
+  m_context.keys = &keys;
+  Load("fixtures/engine_fields.html");
+  const auto focused = [&] {
+    return EvaluateInPage(m_explorer.View(), "document.activeElement.id");
+  };
+
+  EXPECT_EQ(Run("press Tab element that id = text"), EXEC_DONE);
+  EXPECT_EQ(Message(), "Key pressed");
+  EXPECT_TRUE(PollUntil([&] { return focused() == "number"; })) << focused();
+  EXPECT_EQ(EvaluateInPage(m_explorer.View(), "document.getElementById('heard').title"),
+            "text:keydown=Tab ");
+
+  const struct {
+    std::string line;
+    std::string message;
+  } refused[] = {
+      {"press Enter element that id = plain", "Element cannot take the focus"},
+      {"press Enter element that id = disabled", "Field is disabled"},
+      {"press F5 element that id = text",
+       "Unknown key: F5; the keys are Enter, Tab, Escape, Space, Backspace, Left, Right, Up, "
+       "Down, Home, End, PageUp, PageDown"},
+  };
+  for (const auto& c : refused) {
+    Run(c.line);
+    EXPECT_EQ(Message(), c.message) << c.line;
+  }
+  EXPECT_EQ(focused(), "number");
+
+  ASSERT_EQ(Run("set element = [张三] that id = text"), EXEC_DONE);
+  const int loads = m_loadsFinished;
+  EXPECT_EQ(Run("press Enter element that id = text"), EXEC_DONE);
+  EXPECT_EQ(Message(), "Key pressed");
+  ASSERT_TRUE(WaitFor([&] { return m_loadsFinished > loads; }));
+  EXPECT_NE(Uri().find("hello.html?name=%E5%BC%A0%E4%B8%89"), std::string::npos) << Uri();
 }
 
 TEST_F(EngineBrowserTest, PropertyReadsGoUntrimmedIntoTheResultAndThePane) {

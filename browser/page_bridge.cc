@@ -278,7 +278,8 @@ int PositionIn(const JsonValue& placed, int count) {
 }  // namespace
 
 PageStatus CPageBridge::BeginOperationAtChanges(const std::optional<ViewPoint>& press,
-                                                std::vector<Change>* changes, Pressed* pressed) {
+                                                std::vector<Change>* changes, Pressed* pressed,
+                                                PressTarget target) {
   changes->clear();
   if (pressed != nullptr) *pressed = Pressed();
   CArguments arguments("takeChanges", StartOperation());
@@ -289,6 +290,7 @@ PageStatus CPageBridge::BeginOperationAtChanges(const std::optional<ViewPoint>& 
     arguments.AddNumber("y", press->y / zoom);
   }
   if (pressed != nullptr) arguments.AddInteger("pressed", 1);
+  if (target == PressTarget::kFocused) arguments.AddInteger("focused", 1);
   TakenList list;
   const PageStatus status = TakeList(arguments, &list);
   if (status != PageStatus::kOk) return status;
@@ -306,7 +308,10 @@ PageStatus CPageBridge::BeginOperationAtChanges(const std::optional<ViewPoint>& 
     m_readAlls.push_back(LastReadAll{m_nOperationId, position, PropertiesOf(own)});
   }
   for (const JsonValue& change : noted->items) {
-    changes->push_back({PositionIn(change, list.count), StateOf(change)});
+    const JsonValue* notRecorded = change.Find("notRecorded");
+    changes->push_back(
+        {PositionIn(change, list.count), StateOf(change),
+         notRecorded != nullptr && notRecorded->IsString() ? notRecorded->text : ""});
   }
   const JsonValue* atPoint = list.answer.Find("pressed");
   if (pressed != nullptr && atPoint != nullptr) {
@@ -463,6 +468,28 @@ void CPageBridge::AwaitAskedNavigation() {
     JsonValue answer;
     if (Call(arguments, &answer) != Outcome::kAnswered) return;
   }
+}
+
+std::optional<size_t> CPageBridge::KeysReleased() {
+  CArguments arguments("keysReleased", m_nOperationId);
+  JsonValue answer;
+  if (Call(arguments, &answer) != Outcome::kAnswered) return std::nullopt;
+  return SizeOf(answer, "count");
+}
+
+// WebKit hands a key to the page in its own time (after its input method has seen it): the page
+// has handled it once it tells of one more release, or of another count (a new document), or
+// has asked for a navigation, or the view has begun to load.
+void CPageBridge::SendInput(const std::function<void()>& send) {
+  const std::optional<size_t> before = KeysReleased();
+  m_bNavigationAsked = false;
+  send();
+  const gint64 deadline = g_get_monotonic_time() + gint64{m_nTimeoutMs} * 1000;
+  while (before && !m_bNavigationAsked && !Busy() && g_get_monotonic_time() < deadline) {
+    const std::optional<size_t> now = KeysReleased();
+    if (!now || *now != *before) break;
+  }
+  AwaitAskedNavigation();
 }
 
 PageStatus CPageBridge::ReadAllThenAct(int position, const PageAction& action,

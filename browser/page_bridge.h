@@ -91,7 +91,8 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   // The changes are those that the recorder's listener, kept in every document of the view,
   // noted there (see browser/recorder.js).
   PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
-                                     std::vector<Change>* changes, Pressed* pressed) override;
+                                     std::vector<Change>* changes, Pressed* pressed,
+                                     PressTarget target) override;
   // One call, made when the page is ready.
   void ForgetUserChanges() override;
   void SetUserChangeListener(std::function<void()> listener) override {
@@ -100,6 +101,11 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   // Makes no call: the list is out of reach at once, and the page lets go of it when the next
   // operation takes its own (or with the document).
   void EndOperation() override;
+
+  // Sends input to the view with send (a key) and returns once the page has handled it: the web
+  // process takes the input before the next call, and a navigation that the input asked for (a
+  // form submitted with Enter) has begun, as after a click.
+  void SendInput(const std::function<void()>& send);
 
  private:
   class CArguments;
@@ -125,6 +131,8 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   Outcome Call(CArguments& arguments, JsonValue* answer,
                std::optional<std::string>* joined = nullptr);
   void AwaitAskedNavigation();
+  // How many keys the page's document has seen released, or nullopt when it does not answer.
+  std::optional<size_t> KeysReleased();
   // Adds the conditions of command, the condition to narrow by and the trimming.
   static void AddSearch(CArguments& arguments, const ParsedCommand& command, bool trimProperty);
   // Whether the page answers, asked only when the last call went unanswered.

@@ -462,7 +462,8 @@ class PageBridgeChangesTest : public PageBridgeTest {
     CPageOperation operation(m_page);
     std::vector<IUserChanges::Change> changes;
     IUserChanges::Pressed pressed;
-    EXPECT_EQ(m_page.BeginOperationAtChanges(press, &changes, press ? &pressed : nullptr),
+    EXPECT_EQ(m_page.BeginOperationAtChanges(press, &changes, press ? &pressed : nullptr,
+                                             IUserChanges::PressTarget::kAtPoint),
               PageStatus::kOk);
     EXPECT_LE(changes.size(), 1u);
     if (press) {

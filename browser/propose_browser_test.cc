@@ -198,7 +198,7 @@ TEST_F(ProposeBrowserTest, LinesForAChangingPageStillFindTheirElementsAfterItCha
       {"level", "click element1 that className = item-level"},
       {"state", "click element that className = state"},
       {"hover", "click element that className have hov AND innerText = 发送"},
-      {"note", "click element that className = note"},
+      {"note", "fill element = [用户写的字] that className = note"},
   };
   WebKitWebView* view = m_explorer.View();
   ASSERT_TRUE(

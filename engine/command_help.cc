@@ -88,6 +88,8 @@ std::string CommandExamples() {
          "click element2 that tagName = A\n"
          "select 2 element that id = troop\n"
          "set element = [ 同心协力 ] that id = slogan\n"
+         "fill element = [今晚出兵] that tagName = TEXTAREA\n"
+         "press Enter element that id = password\n"
          "innerText element that className = resources resources_1\n"
          "update level 3 that title have 聚义厅\n"
          "wait\n";

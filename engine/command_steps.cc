@@ -43,11 +43,23 @@ std::string DestValueOf(const std::string& action, int mark) {
   return value;
 }
 
-// A "set " action without " =" sets nothing.
-PageAction SetActionOf(const std::string& action) {
+// A "set " or "fill " action without " =" puts nothing into the field.
+PageAction TypingActionOf(PageAction::Kind kind, const std::string& action) {
   const int mark = FindText(action, kDestMark, 0);
   if (mark == -1) return {};
-  return {PageAction::Kind::kSetValue, 0, DestValueOf(action, mark), {}};
+  return {kind, 0, DestValueOf(action, mark), {}};
+}
+
+// The key of a "press KEY element" action: its second word.
+std::string KeyOf(const Verb& verb, const std::string& action) {
+  const std::string rest = TrimBlanks(action.substr(verb.word.size()));
+  return rest.substr(0, rest.find(' '));
+}
+
+// The key's element is focused only for a key that can be pressed.
+PageAction FocusActionOf(const Verb& verb, const std::string& action) {
+  if (!IsKeyName(KeyOf(verb, action))) return {};
+  return {PageAction::Kind::kFocus, 0, {}, {}};
 }
 
 // The page action of verb for action; none for a verb without one, or for no verb.
@@ -58,7 +70,10 @@ PageAction PageActionOf(const Verb* verb, const std::string& action) {
     case PageAction::Kind::kSelectIndex:
       return {PageAction::Kind::kSelectIndex, SelectIndexOf(*verb, action), {}, {}};
     case PageAction::Kind::kSetValue:
-      return SetActionOf(action);
+    case PageAction::Kind::kFillText:
+      return TypingActionOf(verb->action, action);
+    case PageAction::Kind::kFocus:
+      return FocusActionOf(*verb, action);
     case PageAction::Kind::kNone:
       break;
   }
@@ -79,6 +94,16 @@ StepResult ActionStep(ActionStatus status, std::string_view doneMessage,
       return {StepOutcome::kNotFound, std::string(wrongKindMessage)};
     case ActionStatus::kNoOption:
       return {StepOutcome::kNotDone, std::string(kMsgNoSuchOption)};
+    case ActionStatus::kReadOnly:
+      return {StepOutcome::kNotDone, std::string(kMsgReadOnly)};
+    case ActionStatus::kDisabled:
+      return {StepOutcome::kNotDone, std::string(kMsgDisabled)};
+    case ActionStatus::kRefused:
+      return {StepOutcome::kNotDone, std::string(kMsgRefused)};
+    case ActionStatus::kOptionDisabled:
+      return {StepOutcome::kNotDone, std::string(kMsgOptionDisabled)};
+    case ActionStatus::kNotFocusable:
+      return {StepOutcome::kNotDone, std::string(kMsgNotFocusable)};
     case ActionStatus::kChanged:
       return {StepOutcome::kNotFound, std::string(kMsgNotFound)};
     case ActionStatus::kUnanswered:
@@ -89,24 +114,39 @@ StepResult ActionStep(ActionStatus status, std::string_view doneMessage,
 
 // The outcomes of a click and of choosing an option ("select %ld"; 0 without a number).
 StepResult ClickStep(ActionStatus acted, std::string_view doneMessage) {
-  // Any element can be clicked and has no options; a page that answers otherwise has refused
-  // the click.
-  if (acted == ActionStatus::kWrongKind || acted == ActionStatus::kNoOption) {
-    acted = ActionStatus::kFailed;
+  // Any element can be clicked; a page that answers with another kind's refusal has refused the
+  // click.
+  switch (acted) {
+    case ActionStatus::kDone:
+    case ActionStatus::kChanged:
+    case ActionStatus::kUnanswered:
+      return ActionStep(acted, doneMessage, {});
+    default:
+      return ActionStep(ActionStatus::kFailed, doneMessage, {});
   }
-  return ActionStep(acted, doneMessage, {});
 }
 
 StepResult SelectStep(ActionStatus acted, std::string_view doneMessage) {
   return ActionStep(acted, doneMessage, kMsgNotASelector);
 }
 
-// The outcome of "set ... = value": "No dest value" without " =", else doneMessage as above.
-StepResult SetStep(const std::string& action, ActionStatus acted, std::string_view doneMessage) {
-  if (SetActionOf(action).kind == PageAction::Kind::kNone) {
+// The outcome of "set ... = value" and "fill ... = value": "No dest value" without " =", else
+// doneMessage as above.
+StepResult TypingStep(const Verb& verb, const std::string& action, ActionStatus acted,
+                      std::string_view doneMessage) {
+  if (TypingActionOf(verb.action, action).kind == PageAction::Kind::kNone) {
     return {StepOutcome::kNotDone, std::string(kMsgNoDestValue)};
   }
-  return ActionStep(acted, doneMessage, kMsgNotAnInput);
+  const bool fill = verb.action == PageAction::Kind::kFillText;
+  return ActionStep(acted, doneMessage, fill ? kMsgNotATextField : kMsgNotAnInput);
+}
+
+std::string UnknownKeyMessage(const std::string& key) {
+  std::string message = "Unknown key: " + key + "; the keys are";
+  for (std::string_view name : kKeyNames) {
+    message.append(name == kKeyNames.front() ? " " : ", ").append(name);
+  }
+  return message;
 }
 
 // The page answered an element whose texts fail the conditions: an error, whether or not the page
@@ -148,11 +188,24 @@ StepResult PageActionStep(const Verb& verb, const std::string& action, ActionSta
     case PageAction::Kind::kSelectIndex:
       return SelectStep(acted, doneMessage);
     case PageAction::Kind::kSetValue:
-      return SetStep(action, acted, doneMessage);
+    case PageAction::Kind::kFillText:
+      return TypingStep(verb, action, acted, doneMessage);
+    case PageAction::Kind::kFocus:
     case PageAction::Kind::kNone:
       break;
   }
   return NoMotionStep();
+}
+
+StepResult PressKeyStep(const Verb& verb, const std::string& action, ActionStatus acted,
+                        IViewKeys* keys, std::string_view doneMessage) {
+  const std::string key = KeyOf(verb, action);
+  if (!IsKeyName(key)) return {StepOutcome::kNotDone, UnknownKeyMessage(key)};
+  if (acted != ActionStatus::kDone) return ActionStep(acted, doneMessage, {});
+  if (keys == nullptr || !keys->PressKey(key)) {
+    return {StepOutcome::kNotDone, "Key not pressed: the view takes no keys"};
+  }
+  return {StepOutcome::kDone, std::string(doneMessage)};
 }
 
 // A page that is gone (navigated away) or holds no document after the search no longer has the

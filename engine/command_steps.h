@@ -8,6 +8,7 @@
 #include "engine/info_pane.h"
 #include "engine/page.h"
 #include "engine/parse_command.h"
+#include "engine/view_control.h"
 #include "engine/vocabulary.h"
 
 // The pieces that the interactive and the queued executor share: the search of a command's
@@ -32,6 +33,12 @@ inline constexpr std::string_view kMsgBusy = "Explorer is busy";
 inline constexpr std::string_view kMsgNotFound = "Element not found";
 inline constexpr std::string_view kMsgNotASelector = "Not a Selector";
 inline constexpr std::string_view kMsgNotAnInput = "Not a Input elment";
+inline constexpr std::string_view kMsgNotATextField = "Not a text field";
+inline constexpr std::string_view kMsgReadOnly = "Field is read-only";
+inline constexpr std::string_view kMsgDisabled = "Field is disabled";
+inline constexpr std::string_view kMsgRefused = "Value refused by the field";
+inline constexpr std::string_view kMsgOptionDisabled = "Option is disabled";
+inline constexpr std::string_view kMsgNotFocusable = "Element cannot take the focus";
 inline constexpr std::string_view kMsgNoDestValue = "No dest value";
 inline constexpr std::string_view kMsgNoMotion = "No motion";
 inline constexpr std::string_view kMsgNoSuchOption = "No such option";
@@ -55,13 +62,21 @@ using ElementAction = std::function<StepResult(const Verb* verb, const ParsedCom
 StepResult SearchAndAct(IPage& page, IInfoPane& infoPane, const std::string& line,
                         bool trimProperty, VerbContext context, const ElementAction& act);
 
-// The outcome of verb's page action (a click, a choice, a value set) on the element found, whose
-// page answered acted: doneMessage on success, no line when the page refused it, "Not a
-// Selector" / "Not a Input elment" (not found) for an element of another kind, "No dest value"
-// for a set without " =", a message that says so for an action sent but not answered; "No
-// motion" for a verb without a page action.
+// The outcome of verb's page action (a click, a choice, a value set or filled in) on the element
+// found, whose page answered acted: doneMessage on success, no line when the page refused it,
+// "Not a Selector" / "Not a Input elment" / "Not a text field" (not found) for an element of
+// another kind, the field's own refusal (read-only, disabled, a value it would not hold, a
+// disabled option) as not done, "No dest value" for a set or fill without " =", a message that
+// says so for an action sent but not answered; "No motion" for a verb without a page action.
+// A press is PressKeyStep's.
 StepResult PageActionStep(const Verb& verb, const std::string& action, ActionStatus acted,
                           std::string_view doneMessage);
+
+// The outcome of "press KEY element": an unknown key names the keys and focuses nothing; once the
+// page has focused the element (acted), keys presses the key, and doneMessage is logged. Without
+// keys nothing can be pressed.
+StepResult PressKeyStep(const Verb& verb, const std::string& action, ActionStatus acted,
+                        IViewKeys* keys, std::string_view doneMessage);
 
 // The outcome of a property read that did not answer kOk after the element was found.
 StepResult FailedReadStep(PageStatus status);

@@ -11,6 +11,9 @@ StepResult ActOnElement(CommandContext& ctx, const Verb* verb, const std::string
   if (verb->kind == VerbKind::kReadProperty) {
     return ReadPropertyStep(ctx.page, ctx.infoPane, position, *PropertyOfAction(action), result);
   }
+  if (verb->kind == VerbKind::kPress) {
+    return PressKeyStep(*verb, action, acted, ctx.keys, verb->interactiveMessage);
+  }
   return PageActionStep(*verb, action, acted, verb->interactiveMessage);
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/info_pane.h"
 #include "engine/page.h"
+#include "engine/view_control.h"
 #include "log/log.h"
 
 // The result of ExecuteCommand.
@@ -14,11 +15,13 @@ enum ExecResult {
 };
 
 // What a command works on: the page, the information pane and the log (in the application the
-// activity log, which writes to the log pane).
+// activity log, which writes to the log pane), and the view's keys for "press"; without them a
+// key cannot be pressed.
 struct CommandContext {
   IPage& page;
   IInfoPane& infoPane;
   ILog& log;
+  IViewKeys* keys = nullptr;
 };
 
 // Runs one command typed by the user: "click element", "select N", "set ... = value" or the

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/find_element.h"
+#include "engine/parse_command.h"
 #include "testing/executor_world.h"
+#include "testing/memory_keys.h"
 
 namespace {
 
@@ -66,6 +69,75 @@ TEST(ExecuteCommandOutcomeTest, EachActionGivesItsResultAndLogLines) {
     expected.insert(expected.end(), c.messages.begin(), c.messages.end());
     EXPECT_EQ(world.Logged(), expected);
     EXPECT_EQ(world.page.endCalls, 1);
+  }
+}
+
+// Fields as typing finds them, and what "set", "fill", "select" and "press" leave in them: the
+// field's refusals count as not done, and a key is pressed only on an element that took the
+// focus.
+TEST(ExecuteCommandOutcomeTest, TypingAndKeysGoAsTheFieldTakesThem) {
+  struct Case {
+    std::string line;
+    Messages messages;                 // after the command line
+    std::optional<std::string> value;  // left in the element found, when typed into
+    Messages keys;                     // pressed on the view
+  };
+  const Case cases[] = {
+      {"set element = abc that id = text", {"Value seted"}, "abc", {}},
+      {"fill element = abc that id = text", {"Value seted"}, "abc", {}},
+      {"fill element = [a b] that id = area", {"Value seted"}, "a b", {}},
+      {"set element = abc that id = area", {"Not a Input elment"}, std::nullopt, {}},
+      {"fill element = 说明 that id = editable", {"Value seted"}, "说明", {}},
+      {"fill element = abc that id = div", {"Not a text field"}, std::nullopt, {}},
+      {"fill element that id = area", {"No dest value"}, std::nullopt, {}},
+      {"set element = 甲乙丙丁 that id = short", {"Value refused by the field"}, "甲乙丙", {}},
+      {"set element = 甲乙丙 that id = short", {"Value seted"}, "甲乙丙", {}},
+      {"set element = abc that id = number", {"Value refused by the field"}, std::nullopt, {}},
+      {"set element = abc that id = readonly", {"Field is read-only"}, std::nullopt, {}},
+      {"fill element = abc that id = disabled", {"Field is disabled"}, std::nullopt, {}},
+      {"select 1 element that id = list", {"Option is disabled"}, std::nullopt, {}},
+      {"select 2 element that id = list", {"Element selected"}, std::nullopt, {}},
+      {"press Enter element that id = text", {"Key pressed"}, std::nullopt, {"Enter"}},
+      {"press PageDown element that id = area", {"Key pressed"}, std::nullopt, {"PageDown"}},
+      {"press Enter element that id = div", {"Element cannot take the focus"}, std::nullopt, {}},
+      {"press Enter element that id = disabled", {"Field is disabled"}, std::nullopt, {}},
+      {"press F5 element that id = text",
+       {"Unknown key: F5; the keys are Enter, Tab, Escape, Space, Backspace, Left, Right, Up, "
+        "Down, Home, End, PageUp, PageDown"},
+       std::nullopt,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("line '" + c.line + "'");
+    CExecutorWorld world;
+    CMemoryKeys keys;
+    world.ctx.keys = &keys;
+    world.page.Add({{"id", "text"}}, ElementKind::kInput);
+    world.page.Add({{"id", "area"}}, ElementKind::kTextArea);
+    world.page.Add({{"id", "editable"}}, ElementKind::kEditable);
+    world.page.Add({{"id", "div"}}).focusable = false;
+    world.page.Add({{"id", "short"}}, ElementKind::kInput).maxLength = 3;
+    world.page.Add({{"id", "number"}}, ElementKind::kInput).holdsAnyText = false;
+    world.page.Add({{"id", "readonly"}}, ElementKind::kInput).readOnly = true;
+    world.page.Add({{"id", "disabled"}}, ElementKind::kTextArea).disabled = true;
+    world.page.Add({{"id", "list"}}, ElementKind::kSelect).disabledOptions = {1};
+    std::string result;
+    // A field's own refusal is handled (not done); an element of another kind is not found.
+    const bool wrongKind = c.messages[0].starts_with("Not a");
+    EXPECT_EQ(ExecuteCommand(world.ctx, c.line, result, true),
+              wrongKind ? EXEC_NOT_FOUND : EXEC_DONE);
+    Messages expected{c.line};
+    expected.insert(expected.end(), c.messages.begin(), c.messages.end());
+    EXPECT_EQ(world.Logged(), expected);
+    if (c.value) {
+      const ParsedCommand command = ParseCommand(c.line);
+      for (const MemoryElement& element : world.page.elements) {
+        if (element.properties.id == command.conditions[0].value) {
+          EXPECT_EQ(element.value, c.value);
+        }
+      }
+    }
+    EXPECT_EQ(keys.pressed, c.keys);
   }
 }
 

@@ -24,10 +24,16 @@ enum class PageStatus {
 // How an action on an element ended.
 enum class ActionStatus {
   kDone,
-  kFailed,      // the page refused it
-  kWrongKind,   // the element is not a drop-down list / not an input field
-  kNoOption,    // the drop-down list has no option of that number; it is left as it was
-  kChanged,     // the element's texts are no longer those the search saw; nothing was done
+  kFailed,          // the page refused it
+  kWrongKind,       // the element is not a drop-down list / not an input field
+  kNoOption,        // the drop-down list has no option of that number; it is left as it was
+  kReadOnly,        // the field is read-only: typing changes nothing
+  kDisabled,        // the field (or list) is disabled
+  kRefused,         // the field holds another value than the one typed (cut to its length, or a
+                    // text that a number or date field cannot hold)
+  kOptionDisabled,  // the option of that number is disabled; the list is left as it was
+  kNotFocusable,    // the element cannot take the focus
+  kChanged,         // the element's texts are no longer those the search saw; nothing was done
   kUnanswered,  // the action was sent but the page did not answer in time: it may have been done
 };
 
@@ -46,13 +52,15 @@ struct ElementChanges {
   std::vector<std::string> hoverClasses;
 };
 
-// What a command for an element starts from beyond its eight properties: whether a "select " or
-// a "set " action fits it, and its current choice or value; and what of it the page changed.
+// What a command for an element starts from beyond its eight properties: whether a "select ", a
+// "set " or a "fill " action fits it, and its current choice or text; for a recorded key, the key
+// pressed on it; and what of it the page changed.
 struct ElementState {
-  enum class Kind { kOther, kSelect, kTextInput };
+  // kFillField: a text area or an editable element, whose text "fill" sets (and "set" does not).
+  enum class Kind { kOther, kSelect, kTextInput, kFillField, kKeyPressed };
   Kind kind = Kind::kOther;
   long selectedIndex = 0;  // of kSelect; -1 when nothing is chosen
-  std::string value;       // of kTextInput
+  std::string value;       // of kTextInput and kFillField; the key's name for kKeyPressed
   ElementChanges changes;
 };
 

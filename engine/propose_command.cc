@@ -190,8 +190,8 @@ std::vector<std::vector<Condition>> FormsFor(const ElementProperties& properties
   return forms;
 }
 
-// The action of a command for the element: the one its kind takes, then, if the rules allow it,
-// "click element".
+// The action of a command for the element: the one its kind takes (a choice, a text, a key
+// pressed on it), then, if the rules allow it, "click element".
 std::vector<std::string> ActionsFor(const ElementState& state, int ordinal, const Rules& rules) {
   const std::string number = ordinal > 0 ? std::to_string(ordinal) : "";
   const std::string element = "element" + number;
@@ -202,6 +202,12 @@ std::vector<std::string> ActionsFor(const ElementState& state, int ordinal, cons
   } else if (state.kind == ElementState::Kind::kTextInput) {
     actions.push_back(std::string(VerbOfKind(VerbKind::kSet).word) + " " + element + " = [" +
                       state.value + "]");
+  } else if (state.kind == ElementState::Kind::kFillField) {
+    actions.push_back(std::string(VerbOfKind(VerbKind::kFill).word) + " " + element + " = [" +
+                      state.value + "]");
+  } else if (state.kind == ElementState::Kind::kKeyPressed) {
+    actions.push_back(std::string(VerbOfKind(VerbKind::kPress).word) + " " + state.value + " " +
+                      element);
   }
   if (actions.empty() || rules.clickFallback) {
     actions.push_back(std::string(VerbOfKind(VerbKind::kClick).word) + number);

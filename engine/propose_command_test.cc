@@ -174,6 +174,11 @@ TEST(ProposeCommandTest, FirstFormThatResolvesToTheElement) {
          p.Add({{"tagName", "INPUT"}, {"id", "name"}}, ElementKind::kInput).value = "a that b";
        },
        0, "click element that id = name"},
+      {"a text area, with its current text",
+       [](CMemoryPage& p) {
+         p.Add({{"tagName", "TEXTAREA"}, {"id", "letter"}}, ElementKind::kTextArea).value = "今晚";
+       },
+       0, "fill element = [今晚] that id = letter"},
   };
   ExpectProposals(cases);
 }

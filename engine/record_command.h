@@ -11,17 +11,21 @@
 // inspector's generator (RecordCommandFor) so that the queue does the same again.
 
 // The lines of the user's changes that the page holds and has not handed over yet, oldest first:
-// "select N element that ..." and "set element = [VALUE] that ...". With press, a focused text
-// input whose value changed comes last, unless the press lands on it. With click, also the line
-// of a left press at press, read before the page handles the press, so that a click that changes
-// the page still names the element clicked: "click element that ..."; none when there is no
-// element there, and for a selection list (its choice is recorded instead). One call takes them
-// all, and one more per form that a line tries (IPage::RankOf). A page that is busy keeps its
-// changes for a later call.
+// "select N element that ...", "set element = [VALUE] that ..." for a text input and
+// "fill element = [TEXT] that ..." for a text area or an editable element. With press, a focused
+// text field whose text changed comes last, unless the press lands on it. With click, also the
+// line of a left press at press, read before the page handles the press, so that a click that
+// changes the page still names the element clicked: "click element that ..."; none when there is
+// no element there, and for a selection list (its choice is recorded instead). With key (Enter
+// or Tab, pressed before the page sees it), the focused field's text comes first and then
+// "press KEY element that ..." for the focused element. One call takes them all, and one more per
+// form that a line tries (IPage::RankOf). A page that is busy keeps its changes for a later call.
+// Each action that gives no line leaves why in notRecorded.
 struct RecordedChanges {
   std::vector<std::string> lines;
-  int unwritten = 0;  // changes whose element is gone, or that no line can name
+  std::vector<std::string> notRecorded;
   std::optional<std::string> clicked;
 };
 RecordedChanges RecordUserChanges(IPage& page, IUserChanges& changes,
-                                  const std::optional<ViewPoint>& press, bool click = false);
+                                  const std::optional<ViewPoint>& press, bool click = false,
+                                  const std::optional<std::string>& key = std::nullopt);

@@ -13,14 +13,15 @@
 #include "engine/vocabulary.h"
 #include "tasks/task_table.h"
 #include "testing/executor_world.h"
+#include "testing/memory_keys.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
 // A page like a game's form: buttons that share a class and are told apart by their text, a
-// selection list, text inputs, one class with blanks around it, and a button that the page
-// changes.
+// selection list, text inputs, one class with blanks around it, a text area, an editable element
+// and a button that the page changes.
 class CRecordWorld : public CExecutorWorld {
  public:
   CRecordWorld() {
@@ -30,6 +31,8 @@ class CRecordWorld : public CExecutorWorld {
     page.Add({{"tagName", "INPUT"}, {"id", "name"}}, ElementKind::kInput);
     page.Add({{"tagName", "INPUT"}, {"className", "note"}}, ElementKind::kInput);
     page.Add({{"tagName", "DIV"}, {"className", " padded "}, {"innerText", "x"}});
+    page.Add({{"tagName", "TEXTAREA"}, {"id", "letter"}}, ElementKind::kTextArea);
+    page.Add({{"tagName", "DIV"}, {"id", "pad"}}, ElementKind::kEditable);
     // Lit while the pointer is over it, with a text that the page keeps changing.
     page.Add({{"tagName", "BUTTON"}, {"className", "btn lit"}, {"innerText", "Wait"}}).changes = {
         {"innerText", "outerText"}, {"lit"}};
@@ -44,12 +47,18 @@ class CRecordWorld : public CExecutorWorld {
       element = fresh;
     }
     CTaskTable tasks;
+    ctx.keys = &keys;
     for (const std::string& line : lines) RunQueuedCommand(ctx, tasks, line);
   }
+
+  CMemoryKeys keys;
 
   static ElementState Chosen(long index) { return {ElementState::Kind::kSelect, index, {}, {}}; }
   static ElementState Typed(std::string value) {
     return {ElementState::Kind::kTextInput, 0, std::move(value), {}};
+  }
+  static ElementState Filled(std::string value) {
+    return {ElementState::Kind::kFillField, 0, std::move(value), {}};
   }
 };
 
@@ -64,7 +73,7 @@ TEST(RecordCommandTest, AClickNamesTheElementForTheQueuesSearch) {
       // The queue does not trim the class, so "=" with the trimmed value would miss it.
       {5, "click element that className have padded"},
       // Neither the class that came with the pointer nor the changing text is tested.
-      {6, "click element2 that className have btn"},
+      {8, "click element2 that className have btn"},
       // A selection list's click records nothing: its choice is recorded as such.
       {2, std::nullopt},
   };
@@ -93,7 +102,7 @@ TEST(RecordCommandTest, ChangesComeOldestFirstAndTheFieldInFocusLast) {
   const Lines expected{"select 3 element that id = city", "set element = [ 张 三 ] that id = name",
                        "set element = [a]b] that className = note"};
   EXPECT_EQ(recorded.lines, expected);
-  EXPECT_EQ(recorded.unwritten, 0);
+  EXPECT_TRUE(recorded.notRecorded.empty());
   EXPECT_EQ(recorded.clicked, "click element that className = btn AND innerText = Second");
   EXPECT_EQ(world.page.beginCalls, 1);
   EXPECT_EQ(world.page.calls - world.page.rankCalls - world.page.readAllCalls, 1);
@@ -116,15 +125,18 @@ TEST(RecordCommandTest, TheFieldInFocusWaitsForItsChangeWithoutAPressAwayFromIt)
   EXPECT_TRUE(world.page.typing.has_value());
 }
 
-TEST(RecordCommandTest, ChangesThatNoLineCanNameAreCountedAndPassedOver) {
+TEST(RecordCommandTest, ChangesThatNoLineCanNameAreToldAndPassedOver) {
   CRecordWorld world;
   world.page.userChanges.push_back(
       {3, CRecordWorld::Typed("a that b")});                        // " that " ends the action
   world.page.userChanges.push_back({99, CRecordWorld::Chosen(1)});  // its element is gone
   world.page.userChanges.push_back({2, CRecordWorld::Chosen(0)});
+  world.page.userChanges.push_back({6, CRecordWorld::Filled("two\nlines")});
+  world.page.userChanges.push_back({-1, {}, "a drag"});  // what the page saw the user do
   const RecordedChanges recorded = RecordUserChanges(world.page, world.page, std::nullopt);
   EXPECT_EQ(recorded.lines, Lines{"select 0 element that id = city"});
-  EXPECT_EQ(recorded.unwritten, 2);
+  EXPECT_EQ(recorded.notRecorded, (Lines{"a text holding \" that \"", "the element is gone",
+                                         "a text with a line break", "a drag"}));
   EXPECT_TRUE(world.page.userChanges.empty());
 }
 
@@ -133,10 +145,66 @@ TEST(RecordCommandTest, ABusyPageKeepsItsChanges) {
   world.page.userChanges.push_back({2, CRecordWorld::Chosen(1)});
   world.page.busy = true;
   EXPECT_TRUE(RecordUserChanges(world.page, world.page, std::nullopt).lines.empty());
-  EXPECT_FALSE(RecordUserChanges(world.page, world.page, ViewPoint{10, 20}, true).clicked);
+  const RecordedChanges pressed =
+      RecordUserChanges(world.page, world.page, ViewPoint{10, 20}, true);
+  EXPECT_FALSE(pressed.clicked);
+  EXPECT_EQ(pressed.notRecorded, Lines{"the page is still loading"});
   world.page.busy = false;
   EXPECT_EQ(RecordUserChanges(world.page, world.page, std::nullopt).lines,
             Lines{"select 1 element that id = city"});
+}
+
+// Enter and Tab in a field come after the field's text, as "press" lines on the focused element;
+// a text area's and an editable element's text as "fill". The replay types and presses the same.
+TEST(RecordCommandTest, KeysInAFieldComeAfterItsText) {
+  struct Case {
+    std::optional<CMemoryPage::UserChange> typing;  // the focused field's text, not reported yet
+    std::optional<int> focused;
+    std::string key;
+    Lines lines;
+    Lines notRecorded;
+  };
+  const Case cases[] = {
+      {CMemoryPage::UserChange{3, CRecordWorld::Typed("张三")},
+       3,
+       "Tab",
+       {"set element = [张三] that id = name", "press Tab element that id = name"},
+       {}},
+      {CMemoryPage::UserChange{6, CRecordWorld::Filled("今晚出兵")},
+       6,
+       "Enter",
+       {"fill element = [今晚出兵] that id = letter", "press Enter element that id = letter"},
+       {}},
+      {CMemoryPage::UserChange{7, CRecordWorld::Filled("记")},
+       7,
+       "Tab",
+       {"fill element = [记] that id = pad", "press Tab element that id = pad"},
+       {}},
+      {std::nullopt,
+       1,
+       "Enter",
+       {"press Enter element that className = btn AND innerText = Second"},
+       {}},
+      {std::nullopt, std::nullopt, "Enter", {}, {"key Enter with no element focused"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    CRecordWorld world;
+    world.page.typing = c.typing;
+    world.page.focusedElement = c.focused;
+    world.page.elementAtPoint = 0;  // a key has no point: the element there plays no part
+    const RecordedChanges recorded =
+        RecordUserChanges(world.page, world.page, ViewPoint{-1, -1}, false, c.key);
+    EXPECT_EQ(recorded.lines, c.lines);
+    EXPECT_EQ(recorded.notRecorded, c.notRecorded);
+    EXPECT_FALSE(recorded.clicked);
+
+    world.Replay(recorded.lines);
+    if (c.typing) {
+      EXPECT_EQ(world.page.elements[c.typing->element].value, c.typing->change.value);
+    }
+    EXPECT_EQ(world.keys.pressed, c.lines.empty() ? Lines{} : Lines{c.key});
+  }
 }
 
 }  // namespace

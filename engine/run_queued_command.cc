@@ -44,6 +44,9 @@ StepResult ActOnElement(CommandContext& ctx, ILevelRows& levels, const QueueSeam
     if (step.outcome == StepOutcome::kDone && seams.onRead) seams.onRead(field.name, text);
     return step;
   }
+  if (verb->kind == VerbKind::kPress) {
+    return PressKeyStep(*verb, action, acted, ctx.keys, verb->queuedMessage);
+  }
   return PageActionStep(*verb, action, acted, verb->queuedMessage);
 }
 

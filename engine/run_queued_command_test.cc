@@ -27,6 +27,8 @@ class CQueueWorld : public CExecutorWorld {
     page.Add({{"className", "name"}, {"tagName", "INPUT"}, {"innerText", " 张三 "}},
              ElementKind::kInput);
     page.Add({{"className", "short"}}, ElementKind::kSelect).optionCount = 2;
+    page.Add({{"className", "notes"}, {"tagName", "TEXTAREA"}}, ElementKind::kTextArea);
+    page.Add({{"className", "locked"}}, ElementKind::kInput).readOnly = true;
     tasks->m_nTaskCount = 32;
     for (int row = 0; row < 32; ++row) tasks->m_tasks[row].levelText = "old";
   }
@@ -68,6 +70,15 @@ TEST(RunQueuedCommandOutcomeTest, EachVerbLogsTheLineAndItsOutcome) {
       {"set element = x that className = zy", kNotFound, {"Not a Input elment"}},
       {"set element that className = name", kOther, {"No dest value"}},
       {"set element = x that className = nothing", kNotFound, {"Element not found"}},
+      {"fill element = x that className = notes", kDone, {"Ok"}},
+      {"fill element = x that className = zy", kNotFound, {"Not a text field"}},
+      {"set element = x that className = locked", kOther, {"Field is read-only"}},
+      {"press Tab element that className = name",
+       kOther,
+       {"Key not pressed: the view takes no keys"}},
+      {"press Tab element that className = zy AND",
+       kNotFound,
+       {"Bad condition: className = zy AND"}},
       {"set element = x that className ~ name", kNotFound, {"Bad condition: className ~ name"}},
       {"set element = x that classname = name", kNotFound, {"Bad condition: classname = name"}},
       {"click element that className = zy AND ", kNotFound, {"Bad condition: className = zy AND"}},

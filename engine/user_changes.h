@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/page.h"
@@ -16,9 +17,12 @@ class IUserChanges {
   // One change that the user made: its element's position in the operation's list (-1 when the
   // document no longer holds it) and the choice (kSelect, the option chosen) or text input's new
   // value (kTextInput, the value).
+  // A change that no line can carry (a drag, a key that no line presses) has the empty state
+  // and notRecorded, which says what it was.
   struct Change {
     int position = -1;
     ElementState change;
+    std::string notRecorded = {};
   };
   // The element under a press: its position in the operation's list (-1 for none) and state.
   struct Pressed {
@@ -26,17 +30,25 @@ class IUserChanges {
     ElementState state;
   };
 
+  // What the pressed element of BeginOperationAtChanges is: the one at the point of a press, or,
+  // for a key, the one that has the focus.
+  enum class PressTarget { kAtPoint, kFocused };
+
   // Takes, in one call, every change that the page noted and no call took yet, oldest first: a
-  // choice in a selection list, or a text input's new value once the input has fired its change.
-  // With a press (a point of the view that the user has just pressed, before the page handles
-  // it), a focused text input whose value changed counts as changed after the others, unless the
-  // press lands on it: the press takes the focus away, and the input fires its change only after
-  // the press; with pressed, the element at the point comes too. The operation's list holds the
+  // choice in a selection list, or a text field's new text once the field has fired its change
+  // (a text area's and an editable element's as kFillField), or what the user did that no line
+  // carries. With a press (a point of the view that the user has just pressed, before the page
+  // handles it), a focused text field whose text changed counts as changed after the others,
+  // unless the press lands on it: the press takes the focus away, and the field fires its change
+  // only after the press; with pressed, the element at the point comes too. With target
+  // kFocused (a key, whose press has no point), the focused field's text counts as changed and
+  // pressed is the focused element (none for the document's body). The operation's list holds the
   // changed elements that the document still holds and then the pressed one; their eight
   // properties come in the same call, so that IPage::ReadAll of their positions makes no other,
   // and IPage::RankOf places each among the matches of a search.
   virtual PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
-                                             std::vector<Change>* changes, Pressed* pressed) = 0;
+                                             std::vector<Change>* changes, Pressed* pressed,
+                                             PressTarget target) = 0;
 
   // Drops the changes noted so far: those made before a recording began are not part of it.
   virtual void ForgetUserChanges() = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // What a queued line asks of the window's view beyond the page's elements: another address, the
 // page again, a picture of it. The window carries them out; the queue then waits for the load, as
@@ -14,4 +15,14 @@ class IViewControl {
   // Saves a PNG of the page into file, readable by its owner only; false, with why in error, when
   // it could not.
   virtual bool SaveSnapshot(const std::string& file, std::string* error) = 0;
+};
+
+// The view's keyboard as a line reaches it: a key pressed as the user presses it, so that the page
+// does what the key does by default (Enter submits a form, Tab moves the focus on).
+class IViewKeys {
+ public:
+  virtual ~IViewKeys() = default;
+  // Presses and releases the key of one of kKeyNames on the view's focused element; false when
+  // the view cannot take the key (it is not shown).
+  virtual bool PressKey(std::string_view key) = 0;
 };

@@ -74,10 +74,13 @@ struct SeenText {
 // What a command does to the element it finds, as a value, so that the page can do it in the
 // call that reads the element's properties.
 struct PageAction {
-  enum class Kind { kNone, kClick, kSelectIndex, kSetValue };
+  // kSetValue puts value into an input field, kFillText into a text input, a text area or an
+  // editable element, both as typing would; kFocus gives the element the focus (for a key that
+  // the view then presses).
+  enum class Kind { kNone, kClick, kSelectIndex, kSetValue, kFillText, kFocus };
   Kind kind = Kind::kNone;
   long index = 0;     // of kSelectIndex
-  std::string value;  // of kSetValue
+  std::string value;  // of kSetValue and kFillText
   // The texts that the search read for the element: the action is done only while the element's
   // texts are still the same (kChanged otherwise).
   std::vector<SeenText> seen;
@@ -87,6 +90,8 @@ enum class VerbKind {
   kClick,
   kSelect,
   kSet,
+  kFill,
+  kPress,
   kReadProperty,
   kUpdateLevel,
   kWait,
@@ -125,7 +130,7 @@ struct Verb {
   std::string_view help;        // what it does, lines joined by "\n"
 };
 
-inline constexpr std::array<Verb, 11> kVerbs = {{
+inline constexpr std::array<Verb, 13> kVerbs = {{
     {VerbKind::kClick, "click element", true, true, PageAction::Kind::kClick, "Element clicked",
      "Ok", kCommandLine | kQueue | kProposal | kRecorder, "click element", "click element",
      "click the element found"},
@@ -136,6 +141,16 @@ inline constexpr std::array<Verb, 11> kVerbs = {{
      kCommandLine | kQueue | kProposal | kRecorder, "set element = ", "set element = [VALUE]",
      "put VALUE into the input field found; the brackets\n"
      "keep the blanks at its ends and may be left out"},
+    {VerbKind::kFill, "fill", false, false, PageAction::Kind::kFillText, "Value seted", "Ok",
+     kCommandLine | kQueue | kProposal | kRecorder, "fill element = ", "fill element = [TEXT]",
+     "put TEXT into the text field, text area or editable\n"
+     "element found"},
+    {VerbKind::kPress, "press", false, false, PageAction::Kind::kFocus, "Key pressed", "Ok",
+     kCommandLine | kQueue | kRecorder, "press ", "press KEY element",
+     "focus the element found and press KEY there as the\n"
+     "user would: Enter, Tab, Escape, Space, Backspace,\n"
+     "the arrows Left, Right, Up, Down, and Home, End,\n"
+     "PageUp, PageDown"},
     {VerbKind::kReadProperty, "", false, true, PageAction::Kind::kNone, "", "",
      kCommandLine | kQueue, "", "PROPERTY", "show that property of the element found"},
     {VerbKind::kUpdateLevel, "update level", true, true, PageAction::Kind::kNone, "", "Ok", kQueue,
@@ -157,6 +172,19 @@ inline constexpr std::array<Verb, 11> kVerbs = {{
     {VerbKind::kScreenshot, "screenshot", false, false, PageAction::Kind::kNone, "", "Ok", kQueue,
      "", "screenshot FILE", "save a PNG picture of the page into FILE"},
 }};
+
+// The keys that "press KEY element" presses, by the names that a line gives them.
+inline constexpr std::array<std::string_view, 13> kKeyNames = {
+    "Enter", "Tab",  "Escape", "Space", "Backspace", "Left",     "Right",
+    "Up",    "Down", "Home",   "End",   "PageUp",    "PageDown",
+};
+
+constexpr bool IsKeyName(std::string_view name) {
+  for (std::string_view key : kKeyNames) {
+    if (key == name) return true;
+  }
+  return false;
+}
 
 // The row of kind.
 constexpr const Verb& VerbOfKind(VerbKind kind) {

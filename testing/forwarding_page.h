@@ -59,8 +59,9 @@ class CForwardingPage : public IPage, public IPointLookup, public IUserChanges {
   }
   ElementBox LastElementBox() const override { return m_lookup.LastElementBox(); }
   PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
-                                     std::vector<Change>* changes, Pressed* pressed) override {
-    return m_changes.BeginOperationAtChanges(press, changes, pressed);
+                                     std::vector<Change>* changes, Pressed* pressed,
+                                     PressTarget target) override {
+    return m_changes.BeginOperationAtChanges(press, changes, pressed, target);
   }
   void ForgetUserChanges() override { m_changes.ForgetUserChanges(); }
   void SetUserChangeListener(std::function<void()> listener) override {

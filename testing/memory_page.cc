@@ -16,6 +16,30 @@ bool StillAsSeen(const ElementProperties& properties, const std::vector<SeenText
   });
 }
 
+bool TakesAction(ElementKind kind, PageAction::Kind action) {
+  switch (action) {
+    case PageAction::Kind::kSelectIndex:
+      return kind == ElementKind::kSelect;
+    case PageAction::Kind::kSetValue:
+      return kind == ElementKind::kInput;
+    case PageAction::Kind::kFillText:
+      return kind == ElementKind::kInput || kind == ElementKind::kTextArea ||
+             kind == ElementKind::kEditable;
+    default:
+      return true;
+  }
+}
+
+// The first count characters of UTF-8 text.
+std::string FirstCharacters(const std::string& text, std::size_t count) {
+  std::size_t end = 0;
+  for (; end < text.size() && count > 0; --count) {
+    ++end;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  }
+  return text.substr(0, end);
+}
+
 }  // namespace
 
 MemoryElement& CMemoryPage::Add(
@@ -239,30 +263,50 @@ int CMemoryPage::Matching(const ParsedCommand& command, bool trimProperty) const
 }
 
 ActionStatus CMemoryPage::Act(MemoryElement& element, const PageAction& action) {
-  const bool wrongKind =
-      (action.kind == PageAction::Kind::kSelectIndex && element.kind != ElementKind::kSelect) ||
-      (action.kind == PageAction::Kind::kSetValue && element.kind != ElementKind::kInput);
-  if (wrongKind) return ActionStatus::kWrongKind;
+  if (!TakesAction(element.kind, action.kind)) return ActionStatus::kWrongKind;
   if (element.refusesActions) return ActionStatus::kFailed;
   switch (action.kind) {
     case PageAction::Kind::kClick:
       ++element.clicks;
       break;
     case PageAction::Kind::kSelectIndex:
-      if (action.index < 0 || action.index >= element.optionCount) return ActionStatus::kNoOption;
-      element.selectedIndex = action.index;
-      break;
+      return Choose(element, action.index);
     case PageAction::Kind::kSetValue:
-      element.value = action.value;
-      break;
+    case PageAction::Kind::kFillText:
+      return TypeInto(element, action.value);
+    case PageAction::Kind::kFocus:
+      return Focus(element);
     case PageAction::Kind::kNone:
       break;
   }
   return ActionStatus::kDone;
 }
 
-// What a select or text input element of the in-memory page is, with its choice or value, and
-// what the page saw change of it.
+ActionStatus CMemoryPage::TypeInto(MemoryElement& element, const std::string& text) {
+  if (element.disabled) return ActionStatus::kDisabled;
+  if (element.readOnly) return ActionStatus::kReadOnly;
+  if (!element.holdsAnyText && !text.empty()) return ActionStatus::kRefused;
+  element.value = element.maxLength ? FirstCharacters(text, *element.maxLength) : text;
+  return *element.value == text ? ActionStatus::kDone : ActionStatus::kRefused;
+}
+
+ActionStatus CMemoryPage::Choose(MemoryElement& element, long index) {
+  if (element.disabled) return ActionStatus::kDisabled;
+  if (index < 0 || index >= element.optionCount) return ActionStatus::kNoOption;
+  if (element.disabledOptions.contains(index)) return ActionStatus::kOptionDisabled;
+  element.selectedIndex = index;
+  return ActionStatus::kDone;
+}
+
+ActionStatus CMemoryPage::Focus(MemoryElement& element) {
+  if (element.disabled) return ActionStatus::kDisabled;
+  if (!element.focusable) return ActionStatus::kNotFocusable;
+  ++element.focuses;
+  return ActionStatus::kDone;
+}
+
+// What a select, text input or other text field of the in-memory page is, with its choice or
+// value, and what the page saw change of it.
 ElementState CMemoryPage::StateOf(const MemoryElement& element) {
   ElementState state;
   state.changes = element.changes;
@@ -271,6 +315,9 @@ ElementState CMemoryPage::StateOf(const MemoryElement& element) {
     state.selectedIndex = element.selectedIndex.value_or(0);
   } else if (element.kind == ElementKind::kInput) {
     state.kind = ElementState::Kind::kTextInput;
+    state.value = element.value.value_or("");
+  } else if (element.kind == ElementKind::kTextArea || element.kind == ElementKind::kEditable) {
+    state.kind = ElementState::Kind::kFillField;
     state.value = element.value.value_or("");
   }
   return state;
@@ -302,7 +349,8 @@ PageStatus CMemoryPage::BeginOperationAtPoint(ViewPoint, int* count, int* positi
 }
 
 PageStatus CMemoryPage::BeginOperationAtChanges(const std::optional<ViewPoint>& press,
-                                                std::vector<Change>* changes, Pressed* pressed) {
+                                                std::vector<Change>* changes, Pressed* pressed,
+                                                PressTarget target) {
   changes->clear();
   if (pressed != nullptr) *pressed = Pressed();
   ++beginCalls;
@@ -311,7 +359,9 @@ PageStatus CMemoryPage::BeginOperationAtChanges(const std::optional<ViewPoint>& 
   if (noDocument) return PageStatus::kNoDocument;
   std::vector<UserChange> taken(userChanges.begin(), userChanges.end());
   userChanges.clear();
-  if (press && typing && elementAtPoint != typing->element) {
+  const std::optional<int> pressedElement =
+      target == PressTarget::kFocused ? focusedElement : elementAtPoint;
+  if (press && typing && (target == PressTarget::kFocused || elementAtPoint != typing->element)) {
     taken.push_back(*typing);
     typing.reset();
   }
@@ -322,10 +372,13 @@ PageStatus CMemoryPage::BeginOperationAtChanges(const std::optional<ViewPoint>& 
     m_list->push_back(index);
     return static_cast<int>(m_list->size()) - 1;
   };
-  for (const UserChange& change : taken) changes->push_back({place(change.element), change.change});
-  if (pressed != nullptr && elementAtPoint) {
-    pressed->position = place(*elementAtPoint);
-    if (pressed->position >= 0) pressed->state = StateOf(elements[*elementAtPoint]);
+  for (const UserChange& change : taken) {
+    changes->push_back({change.notRecorded.empty() ? place(change.element) : -1, change.change,
+                        change.notRecorded});
+  }
+  if (pressed != nullptr && pressedElement) {
+    pressed->position = place(*pressedElement);
+    if (pressed->position >= 0) pressed->state = StateOf(elements[*pressedElement]);
   }
   return PageStatus::kOk;
 }

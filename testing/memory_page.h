@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,8 +15,9 @@
 #include "engine/point_lookup.h"
 #include "engine/user_changes.h"
 
-// What an element of the in-memory page is, as far as actions care.
-enum class ElementKind { kOther, kSelect, kInput };
+// What an element of the in-memory page is, as far as actions care: kInput is a text input
+// ("set" and "fill" type into it), kTextArea and kEditable take "fill" only.
+enum class ElementKind { kOther, kSelect, kInput, kTextArea, kEditable };
 
 // One element of the in-memory page and what was done to it.
 struct MemoryElement {
@@ -24,8 +26,18 @@ struct MemoryElement {
   bool refusesActions = false;  // click, select and set answer kFailed
   long optionCount = LONG_MAX;  // of a drop-down list: its options are 0 to optionCount - 1
   ElementChanges changes;       // what the page saw change, as the point and the changes tell
+  std::set<long> disabledOptions;
+  // Of a field, as typing finds it: read-only, disabled (a disabled list too), its maxlength in
+  // characters, and whether it holds any text (a number or a date field holds none of a text it
+  // cannot read, and keeps its value).
+  bool readOnly = false;
+  bool disabled = false;
+  std::optional<std::size_t> maxLength;
+  bool holdsAnyText = true;
+  bool focusable = true;
 
   int clicks = 0;
+  int focuses = 0;
   std::optional<long> selectedIndex;
   std::optional<std::string> value;
 };
@@ -73,10 +85,12 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   PageStatus BeginOperationAtPoint(ViewPoint point, int* count, int* position,
                                    ElementState* state) override;
   ElementBox LastElementBox() const override { return lastElementBox; }
-  // Takes all of userChanges; with a press, then typing, unless elementAtPoint is its element;
-  // with pressed, then elementAtPoint.
+  // Takes all of userChanges; with a press, then typing, unless elementAtPoint is its element
+  // (for the kFocused target, whatever it is); with pressed, then elementAtPoint (focusedElement
+  // for kFocused).
   PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
-                                     std::vector<Change>* changes, Pressed* pressed) override;
+                                     std::vector<Change>* changes, Pressed* pressed,
+                                     PressTarget target) override;
   // One round trip, which drops userChanges and typing.
   void ForgetUserChanges() override;
   // Tests put the user's changes into userChanges themselves: nobody is told of them.
@@ -94,13 +108,16 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   bool searchesByItself = true;       // false: FindAndAct leaves the search to the engine
   std::optional<int> answersElement;  // the element that FindAndAct answers, right or wrong
   std::optional<int> elementAtPoint;  // the element that BeginOperationAtPoint finds
+  std::optional<int> focusedElement;  // the element that has the focus (none: the body)
   ElementBox lastElementBox;          // what LastElementBox answers
 
   // A change that the user made: the element's index (one past the list: no longer in the
   // document) and the choice or value.
+  // notRecorded: what the user did that no line carries (its element and change are not read).
   struct UserChange {
     int element;
     ElementState change;
+    std::string notRecorded = {};
   };
   std::deque<UserChange> userChanges;
   std::optional<UserChange> typing;  // a focused text input's value that it has not reported
@@ -145,6 +162,11 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   MemoryElement* At(int position);
   // Does action on element, whose texts are those that action saw.
   static ActionStatus Act(MemoryElement& element, const PageAction& action);
+  // Types text into the field element as a user would: refused when read-only or disabled, cut
+  // to its maxlength.
+  static ActionStatus TypeInto(MemoryElement& element, const std::string& text);
+  static ActionStatus Choose(MemoryElement& element, long index);
+  static ActionStatus Focus(MemoryElement& element);
   static ElementState StateOf(const MemoryElement& element);
 
   std::optional<std::vector<int>> m_list;

@@ -67,6 +67,7 @@ TEST_F(RecordDesktopTest, ARecordedSessionReplaysTheSameOnAFreshPage) {
       "select 2 element that id = city",
       "click element that id = name",
       "set element = [hello] that id = name",
+      "press Enter element that id = name",
       "set element = [hello world] that id = name",
       "click element that className = btn AND innerText = Second",
   };
@@ -81,6 +82,81 @@ TEST_F(RecordDesktopTest, ARecordedSessionReplaysTheSameOnAFreshPage) {
   EXPECT_EQ(replay.WaitForExit(), 0);
   EXPECT_TRUE(WaitUntil([&] { return TimesRequested(server, kStory) == 2; })) << Paths(server);
   EXPECT_EQ(TimesRequested(server, "/fixtures/seen/First:0:"), 2) << Paths(server);
+}
+
+// Text typed into a text area or an editable element is recorded as "fill"; a key that no line
+// presses and a drag are told in the log.
+TEST_F(RecordDesktopTest, TextAreasAreFilledAndOtherKeysAndDragsAreTold) {
+  const fs::path file = app.Path() / "recorded.txt";
+  {
+    CVelmora velmora(app, {"--start-url", server.FixtureUrl("desktop_record_text.html"), "--record",
+                           file.string()});
+    ASSERT_TRUE(velmora.WaitForWindow());
+    ASSERT_TRUE(velmora.WaitForColourBounds(kPale, kBrowserAtStart));
+    velmora.Click(kName);  // the text area
+    velmora.Type("tonight");
+    velmora.Click(kCity);  // the editable element
+    velmora.Type("note");
+    velmora.Click(kFirst);  // the button
+    velmora.Key("Left");
+    ASSERT_TRUE(WaitUntil([&] { return app.HasLogLine("Action not recorded: key ArrowLeft"); }));
+    velmora.Drag(kSecond, {kSecond.x + 60, kSecond.y + 120});  // the card
+    ASSERT_TRUE(WaitUntil([&] { return app.HasLogLine("Action not recorded: a drag"); }));
+    velmora.Key("Escape");
+    EXPECT_EQ(velmora.WaitForExit(), 0);
+  }
+  const std::vector<std::string> expected = {
+      "click element that id = letter",
+      "fill element = [tonight] that id = letter",
+      "click element that id = pad",
+      "fill element = [note] that id = pad",
+      "click element that id = done",
+      // The press that begins the drag is recorded as the click it may be.
+      "click element that id = card",
+  };
+  EXPECT_EQ(ReadLines(file), expected) << ::testing::PrintToString(app.LogLines());
+}
+
+// The requests of the game's first page that carry player's session.
+int LoggedInPages(const CTestServer& server, const std::string& player) {
+  const std::vector<Request> requests = server.Requests();
+  return static_cast<int>(std::count_if(requests.begin(), requests.end(), [&](const Request& r) {
+    return r.path == "/" && r.cookie.find("velmora_session=" + player) != std::string::npos;
+  }));
+}
+
+// A login done with the keys alone (the name, Tab, the password, Enter) is recorded with the keys
+// that the page acted on, and its replay on a fresh profile presses them as real keys: the form
+// is submitted and the game's first page comes with the session.
+TEST_F(RecordDesktopTest, AKeyboardLoginReplaysToTheLoggedInPage) {
+  const fs::path file = app.Path() / "recorded.txt";
+  const std::string url = server.FixtureUrl("desktop_login.html");
+  {
+    CVelmora velmora(app, {"--start-url", url, "--record", file.string()});
+    ASSERT_TRUE(velmora.WaitForWindow());
+    ASSERT_TRUE(velmora.WaitForColourBounds(kPale, kBrowserAtStart));
+    velmora.Click(kName);  // the user name field, where desktop_record.html has its input
+    velmora.Type("keyboarder");
+    velmora.Key("Tab");
+    velmora.Type("secret");
+    velmora.Key("Return");
+    ASSERT_TRUE(WaitUntil([&] { return LoggedInPages(server, "keyboarder") == 1; }))
+        << Paths(server);
+    velmora.Key("Escape");
+    EXPECT_EQ(velmora.WaitForExit(), 0);
+  }
+  const std::vector<std::string> expected = {
+      "click element that id = username",       "set element = [keyboarder] that id = username",
+      "press Tab element that id = username",   "set element = [${password}] that id = password",
+      "press Enter element that id = password",
+  };
+  EXPECT_EQ(ReadLines(file), expected);
+
+  CAppDir fresh;
+  CVelmora replay(fresh, {"--start-url", url, "--script", file.string(), "--var", "password=other",
+                          "--exit-when-done"});
+  EXPECT_EQ(replay.WaitForExit(), 0);
+  EXPECT_TRUE(WaitUntil([&] { return LoggedInPages(server, "keyboarder") == 2; })) << Paths(server);
 }
 
 // What is typed into a password field is recorded as the variable ${password}, also when the
