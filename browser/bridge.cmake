@@ -15,7 +15,7 @@ target_link_libraries(velmora_bridge PUBLIC PkgConfig::WEBKIT velmora_wait
 # interactive executor through it, and pages that make its life hard. velmora_host is only
 # defined in host.cmake, which comes later; a target may be named before it is defined.
 foreach(test page_bridge_test engine_browser_test hostile_browser_test propose_browser_test
-    narrowed_search_browser_test world_matcher_browser_test)
+    narrowed_search_browser_test world_matcher_browser_test shadow_root_browser_test)
   velmora_test(${test} LABEL browser SOURCES ${test}.cc
     LIBS velmora_host velmora_bridge velmora_test_server velmora_engine)
   target_compile_definitions(${test} PRIVATE

@@ -71,7 +71,8 @@ class IPage {
   // True while the view is loading.
   virtual bool Busy() = 0;
 
-  // Takes the document's elements in document order (the head's included) as the operation's list.
+  // Takes the document's elements in document order (the head's included) as the operation's list;
+  // the elements of an element's open shadow root come right after it, in the same order.
   virtual PageStatus BeginOperation(int* count) = 0;
 
   // BeginOperation, then ReadProperty of name for the list's first limit elements (for all of them
