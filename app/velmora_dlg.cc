@@ -116,6 +116,10 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
             if (m_recordItem != nullptr) RecordSwitch().set_active(false);
           }) {
   m_queue.SetExpand([this](std::string_view line) { return m_variables.Expand(line); });
+  m_page.onTopFrameAgain = [this] {
+    WriteLog("The page loaded: commands search its top frame again");
+    ShowQueueState();
+  };
   m_normalClient =
       m_savedLayout ? Rect{0, 0, m_savedLayout->width, m_savedLayout->height} : FirstRunClient();
   m_children.SetClientRect(m_normalClient);
@@ -347,7 +351,8 @@ void CVelmoraDlg::QueueLines(const std::string& lines) {
 // The number of pending lines and a pause in the title bar, and the level texts in the task
 // list.
 void CVelmoraDlg::ShowQueueState() {
-  m_header.set_subtitle(QueueStateText(m_queue.PendingLines(), m_queue.Paused()));
+  m_header.set_subtitle(
+      QueueStateText(m_queue.PendingLines(), m_queue.Paused(), m_page.CurrentFrame()));
   // Nobody may have to answer a page's dialog before the queue can go on.
   m_explorer.SetAnswerScriptDialogs(m_queue.PendingLines() > 0 && !m_queue.Paused());
   if (m_taskList) m_taskList->RefreshLevels();
@@ -517,6 +522,7 @@ ExecResult CVelmoraDlg::ExecuteCommand(std::string line, std::string& result, bo
   }
   m_dialogLog.EndOfLine();
   if (code != EXEC_BUSY) m_outline.ShowLastElement();
+  ShowQueueState();  // the frame searched may have changed
   return code;
 }
 
@@ -540,6 +546,7 @@ void CVelmoraDlg::EchoPropertyRead(std::string_view property, const std::string&
 
 void CVelmoraDlg::OnQueuedLineEnded(LineOutcome outcome, const std::string& source) {
   m_scriptRun.OnLineEnded(outcome, source);
+  ShowQueueState();  // the frame searched may have changed
   if (outcome != LineOutcome::kDone && !source.empty() && !m_strScreenshotDir.empty())
     SaveErrorScreenshot(source);
 }

@@ -564,8 +564,32 @@ function click(element) {
   return STATUS_OK;
 }
 
+// The index of the frame of element, a frame or iframe element, in this window's frames; -1 for
+// another element or a frame that holds no window. A window of any origin compares as itself.
+function frameIndexOf(element) {
+  if (!(element instanceof HTMLIFrameElement || element instanceof HTMLFrameElement)) return -1;
+  const frame = element.contentWindow;
+  if (!frame) return -1;
+  for (let i = 0; i < window.frames.length; ++i) {
+    if (window.frames[i] === frame) return i;
+  }
+  return -1;
+}
+
+// After the action `then` on element: the frame that a frame element chosen names is the
+// answer's "frame".
+function withFrameChosen(header, element) {
+  if (then === ACTION_ENTER_FRAME && header.acted === STATUS_OK) {
+    header.frame = frameIndexOf(element);
+  }
+  return header;
+}
+
 const actions = {
   [ACTION_CLICK]: click,
+  [ACTION_ENTER_FRAME](element) {
+    return frameIndexOf(element) >= 0 ? STATUS_OK : STATUS_WRONG_KIND;
+  },
   [ACTION_SELECT](element) {
     if (!(element instanceof HTMLSelectElement)) return STATUS_WRONG_KIND;
     if (index < 0 || index >= element.options.length) return STATUS_NO_OPTION;
@@ -671,7 +695,7 @@ const operations = {
     const header = {status: STATUS_OK, position: 0, box: boxOf(element)};
     const texts = readEight(element);
     if (Object.hasOwn(actions, then)) header.acted = actOn(actions[then], element);
-    return answerWithTexts(header, texts);
+    return answerWithTexts(withFrameChosen(header, element), texts);
   },
   // The rank of the element at `position` of the operation's list among the elements that meet
   // `conditions`, in the search's order ("rank", -1 when it does not meet them).
@@ -694,7 +718,7 @@ const operations = {
     if (Object.hasOwn(actions, then)) {
       header.acted = stillAsSeen(texts) ? act(actions[then]).status : STATUS_CHANGED;
     }
-    return answerWithTexts(header, texts);
+    return answerWithTexts(withFrameChosen(header, elements[position]), texts);
   },
 };
 

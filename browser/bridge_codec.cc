@@ -64,6 +64,7 @@ constexpr Wire<PageAction::Kind> kActionNames[] = {
     {PageAction::Kind::kClick, {"ACTION_CLICK", "click"}},
     {PageAction::Kind::kSelectIndex, {"ACTION_SELECT", "select"}},
     {PageAction::Kind::kSetValue, {"ACTION_SET_VALUE", "setValue"}},
+    {PageAction::Kind::kEnterFrame, {"ACTION_ENTER_FRAME", "enterFrame"}},
 };
 
 // The statuses that the script answers, with the action status and the call's page status that

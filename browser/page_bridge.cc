@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "browser/bridge_codec.h"
+#include "browser/frame_channel.h"
 #include "browser/json_reader.h"
 #include "browser/json_writer.h"
 #include "browser/world_call.h"
@@ -25,14 +26,15 @@ constexpr char kChangeHandler[] = "velmoraRecorder";
 // takes two.
 constexpr int kMaxNavigationSteps = 4;
 
-// Keeps the bridge in the world's global object as the function velmoraBridgeCall, and installs
-// the recorder's listener.
+// Keeps the bridge in the world's global object as the function velmoraBridgeCall; installs the
+// recorder's listener in the top document and the frame's channel in every other.
 const std::string& KeepBridgeScript() {
   static const std::string script =
       "globalThis.velmoraBridgeCall = (function() {\n"
       "'use strict';\n" +
       BridgeScriptPrelude() + std::string(EmbeddedBridgeScript("bridge.js")) + "\n})();\n" +
-      std::string(EmbeddedBridgeScript("recorder.js")) + "\n";
+      "if (window === window.top) {\n" + std::string(EmbeddedBridgeScript("recorder.js")) +
+      "\n}\n" + std::string(EmbeddedBridgeScript("frame_channel.js")) + "\n";
   return script;
 }
 
@@ -67,6 +69,9 @@ class CPageBridge::CArguments {
   }
   void AddInteger(const char* key, int64_t number) { m_json.AddInteger(key, number); }
   void AddNumber(const char* key, double number) { m_json.AddNumber(key, number); }
+
+  // The call's arguments as the JSON text of one object.
+  std::string Text() const { return m_json.Text(); }
 
   // The call's arguments (a sunk a{sv} GVariant, owned by the caller).
   GVariant* Finish() {
@@ -105,7 +110,9 @@ struct CPageBridge::ViewSignals {
     static_cast<CPageBridge*>(self)->m_bWebProcessGone = true;
   }
   static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-    if (event == WEBKIT_LOAD_FINISHED) static_cast<CPageBridge*>(self)->m_bWebProcessGone = false;
+    auto* bridge = static_cast<CPageBridge*>(self);
+    if (event == WEBKIT_LOAD_COMMITTED) bridge->OnTopDocumentCommitted();
+    if (event == WEBKIT_LOAD_FINISHED) bridge->m_bWebProcessGone = false;
   }
   static void OnChangeNoted(WebKitUserContentManager*, JSCValue*, gpointer self) {
     auto* bridge = static_cast<CPageBridge*>(self);
@@ -116,8 +123,9 @@ struct CPageBridge::ViewSignals {
 CPageBridge::CPageBridge(WebKitWebView* view)
     : m_view(view),
       m_keptBridge(webkit_user_script_new_for_world(
-          KeepBridgeScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr)) {
+          KeepBridgeScript().c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr)),
+      m_frames(std::make_unique<CFrameChannel>(webkit_web_view_get_user_content_manager(view))) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(m_view);
   webkit_user_content_manager_add_script(content, m_keptBridge);
   webkit_user_content_manager_register_script_message_handler_in_world(content, kChangeHandler,
@@ -151,13 +159,8 @@ bool CPageBridge::HasDocument() const { return webkit_web_view_get_uri(m_view) !
 
 CPageBridge::Outcome CPageBridge::Call(CArguments& arguments, JsonValue* answer,
                                        std::optional<std::string>* joined) {
-  GVariant* values = arguments.Finish();
-  std::optional<ScriptValue> value = CallWorld(kKeptBridgeBody, values);
-  // A document that began before this bridge was made does not keep it yet.
-  if (value && value->kind == ScriptValue::Kind::kNull) {
-    value = CallWorld(KeepAndCallBridgeBody(), values);
-  }
-  g_variant_unref(values);
+  std::optional<ScriptValue> value =
+      m_framePath.empty() ? CallTopDocument(arguments) : CallFrame(arguments);
   m_bLastCallUnanswered = !value;
   if (!value) return Outcome::kBusy;
   const bool answered = value->kind == ScriptValue::Kind::kText;
@@ -167,12 +170,42 @@ CPageBridge::Outcome CPageBridge::Call(CArguments& arguments, JsonValue* answer,
                                                                         : Outcome::kFailed;
 }
 
+std::optional<ScriptValue> CPageBridge::CallTopDocument(CArguments& arguments) {
+  GVariant* values = arguments.Finish();
+  std::optional<ScriptValue> value = CallWorld(kKeptBridgeBody, values);
+  // A document that began before this bridge was made does not keep it yet.
+  if (value && value->kind == ScriptValue::Kind::kNull) {
+    value = CallWorld(KeepAndCallBridgeBody(), values);
+  }
+  g_variant_unref(values);
+  return value;
+}
+
+std::optional<ScriptValue> CPageBridge::CallFrame(CArguments& arguments) {
+  std::optional<ScriptValue> value =
+      m_frames->Call(FrameText(m_framePath), arguments.Text(), m_nTimeoutMs);
+  TellCall(value);
+  return value;
+}
+
 std::optional<ScriptValue> CPageBridge::CallWorld(std::string_view body, GVariant* values) {
   std::optional<ScriptValue> value = CallInWorld(m_view, kBridgeWorld, body, values, m_nTimeoutMs);
+  TellCall(value);
+  return value;
+}
+
+void CPageBridge::TellCall(const std::optional<ScriptValue>& value) {
   if (onCall) {
     onCall(value && value->kind == ScriptValue::Kind::kText ? value->text.size() : 0);
   }
-  return value;
+}
+
+// The frames chosen went with the document that held them.
+void CPageBridge::OnTopDocumentCommitted() {
+  m_frames->Forget();
+  if (m_framePath.empty()) return;
+  m_framePath.clear();
+  if (onTopFrameAgain) onTopFrameAgain();
 }
 
 int64_t CPageBridge::StartOperation() {
@@ -503,7 +536,21 @@ bool CPageBridge::AnswersAgain() {
 ActionStatus CPageBridge::ActedOf(const JsonValue& header) {
   AwaitAskedNavigation();
   const JsonValue* acted = header.Find("acted");
-  return ActionStatusOf(acted != nullptr && acted->IsString() ? acted->text : "");
+  const ActionStatus status =
+      ActionStatusOf(acted != nullptr && acted->IsString() ? acted->text : "");
+  return status == ActionStatus::kDone ? EnterFrameOf(header) : status;
+}
+
+// An answer with "frame" is that of a frame element chosen: its frame's index in the frames of
+// the window searched. An answer without it chose none.
+ActionStatus CPageBridge::EnterFrameOf(const JsonValue& header) {
+  const JsonValue* frame = header.Find("frame");
+  if (frame == nullptr) return ActionStatus::kDone;
+  if (frame->kind != JsonValue::Kind::kNumber || frame->number < 0 || frame->number > 1e6) {
+    return ActionStatus::kFailed;
+  }
+  m_framePath.push_back(static_cast<int>(frame->number));
+  return ActionStatus::kDone;
 }
 
 void CPageBridge::AddSearch(CArguments& arguments, const ParsedCommand& command,

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitUserScript WebKitUserScript;
 struct JsonValue;
+class CFrameChannel;
 struct ScriptValue;
 typedef struct _GVariant GVariant;
 
@@ -100,6 +102,13 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   // Makes no call: the list is out of reach at once, and the page lets go of it when the next
   // operation takes its own (or with the document).
   void EndOperation() override;
+  // The calls of a frame below the top document go through its own bridge, in the same isolated
+  // world of that frame's document, over the frame channel (browser/frame_channel.h); a frame
+  // whose bridge is not ready (still loading, or gone) counts as busy once the time-out passes.
+  FramePath CurrentFrame() const override { return m_framePath; }
+  void ChooseTopFrame() override { m_framePath.clear(); }
+  // Called when a load of the top document has made the top frame current again.
+  std::function<void()> onTopFrameAgain;
 
  private:
   class CArguments;
@@ -122,6 +131,11 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   // joined receives the texts that follow the answer's JSON header, if it has them.
   // One call of the world with body and values, told to onCall.
   std::optional<ScriptValue> CallWorld(std::string_view body, GVariant* values);
+  // One call of the bridge of the top document or of the current frame.
+  std::optional<ScriptValue> CallTopDocument(CArguments& arguments);
+  std::optional<ScriptValue> CallFrame(CArguments& arguments);
+  void TellCall(const std::optional<ScriptValue>& value);
+  void OnTopDocumentCommitted();
   Outcome Call(CArguments& arguments, JsonValue* answer,
                std::optional<std::string>* joined = nullptr);
   void AwaitAskedNavigation();
@@ -131,6 +145,8 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   bool AnswersAgain();
   // The outcome of the action that an answer's "acted" names, after the navigation it asked for.
   ActionStatus ActedOf(const JsonValue& header);
+  // Adds the frame that the answer of a frame element chosen names to the current frame.
+  ActionStatus EnterFrameOf(const JsonValue& header);
   int64_t StartOperation();
   struct TakenList;  // the answer of a call that took the operation's list
   PageStatus TakeList(CArguments& arguments, TakenList* list);
@@ -157,4 +173,6 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   bool m_bNavigationAsked = false;  // the page asked for a navigation since the action began
   bool m_bWebProcessGone = false;
   bool m_bLastCallUnanswered = false;  // the last call got no answer in time
+  std::unique_ptr<CFrameChannel> m_frames;
+  FramePath m_framePath;
 };

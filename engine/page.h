@@ -42,6 +42,13 @@ struct ElementState {
   std::string value;       // of kTextInput
 };
 
+// A frame of the page: its index in window.frames of its parent's window, for each frame from
+// the top document's down; empty for the top document itself.
+using FramePath = std::vector<int>;
+
+// The frame's indices joined by "/" ("1/0"), or "top".
+std::string FrameText(const FramePath& frame);
+
 // A point of the view, in view coordinates.
 struct ViewPoint {
   int x = 0, y = 0;
@@ -130,4 +137,11 @@ class IPage {
 
   // Drops the operation's element list.
   virtual void EndOperation() = 0;
+
+  // The frame whose document every search and read looks in: the top document's at first. An
+  // action kEnterFrame done on a frame element adds that frame's index to it; a load of the top
+  // document makes it the top again.
+  virtual FramePath CurrentFrame() const = 0;
+  // Makes the top document the one that searches look in; no call.
+  virtual void ChooseTopFrame() = 0;
 };

@@ -74,7 +74,9 @@ struct SeenText {
 // What a command does to the element it finds, as a value, so that the page can do it in the
 // call that reads the element's properties.
 struct PageAction {
-  enum class Kind { kNone, kClick, kSelectIndex, kSetValue };
+  // kEnterFrame: the element is a frame or iframe element, whose document the searches that
+  // follow look in.
+  enum class Kind { kNone, kClick, kSelectIndex, kSetValue, kEnterFrame };
   Kind kind = Kind::kNone;
   long index = 0;     // of kSelectIndex
   std::string value;  // of kSetValue
@@ -95,6 +97,8 @@ enum class VerbKind {
   kGoto,
   kReload,
   kScreenshot,
+  kFrame,
+  kFrameTop,
 };
 
 // Who uses a verb, as bits of Verb::contexts.
@@ -125,7 +129,7 @@ struct Verb {
   std::string_view help;        // what it does, lines joined by "\n"
 };
 
-inline constexpr std::array<Verb, 11> kVerbs = {{
+inline constexpr std::array<Verb, 13> kVerbs = {{
     {VerbKind::kClick, "click element", true, true, PageAction::Kind::kClick, "Element clicked",
      "Ok", kCommandLine | kQueue | kProposal | kRecorder, "click element", "click element",
      "click the element found"},
@@ -156,6 +160,13 @@ inline constexpr std::array<Verb, 11> kVerbs = {{
      "reload", "load the page again; the next line waits for it"},
     {VerbKind::kScreenshot, "screenshot", false, false, PageAction::Kind::kNone, "", "Ok", kQueue,
      "", "screenshot FILE", "save a PNG picture of the page into FILE"},
+    {VerbKind::kFrame, "frame", true, true, PageAction::Kind::kEnterFrame, "Frame chosen", "Ok",
+     kCommandLine | kQueue, "frame", "frame that ...",
+     "search the document of the frame or iframe element\n"
+     "found from now on; frame2 takes the third"},
+    {VerbKind::kFrameTop, "frame top", false, true, PageAction::Kind::kNone, "Top frame chosen",
+     "Ok", kCommandLine | kQueue, "frame top", "frame top",
+     "search the top document again (as after a load of\nthe page)"},
 }};
 
 // The row of kind.

@@ -239,7 +239,8 @@ int CMemoryPage::Matching(const ParsedCommand& command, bool trimProperty) const
 ActionStatus CMemoryPage::Act(MemoryElement& element, const PageAction& action) {
   const bool wrongKind =
       (action.kind == PageAction::Kind::kSelectIndex && element.kind != ElementKind::kSelect) ||
-      (action.kind == PageAction::Kind::kSetValue && element.kind != ElementKind::kInput);
+      (action.kind == PageAction::Kind::kSetValue && element.kind != ElementKind::kInput) ||
+      (action.kind == PageAction::Kind::kEnterFrame && element.kind != ElementKind::kFrame);
   if (wrongKind) return ActionStatus::kWrongKind;
   if (element.refusesActions) return ActionStatus::kFailed;
   switch (action.kind) {
@@ -252,6 +253,9 @@ ActionStatus CMemoryPage::Act(MemoryElement& element, const PageAction& action) 
       break;
     case PageAction::Kind::kSetValue:
       element.value = action.value;
+      break;
+    case PageAction::Kind::kEnterFrame:
+      framePath.push_back(element.frameIndex);
       break;
     case PageAction::Kind::kNone:
       break;

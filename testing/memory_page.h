@@ -15,7 +15,7 @@
 #include "engine/user_changes.h"
 
 // What an element of the in-memory page is, as far as actions care.
-enum class ElementKind { kOther, kSelect, kInput };
+enum class ElementKind { kOther, kSelect, kInput, kFrame };
 
 // One element of the in-memory page and what was done to it.
 struct MemoryElement {
@@ -23,6 +23,7 @@ struct MemoryElement {
   ElementKind kind = ElementKind::kOther;
   bool refusesActions = false;  // click, select and set answer kFailed
   long optionCount = LONG_MAX;  // of a drop-down list: its options are 0 to optionCount - 1
+  int frameIndex = 0;           // of a frame element: its index in its window's frames
 
   int clicks = 0;
   std::optional<long> selectedIndex;
@@ -81,6 +82,9 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   // Tests put the user's changes into userChanges themselves: nobody is told of them.
   void SetUserChangeListener(std::function<void()>) override {}
   void EndOperation() override;
+  // The frames chosen are only noted: every frame's document is the one list of elements.
+  FramePath CurrentFrame() const override { return framePath; }
+  void ChooseTopFrame() override { framePath.clear(); }
 
   // The index in elements of the element at position of the running operation's list, or -1.
   int ElementIndexAt(int position) const;
@@ -94,6 +98,7 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   std::optional<int> answersElement;  // the element that FindAndAct answers, right or wrong
   std::optional<int> elementAtPoint;  // the element that BeginOperationAtPoint finds
   ElementBox lastElementBox;          // what LastElementBox answers
+  FramePath framePath;                // what CurrentFrame answers
 
   // A change that the user made: the element's index (one past the list: no longer in the
   // document) and the choice or value.
@@ -143,7 +148,7 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   // The element at position of the running operation's list, or nullptr.
   MemoryElement* At(int position);
   // Does action on element, whose texts are those that action saw.
-  static ActionStatus Act(MemoryElement& element, const PageAction& action);
+  ActionStatus Act(MemoryElement& element, const PageAction& action);
   static ElementState StateOf(const MemoryElement& element);
 
   std::optional<std::vector<int>> m_list;
