@@ -399,7 +399,14 @@ void CVelmoraDlg::OnBtnExecute() {
   if (line.empty()) return;
   m_commandLine.Remember(line);
   std::string result;
-  ExecuteCommand(line, result, true);
+  const ExecResult code = ExecuteCommand(line, result, true);
+  if (line != m_strProposedLine || m_strProposalRest.empty()) return;
+  // A busy page keeps the line for another Enter.
+  if (code == EXEC_DONE) {
+    ProposeCommand(m_strProposalRest);
+  } else if (code == EXEC_NOT_FOUND) {
+    m_strProposalRest.clear();
+  }
 }
 
 void CVelmoraDlg::OnTimer(int id) {
@@ -557,7 +564,13 @@ void CVelmoraDlg::SaveErrorScreenshot(const std::string& source) {
   WriteLog(m_queueView.SaveSnapshot(file, &error) ? "Screenshot saved: " + file : error);
 }
 
-void CVelmoraDlg::ProposeCommand(const std::string& line) {
+// A proposal of several lines shows its first; once that one has run from the command line, the
+// next takes its place.
+void CVelmoraDlg::ProposeCommand(const std::string& lines) {
+  const size_t lineEnd = lines.find('\n');
+  const std::string line = lines.substr(0, lineEnd);
+  m_strProposedLine = line;
+  m_strProposalRest = lineEnd == std::string::npos ? "" : lines.substr(lineEnd + 1);
   m_editCommand.set_text(line);
   m_editCommand.grab_focus();
   m_editCommand.select_region(0, -1);

@@ -471,7 +471,29 @@ function placeInList(elements, element, state) {
 }
 
 function placeAtPoint(elements, element) {
-  return placeInList(elements, element, element ? stateOf(element) : {kind: ''});
+  return placeInList(elements, element,
+                     element ? {...stateOf(element), ...frameAtPoint(element)} : {kind: ''});
+}
+
+// Of a frame or iframe element at a point, what the point lookup needs to go on in its frame:
+// the answer's "frame", with the frame's index in this window's frames, where the frame's
+// viewport begins in this one (past the element's border and padding), and the element's tag
+// name and its rank among the elements of that tag name, by which a frame line finds it.
+function frameAtPoint(element) {
+  const index = frameIndexOf(element);
+  if (index < 0) return {};
+  const box = element.getBoundingClientRect();
+  const style = getComputedStyle(element);
+  const tagName = element.tagName;
+  const sameTag = [{reader: readers.tagName, test: OPERATOR_TESTS[OP_EQUAL], value: tagName,
+                    wellFormed: false}];
+  return {frame: {
+    index,
+    left: box.left + element.clientLeft + parseFloat(style.paddingLeft),
+    top: box.top + element.clientTop + parseFloat(style.paddingTop),
+    tagName,
+    rank: rankAmong(null, element, sameTag),
+  }};
 }
 
 // Whether texts can travel joined by NUL.

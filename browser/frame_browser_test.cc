@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "browser/page_test_support.h"
+#include "engine/inspect_element.h"
+#include "engine/propose_command.h"
 
 namespace {
 
@@ -99,6 +101,77 @@ TEST_F(FrameBrowserTest, AHostilePageInAFrameCanNeitherSeeNorForgeTheBridgesTraf
   EXPECT_EQ(Message(), "Element clicked");
   EXPECT_EQ(Read("title element that id = inner-btn"), "clicked");
   EXPECT_EQ(Run("click element that id = forged"), EXEC_NOT_FOUND);
+}
+
+// The view's point of the inner button of each frame: the frame's content box (past its border
+// and padding) plus the button's place in its own page; the frames of the other origin hold the
+// same page at the same place as the frame of this origin.
+int PointOfButton(WebKitWebView* view, const std::string& frames, char axis) {
+  const std::string side = axis == 'x' ? "left" : "top";
+  const std::string client = axis == 'x' ? "clientLeft" : "clientTop";
+  const std::string padding = axis == 'x' ? "paddingLeft" : "paddingTop";
+  return std::stoi(EvaluateInPage(
+      view, "(() => { let at = 0, w = window; for (const id of '" + frames +
+                "'.split(' ')) { const f = w.document.getElementById(id); at += "
+                "f.getBoundingClientRect()." +
+                side + " + f." + client + " + parseFloat(w.getComputedStyle(f)." + padding +
+                "); w = f.contentWindow; } const b = document.getElementById('same')"
+                ".contentDocument.getElementById('inner-btn').getBoundingClientRect(); "
+                "return String(Math.round(at + b." +
+                side + " + 6)); })()"));
+}
+
+TEST_F(FrameBrowserTest, TheProposalForAnElementInAFrameLeadsThereAndActsOnItAlone) {
+  const struct {
+    std::string frames;  // the ids of the frame elements down to the button's frame
+    FramePath searched;  // the frame searched when the element is inspected
+    std::string proposal;
+    std::string frame;  // of the button, as the information pane names it
+  } cases[] = {
+      {"same", {}, "frame that tagName = IFRAME\nclick element that id = inner-btn", "0"},
+      {"cross", {}, "frame1 that tagName = IFRAME\nclick element that id = inner-btn", "1"},
+      {"nest deep",
+       {},
+       "frame2 that tagName = IFRAME\nframe that tagName = IFRAME\nclick element that id = "
+       "inner-btn",
+       "2/0"},
+      {"nest deep", {2}, "frame that tagName = IFRAME\nclick element that id = inner-btn", "2/0"},
+      {"cross",
+       {0},
+       "frame top\nframe1 that tagName = IFRAME\nclick element that id = inner-btn",
+       "1"},
+      {"same", {0}, "click element that id = inner-btn", "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frames + " from " + FrameText(c.searched));
+    Load("fixtures/frames_outer.html");
+    for (const int index : c.searched) {
+      // The frames of the fixture are chosen by their rank among its iframes.
+      ASSERT_EQ(Run("frame" + std::to_string(index) + " that tagName = IFRAME"), EXEC_DONE);
+    }
+    const int x = PointOfButton(m_explorer.View(), c.frames, 'x');
+    const int y = PointOfButton(m_explorer.View(), c.frames, 'y');
+    ElementProperties inspected;
+    ASSERT_TRUE(InspectElementAt(m_page, m_page, m_panes, x, y, &inspected));
+    EXPECT_EQ(inspected.id, "inner-btn");
+    EXPECT_NE(m_panes.info.find("frame[" + c.frame + "]\r\n"), std::string::npos) << m_panes.info;
+    EXPECT_FALSE(m_page.LastElementBox().Empty());
+    const std::optional<std::string> proposal = ProposeCommandAt(m_page, m_page, x, y, inspected);
+    ASSERT_EQ(proposal.value_or("none"), c.proposal);
+    // Its lines, run as Enter runs them, click that button alone.
+    for (size_t start = 0; start < proposal->size();) {
+      const size_t end = std::min(proposal->find('\n', start), proposal->size());
+      ASSERT_EQ(Run(proposal->substr(start, end - start)), EXEC_DONE) << Message();
+      start = end + 1;
+    }
+    EXPECT_EQ(Message(), "Element clicked");
+    EXPECT_EQ(FrameText(m_page.CurrentFrame()), c.frame);
+    for (const FrameCase& other : kFrames) {
+      ChooseFrame(other.lines);
+      EXPECT_EQ(Read("title element that id = inner-btn"), other.frame == c.frame ? "clicked" : "")
+          << other.frame;
+    }
+  }
 }
 
 }  // namespace

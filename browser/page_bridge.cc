@@ -160,7 +160,7 @@ bool CPageBridge::HasDocument() const { return webkit_web_view_get_uri(m_view) !
 CPageBridge::Outcome CPageBridge::Call(CArguments& arguments, JsonValue* answer,
                                        std::optional<std::string>* joined) {
   std::optional<ScriptValue> value =
-      m_framePath.empty() ? CallTopDocument(arguments) : CallFrame(arguments);
+      m_operationFrame.empty() ? CallTopDocument(arguments) : CallFrame(arguments);
   m_bLastCallUnanswered = !value;
   if (!value) return Outcome::kBusy;
   const bool answered = value->kind == ScriptValue::Kind::kText;
@@ -183,7 +183,7 @@ std::optional<ScriptValue> CPageBridge::CallTopDocument(CArguments& arguments) {
 
 std::optional<ScriptValue> CPageBridge::CallFrame(CArguments& arguments) {
   std::optional<ScriptValue> value =
-      m_frames->Call(FrameText(m_framePath), arguments.Text(), m_nTimeoutMs);
+      m_frames->Call(FrameText(m_operationFrame), arguments.Text(), m_nTimeoutMs);
   TellCall(value);
   return value;
 }
@@ -211,6 +211,7 @@ void CPageBridge::OnTopDocumentCommitted() {
 int64_t CPageBridge::StartOperation() {
   m_readAlls.clear();
   m_lastBox = ElementBox();
+  m_operationFrame = m_framePath;
   return ++m_nOperationId;
 }
 
@@ -285,14 +286,60 @@ PageStatus CPageBridge::ReadRest(const std::string& name, int from,
   return ReadTexts(arguments, std::nullopt, texts);
 }
 
+// A point inside the viewport of a frame is looked up again in that frame's document, at the
+// same point in the frame's own coordinates, down to the document that holds no frame there.
 PageStatus CPageBridge::BeginOperationAtPoint(ViewPoint point, int* count, int* position,
                                               ElementState* state) {
   // The page's coordinates are the view's divided by the page zoom.
   const double zoom = PageZoom();
-  CArguments arguments("point", StartOperation());
-  arguments.AddNumber("x", point.x / zoom);
-  arguments.AddNumber("y", point.y / zoom);
-  return BeginPlacing(arguments, count, position, state);
+  double left = 0, top = 0;  // where the viewport of the frame looked in begins in the view's
+  m_pointFrames.clear();
+  FramePath frame;
+  for (;;) {
+    CArguments arguments("point", StartOperation());
+    m_operationFrame = frame;
+    arguments.AddNumber("x", point.x / zoom - left);
+    arguments.AddNumber("y", point.y / zoom - top);
+    std::optional<FrameAtPoint> inner;
+    const PageStatus status = BeginPlacing(arguments, count, position, state, &inner);
+    if (status != PageStatus::kOk || !inner || m_pointFrames.size() >= kMaxFrameDepth) {
+      ShiftLastBox(left * zoom, top * zoom);
+      return status;
+    }
+    m_pointFrames.push_back(inner->step);
+    frame.push_back(inner->step.index);
+    left += inner->left;
+    top += inner->top;
+  }
+}
+
+// The answer's "frame": the frame element at the point, whose frame the lookup goes on in.
+std::optional<CPageBridge::FrameAtPoint> CPageBridge::FrameAtPointOf(const JsonValue& answer) {
+  const JsonValue* frame = answer.Find("frame");
+  if (frame == nullptr) return std::nullopt;
+  const auto number = [frame](const char* name) -> std::optional<double> {
+    const JsonValue* member = frame->Find(name);
+    if (member == nullptr || member->kind != JsonValue::Kind::kNumber ||
+        std::fabs(member->number) > 1e6) {
+      return std::nullopt;
+    }
+    return member->number;
+  };
+  const JsonValue* tagName = frame->Find("tagName");
+  const auto index = number("index"), rank = number("rank");
+  const auto left = number("left"), top = number("top");
+  if (!index || *index < 0 || !rank || *rank < 0 || !left || !top || tagName == nullptr ||
+      !tagName->IsString()) {
+    return std::nullopt;
+  }
+  return FrameAtPoint{
+      {static_cast<int>(*index), tagName->text, static_cast<int>(*rank)}, *left, *top};
+}
+
+void CPageBridge::ShiftLastBox(double dx, double dy) {
+  if (m_lastBox.Empty()) return;
+  m_lastBox.x += static_cast<int>(std::lround(dx));
+  m_lastBox.y += static_cast<int>(std::lround(dy));
 }
 
 namespace {
@@ -314,6 +361,7 @@ PageStatus CPageBridge::BeginOperationAtChanges(const std::optional<ViewPoint>& 
   changes->clear();
   if (pressed != nullptr) *pressed = Pressed();
   CArguments arguments("takeChanges", StartOperation());
+  m_operationFrame.clear();  // the recorder's listener is kept in the top document only
   if (press) {
     const double zoom = PageZoom();
     arguments.AddInteger("press", 1);
@@ -351,6 +399,7 @@ PageStatus CPageBridge::BeginOperationAtChanges(const std::optional<ViewPoint>& 
 void CPageBridge::ForgetUserChanges() {
   if (Busy() || !HasDocument()) return;
   CArguments arguments("forgetChanges", StartOperation());
+  m_operationFrame.clear();
   JsonValue answer;
   Call(arguments, &answer);
 }
@@ -358,13 +407,14 @@ void CPageBridge::ForgetUserChanges() {
 // The answer's state comes with a position of -1 too: the change of an element that the
 // document no longer holds.
 PageStatus CPageBridge::BeginPlacing(CArguments& arguments, int* count, int* position,
-                                     ElementState* state) {
+                                     ElementState* state, std::optional<FrameAtPoint>* frame) {
   *count = 0;
   *position = -1;
   *state = ElementState();
   TakenList list;
   const PageStatus status = TakeList(arguments, &list);
   if (status != PageStatus::kOk) return status;
+  *frame = FrameAtPointOf(list.answer);
   const JsonValue* at = list.answer.Find("position");
   if (at == nullptr || at->kind != JsonValue::Kind::kNumber) return PageStatus::kNoDocument;
   *count = list.count;
@@ -549,6 +599,7 @@ ActionStatus CPageBridge::EnterFrameOf(const JsonValue& header) {
   if (frame->kind != JsonValue::Kind::kNumber || frame->number < 0 || frame->number > 1e6) {
     return ActionStatus::kFailed;
   }
+  m_framePath = m_operationFrame;
   m_framePath.push_back(static_cast<int>(frame->number));
   return ActionStatus::kDone;
 }

@@ -50,6 +50,8 @@ typedef struct _GVariant GVariant;
 class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
  public:
   static constexpr int kDefaultTimeoutMs = 3000;
+  // How many frames deep the point lookup looks at most.
+  static constexpr size_t kMaxFrameDepth = 16;
 
   // The view is not owned and must outlive the bridge.
   explicit CPageBridge(WebKitWebView* view);
@@ -90,6 +92,7 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
                                    ElementState* state) override;
   // Of BeginOperationAtPoint, ReadAll and ReadAllThenAct.
   ElementBox LastElementBox() const override { return m_lastBox; }
+  std::vector<FrameStep> PointFrames() const override { return m_pointFrames; }
   // The changes are those that the recorder's listener, kept in every document of the view,
   // noted there (see browser/recorder.js).
   PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
@@ -150,8 +153,17 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   int64_t StartOperation();
   struct TakenList;  // the answer of a call that took the operation's list
   PageStatus TakeList(CArguments& arguments, TakenList* list);
-  // Takes the list with the element that the answer places in it, its position and its state.
-  PageStatus BeginPlacing(CArguments& arguments, int* count, int* position, ElementState* state);
+  struct FrameAtPoint {
+    FrameStep step;
+    double left, top;  // where the frame's viewport begins in the viewport of its parent
+  };
+  static std::optional<FrameAtPoint> FrameAtPointOf(const JsonValue& answer);
+  // Takes the list with the element that the answer places in it, its position and its state;
+  // frame receives the answer's frame element at the point, if it is one.
+  PageStatus BeginPlacing(CArguments& arguments, int* count, int* position, ElementState* state,
+                          std::optional<FrameAtPoint>* frame);
+  // Moves the box read last by the offset of the frame it was read in.
+  void ShiftLastBox(double dx, double dy);
   PageStatus BeginWith(CArguments& arguments, int* count, std::vector<std::string>* texts,
                        bool* more = nullptr);
   // The eight properties of the element at position as the operation read them, or nullptr.
@@ -175,4 +187,6 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   bool m_bLastCallUnanswered = false;  // the last call got no answer in time
   std::unique_ptr<CFrameChannel> m_frames;
   FramePath m_framePath;
+  FramePath m_operationFrame;  // the frame whose document holds the running operation's list
+  std::vector<FrameStep> m_pointFrames;  // of the last BeginOperationAtPoint
 };

@@ -73,6 +73,7 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   PageStatus BeginOperationAtPoint(ViewPoint point, int* count, int* position,
                                    ElementState* state) override;
   ElementBox LastElementBox() const override { return lastElementBox; }
+  std::vector<FrameStep> PointFrames() const override { return pointFrames; }
   // Takes all of userChanges; with a press, then typing, unless elementAtPoint is its element;
   // with pressed, then elementAtPoint.
   PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
@@ -94,11 +95,12 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   bool narrows = true;  // false: a search's list holds every element, as on a page that cannot
                         // narrow
   bool noDocument = false;
-  bool searchesByItself = true;       // false: FindAndAct leaves the search to the engine
-  std::optional<int> answersElement;  // the element that FindAndAct answers, right or wrong
-  std::optional<int> elementAtPoint;  // the element that BeginOperationAtPoint finds
-  ElementBox lastElementBox;          // what LastElementBox answers
-  FramePath framePath;                // what CurrentFrame answers
+  bool searchesByItself = true;        // false: FindAndAct leaves the search to the engine
+  std::optional<int> answersElement;   // the element that FindAndAct answers, right or wrong
+  std::optional<int> elementAtPoint;   // the element that BeginOperationAtPoint finds
+  ElementBox lastElementBox;           // what LastElementBox answers
+  FramePath framePath;                 // what CurrentFrame answers
+  std::vector<FrameStep> pointFrames;  // what PointFrames answers
 
   // A change that the user made: the element's index (one past the list: no longer in the
   // document) and the choice or value.
