@@ -119,6 +119,10 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
             if (m_recordItem != nullptr) RecordSwitch().set_active(false);
           }) {
   m_queue.SetExpand([this](std::string_view line) { return m_variables.Expand(line); });
+  m_page.onTopFrameAgain = [this] {
+    WriteLog("The page loaded: commands search its top frame again");
+    ShowQueueState();
+  };
   m_normalClient =
       m_savedLayout ? Rect{0, 0, m_savedLayout->width, m_savedLayout->height} : FirstRunClient();
   m_children.SetClientRect(m_normalClient);
@@ -356,7 +360,8 @@ void CVelmoraDlg::QueueLines(const std::string& lines) {
 // The number of pending lines and a pause in the title bar, and the level texts in the task
 // list.
 void CVelmoraDlg::ShowQueueState() {
-  m_header.set_subtitle(QueueStateText(m_queue.PendingLines(), m_queue.Paused()));
+  m_header.set_subtitle(
+      QueueStateText(m_queue.PendingLines(), m_queue.Paused(), m_page.CurrentFrame()));
   // Nobody may have to answer a page's dialog before the queue can go on, nor before the start
   // page that a script waits for has loaded.
   m_explorer.SetAnswerScriptDialogs(
@@ -405,7 +410,14 @@ void CVelmoraDlg::OnBtnExecute() {
   if (line.empty()) return;
   m_commandLine.Remember(line);
   std::string result;
-  ExecuteCommand(line, result, true);
+  const ExecResult code = ExecuteCommand(line, result, true);
+  if (line != m_strProposedLine || m_strProposalRest.empty()) return;
+  // A busy page keeps the line for another Enter.
+  if (code == EXEC_DONE) {
+    ProposeCommand(m_strProposalRest);
+  } else if (code == EXEC_NOT_FOUND) {
+    m_strProposalRest.clear();
+  }
 }
 
 void CVelmoraDlg::OnTimer(int id) {
@@ -542,6 +554,7 @@ ExecResult CVelmoraDlg::ExecuteCommand(std::string line, std::string& result, bo
   }
   m_dialogLog.EndOfLine();
   if (code != EXEC_BUSY) m_outline.ShowLastElement();
+  ShowQueueState();  // the frame searched may have changed
   return code;
 }
 
@@ -568,6 +581,7 @@ void CVelmoraDlg::EchoPropertyRead(std::string_view property, const std::string&
 
 void CVelmoraDlg::OnQueuedLineEnded(LineOutcome outcome, const std::string& source) {
   m_scriptRun.OnLineEnded(outcome, source);
+  ShowQueueState();  // the frame searched may have changed
   if (outcome != LineOutcome::kDone && !source.empty() && !m_strScreenshotDir.empty())
     SaveErrorScreenshot(source);
 }
@@ -578,7 +592,13 @@ void CVelmoraDlg::SaveErrorScreenshot(const std::string& source) {
   WriteLog(m_queueView.SaveSnapshot(file, &error) ? "Screenshot saved: " + file : error);
 }
 
-void CVelmoraDlg::ProposeCommand(const std::string& line) {
+// A proposal of several lines shows its first; once that one has run from the command line, the
+// next takes its place.
+void CVelmoraDlg::ProposeCommand(const std::string& lines) {
+  const size_t lineEnd = lines.find('\n');
+  const std::string line = lines.substr(0, lineEnd);
+  m_strProposedLine = line;
+  m_strProposalRest = lineEnd == std::string::npos ? "" : lines.substr(lineEnd + 1);
   m_editCommand.set_text(line);
   m_editCommand.grab_focus();
   m_editCommand.select_region(0, -1);

@@ -112,8 +112,9 @@ class CVelmoraDlg : public Gtk::Window {
   static void EventFilter(GdkEvent* event, gpointer self);
 
   ExecResult ExecuteCommand(std::string line, std::string& result, bool log);
-  // Puts a proposed command into the command line, selected, with the keyboard there.
-  void ProposeCommand(const std::string& line);
+  // Puts a proposed command into the command line, selected, with the keyboard there; of lines
+  // (a frame line first), the first, the others one by one as each runs.
+  void ProposeCommand(const std::string& lines);
   LineOutcome RunQueuedCommand(std::string line);
   void OnQueuedLineEnded(LineOutcome outcome, const std::string& source);
   void SaveErrorScreenshot(const std::string& source);
@@ -214,6 +215,8 @@ class CVelmoraDlg : public Gtk::Window {
   CConcealingLog m_shownLog;
   CPageBridge m_page;
   CViewKeys m_viewKeys{m_explorer.View(), m_page};
+  std::string m_strProposedLine;  // the proposal's line in the command line
+  std::string m_strProposalRest;  // the proposal's lines after it, "" for none
   CommandContext m_context;
   CQueueRunner m_queue;
   CPageDialogLog m_dialogLog{m_log};

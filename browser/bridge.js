@@ -41,6 +41,7 @@ addEventListener('keyup', event => {
 // The document's own lookups as this world has them: an element of the page named like one of
 // them (a form named "querySelectorAll") shadows the document's, not the prototype's.
 const selectAll = Document.prototype.querySelectorAll;
+const selectAllInRoot = DocumentFragment.prototype.querySelectorAll;
 const escapeCss = CSS.escape;
 
 // An HTML document, or an XHTML one (an XML document whose root is the HTML root element).
@@ -69,9 +70,65 @@ function listOfOperation() {
   return kept ? kept.elements : null;
 }
 
-// The document's elements in document order, the head's included: a static NodeList.
+// The search's order of a document's elements: document order, where an element with an open
+// shadow root (closed ones stay out of reach) is followed by the elements of that root, in the
+// same order, before its own children. A document without open shadow roots is in document
+// order alone.
+
+// The elements of list (a root's, in document order) in the search's order: list itself when
+// none of them hosts an open shadow root.
+function withOpenShadowTrees(list) {
+  let host = 0;
+  while (host < list.length && !list[host].shadowRoot) ++host;
+  if (host === list.length) return list;
+  const elements = Array.prototype.slice.call(list, 0, host);
+  for (let i = host; i < list.length; ++i) {
+    const element = list[i];
+    elements.push(element);
+    const shadow = element.shadowRoot;
+    if (shadow) {
+      for (const inner of withOpenShadowTrees(selectAllInRoot.call(shadow, '*'))) {
+        elements.push(inner);
+      }
+    }
+  }
+  return elements;
+}
+
+// The document's elements in the search's order, the head's included: a static list.
+function documentElements() {
+  return withOpenShadowTrees(selectAll.call(document, '*'));
+}
+
+// A walk through the document's elements in the search's order: a function that gives the next
+// element at each call, and null at the end.
+function elementWalk() {
+  const root = document.documentElement;
+  if (!root) return () => null;
+  const paused = [];  // the walks of the trees whose shadow trees are being walked
+  let walker = document.createTreeWalker(root, NodeFilter.SHOW_ELEMENT);
+  let last = null, started = false;
+  return () => {
+    if (!started) {
+      started = true;
+      return last = root;
+    }
+    if (last === null) return null;
+    const shadow = last.shadowRoot;
+    if (shadow) {
+      paused.push(walker);
+      walker = document.createTreeWalker(shadow, NodeFilter.SHOW_ELEMENT);
+    }
+    for (;;) {
+      const next = walker.nextNode();
+      if (next !== null || paused.length === 0) return last = next;
+      walker = paused.pop();
+    }
+  };
+}
+
 function keepDocumentList() {
-  return keepList(selectAll.call(document, '*'));
+  return keepList(documentElements());
 }
 
 // The first `limit` of the document's elements, walked to one by one: the rest of a large
@@ -79,22 +136,20 @@ function keepDocumentList() {
 // it when it begins with the elements taken so far, as it does unless the page changed them in
 // between; the walk goes on otherwise.
 function keepHeadOfDocument(limit) {
-  const root = document.documentElement;
-  if (!root) return keepList([]);
-  const walker = document.createTreeWalker(root, NodeFilter.SHOW_ELEMENT);
+  const next = elementWalk();
   const elements = [];
-  let node = walker.currentNode;
-  for (; node !== null && elements.length < limit; node = walker.nextNode()) elements.push(node);
+  let node = next();
+  for (; node !== null && elements.length < limit; node = next()) elements.push(node);
   if (node === null) return keepList(elements);
   return keepList(elements, kept => {
-    const all = selectAll.call(document, '*');
+    const all = documentElements();
     const taken = kept.elements;
     let same = all.length > taken.length;
     for (let i = 0; same && i < taken.length; ++i) same = all[i] === taken[i];
     if (same) {
       kept.elements = all;
     } else {
-      for (; node !== null; node = walker.nextNode()) taken.push(node);
+      for (; node !== null; node = next()) taken.push(node);
     }
   });
 }
@@ -123,7 +178,7 @@ const ATTRIBUTES = {
   title: 'title'
 };
 
-// The elements, in document order, that can pass the condition `narrow` `op` `value` as the
+// The elements, in the search's order, that can pass the condition `narrow` `op` `value` as the
 // engine tests it (trimmed of blanks when trim is 1), found by the document's own lookups, as a
 // static list: all that pass and maybe others. null where the lookups cannot tell: in a document
 // that is not HTML (XHTML's lookups are those of XML), for another property or operator, or an
@@ -137,12 +192,39 @@ function candidatesOf(narrow, op, value) {
   }
   const oneWord = !/[ \t\n\f\r]/.test(value);
   if (narrow === 'className' && op === OP_EQUAL && oneWord) {
-    return selectAll.call(document, '.' + escapeCss(value));
+    return selectInSearchOrder(document, selectAll, '.' + escapeCss(value));
   }
   if (narrow === 'id' && op === OP_EQUAL && oneWord && trim === 0) {
-    return selectAll.call(document, '#' + escapeCss(value));
+    return selectInSearchOrder(document, selectAll, '#' + escapeCss(value));
   }
-  return selectAll.call(document, '[' + ATTRIBUTES[narrow] + '*="' + escapeCss(value) + '"]');
+  return selectInSearchOrder(document, selectAll,
+                             '[' + ATTRIBUTES[narrow] + '*="' + escapeCss(value) + '"]');
+}
+
+// The elements of root (a document or a shadow root, whose querySelectorAll is select) that
+// selector matches, in the search's order. A lookup does not look into shadow trees, so each
+// open shadow root is asked on its own and its matches go right after its host.
+function selectInSearchOrder(root, select, selector) {
+  const matches = select.call(root, selector);
+  const all = select.call(root, '*');
+  let merged = null, m = 0;
+  for (let i = 0; i < all.length; ++i) {
+    const host = all[i];
+    const shadow = host.shadowRoot;
+    if (!shadow) continue;
+    merged = merged || [];
+    for (; m < matches.length && comesNoLater(matches[m], host); ++m) merged.push(matches[m]);
+    for (const inner of selectInSearchOrder(shadow, selectAllInRoot, selector)) merged.push(inner);
+  }
+  if (merged === null) return matches;
+  for (; m < matches.length; ++m) merged.push(matches[m]);
+  return merged;
+}
+
+// Whether element is host, or comes before it in document order.
+function comesNoLater(element, host) {
+  return element === host ||
+      (host.compareDocumentPosition(element) & Node.DOCUMENT_POSITION_PRECEDING) !== 0;
 }
 
 // The text of value (empty when it is none), cut to MAX_TEXT_BYTES (a page's element may hold
@@ -244,6 +326,17 @@ function boxOf(element) {
   }
 }
 
+// The element at the point of the viewport, looked for inside open shadow roots too, or null.
+function elementAtPoint(x, y) {
+  let element = document.elementFromPoint(x, y);
+  for (let shadow = element && element.shadowRoot; shadow; shadow = element.shadowRoot) {
+    const inner = shadow.elementFromPoint(x, y);
+    if (!inner || inner === element) break;
+    element = inner;
+  }
+  return element;
+}
+
 // The kinds of input whose value a line of text sets (a password stays out of the command line).
 const TEXT_INPUT_TYPES = new Set(['text', 'search', 'email', 'url', 'tel', 'number']);
 
@@ -336,8 +429,8 @@ function meetsAll(element, tests) {
   return true;
 }
 
-// The (ordinal+1)-th element of candidates (a list in document order, or, when null, the
-// document's elements walked in document order) that meets every test, or null.
+// The (ordinal+1)-th element of candidates (a list in the search's order, or, when null, the
+// document's elements walked in the search's order) that meets every test, or null.
 function findMatch(candidates, tests) {
   let left = Math.max(ordinal, 0);
   if (candidates !== null) {
@@ -346,10 +439,8 @@ function findMatch(candidates, tests) {
     }
     return null;
   }
-  const root = document.documentElement;
-  if (!root) return null;
-  const walker = document.createTreeWalker(root, NodeFilter.SHOW_ELEMENT);
-  for (let node = walker.currentNode; node !== null; node = walker.nextNode()) {
+  const next = elementWalk();
+  for (let node = next(); node !== null; node = next()) {
     if (meetsAll(node, tests) && left-- === 0) return node;
   }
   return null;
@@ -375,10 +466,8 @@ function rankAmong(candidates, element, tests) {
   if (candidates !== null) {
     for (let i = 0; i < candidates.length && !followed; ++i) followed = visit(candidates[i]);
   } else {
-    const walker = document.createTreeWalker(document.documentElement, NodeFilter.SHOW_ELEMENT);
-    for (let node = walker.currentNode; node !== null && !followed; node = walker.nextNode()) {
-      followed = visit(node);
-    }
+    const next = elementWalk();
+    for (let node = next(); node !== null && !followed; node = next()) followed = visit(node);
   }
   return seen ? {rank, followed} : unranked;
 }
@@ -423,7 +512,29 @@ function stateWithChanges(element) {
 }
 
 function placeAtPoint(elements, element) {
-  return placeInList(elements, element, stateWithChanges(element));
+  return placeInList(elements, element,
+                     {...stateWithChanges(element), ...(element ? frameAtPoint(element) : {})});
+}
+
+// Of a frame or iframe element at a point, what the point lookup needs to go on in its frame:
+// the answer's "frame", with the frame's index in this window's frames, where the frame's
+// viewport begins in this one (past the element's border and padding), and the element's tag
+// name and its rank among the elements of that tag name, by which a frame line finds it.
+function frameAtPoint(element) {
+  const index = frameIndexOf(element);
+  if (index < 0) return {};
+  const box = element.getBoundingClientRect();
+  const style = getComputedStyle(element);
+  const tagName = element.tagName;
+  const sameTag = [{reader: readers.tagName, test: OPERATOR_TESTS[OP_EQUAL], value: tagName,
+                    wellFormed: false}];
+  return {frame: {
+    index,
+    left: box.left + element.clientLeft + parseFloat(style.paddingLeft),
+    top: box.top + element.clientTop + parseFloat(style.paddingTop),
+    tagName,
+    rank: rankAmong(null, element, sameTag).rank,
+  }};
 }
 
 // Whether texts can travel joined by NUL.
@@ -567,8 +678,32 @@ function typeIntoEditable(element, text) {
   return STATUS_OK;
 }
 
+// The index of the frame of element, a frame or iframe element, in this window's frames; -1 for
+// another element or a frame that holds no window. A window of any origin compares as itself.
+function frameIndexOf(element) {
+  if (!(element instanceof HTMLIFrameElement || element instanceof HTMLFrameElement)) return -1;
+  const frame = element.contentWindow;
+  if (!frame) return -1;
+  for (let i = 0; i < window.frames.length; ++i) {
+    if (window.frames[i] === frame) return i;
+  }
+  return -1;
+}
+
+// After the action `then` on element: the frame that a frame element chosen names is the
+// answer's "frame".
+function withFrameChosen(header, element) {
+  if (then === ACTION_ENTER_FRAME && header.acted === STATUS_OK) {
+    header.frame = frameIndexOf(element);
+  }
+  return header;
+}
+
 const actions = {
   [ACTION_CLICK]: click,
+  [ACTION_ENTER_FRAME](element) {
+    return frameIndexOf(element) >= 0 ? STATUS_OK : STATUS_WRONG_KIND;
+  },
   [ACTION_SELECT](element) {
     if (!(element instanceof HTMLSelectElement)) return STATUS_WRONG_KIND;
     if (index < 0 || index >= element.options.length) return STATUS_NO_OPTION;
@@ -629,7 +764,7 @@ const operations = {
   // The element at the point alone as the list, with its state, box and eight properties.
   point() {
     if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
-    const element = document.elementFromPoint(x, y);
+    const element = elementAtPoint(x, y);
     return placeAtPoint(keepList(element ? [element] : []).elements, element);
   },
   // Every change that the recorder's listener noted and no call took yet, oldest first (see
@@ -643,7 +778,7 @@ const operations = {
     if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
     const recorder = globalThis.velmoraRecorder;
     const atPoint = focused !== 0             ? focusedElement() :
-        press !== 0 || pressed !== 0 ? document.elementFromPoint(x, y) :
+        press !== 0 || pressed !== 0 ? elementAtPoint(x, y) :
                                        null;
     const notes = recorder ? recorder.takeAll(focused !== 0 ? null : atPoint, press !== 0) : [];
     const elements = [];
@@ -700,10 +835,10 @@ const operations = {
     const header = {status: STATUS_OK, position: 0, box: boxOf(element)};
     const texts = readEight(element);
     if (Object.hasOwn(actions, then)) header.acted = actOn(actions[then], element);
-    return answerWithTexts(header, texts);
+    return answerWithTexts(withFrameChosen(header, element), texts);
   },
   // The rank of the element at `position` of the operation's list among the elements that meet
-  // `conditions`, in document order, and whether one after it meets them (see rankAmong).
+  // `conditions`, in the search's order, and whether one after it meets them (see rankAmong).
   rank() {
     if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
     const elements = listOfOperation();
@@ -723,7 +858,7 @@ const operations = {
     if (Object.hasOwn(actions, then)) {
       header.acted = stillAsSeen(texts) ? act(actions[then]).status : STATUS_CHANGED;
     }
-    return answerWithTexts(header, texts);
+    return answerWithTexts(withFrameChosen(header, elements[position]), texts);
   },
 };
 

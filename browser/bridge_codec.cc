@@ -68,6 +68,7 @@ constexpr Wire<PageAction::Kind> kActionNames[] = {
     {PageAction::Kind::kSetValue, {"ACTION_SET_VALUE", "setValue"}},
     {PageAction::Kind::kFillText, {"ACTION_FILL", "fill"}},
     {PageAction::Kind::kFocus, {"ACTION_FOCUS", "focus"}},
+    {PageAction::Kind::kEnterFrame, {"ACTION_ENTER_FRAME", "enterFrame"}},
 };
 
 // The statuses that the script answers, with the action status and the call's page status that

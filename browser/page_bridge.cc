@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "browser/bridge_codec.h"
+#include "browser/frame_channel.h"
 #include "browser/json_reader.h"
 #include "browser/json_writer.h"
 #include "browser/world_call.h"
@@ -25,15 +26,17 @@ constexpr char kChangeHandler[] = "velmoraRecorder";
 // takes two.
 constexpr int kMaxNavigationSteps = 4;
 
-// Keeps the bridge in the world's global object as the function velmoraBridgeCall, and installs
-// the recorder's listener and the watcher of the page's changes.
+// Keeps the bridge in the world's global object as the function velmoraBridgeCall; installs the
+// recorder's listener in the top document, the watcher of the page's changes in every document
+// and the frame's channel in every other than the top one.
 const std::string& KeepBridgeScript() {
   static const std::string script =
       "globalThis.velmoraBridgeCall = (function() {\n"
       "'use strict';\n" +
       BridgeScriptPrelude() + std::string(EmbeddedBridgeScript("bridge.js")) + "\n})();\n" +
-      std::string(EmbeddedBridgeScript("recorder.js")) + "\n" +
-      std::string(EmbeddedBridgeScript("page_changes.js")) + "\n";
+      "if (window === window.top) {\n" + std::string(EmbeddedBridgeScript("recorder.js")) +
+      "\n}\n" + std::string(EmbeddedBridgeScript("page_changes.js")) + "\n" +
+      std::string(EmbeddedBridgeScript("frame_channel.js")) + "\n";
   return script;
 }
 
@@ -68,6 +71,9 @@ class CPageBridge::CArguments {
   }
   void AddInteger(const char* key, int64_t number) { m_json.AddInteger(key, number); }
   void AddNumber(const char* key, double number) { m_json.AddNumber(key, number); }
+
+  // The call's arguments as the JSON text of one object.
+  std::string Text() const { return m_json.Text(); }
 
   // The call's arguments (a sunk a{sv} GVariant, owned by the caller).
   GVariant* Finish() {
@@ -106,7 +112,9 @@ struct CPageBridge::ViewSignals {
     static_cast<CPageBridge*>(self)->m_bWebProcessGone = true;
   }
   static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-    if (event == WEBKIT_LOAD_FINISHED) static_cast<CPageBridge*>(self)->m_bWebProcessGone = false;
+    auto* bridge = static_cast<CPageBridge*>(self);
+    if (event == WEBKIT_LOAD_COMMITTED) bridge->OnTopDocumentCommitted();
+    if (event == WEBKIT_LOAD_FINISHED) bridge->m_bWebProcessGone = false;
   }
   static void OnChangeNoted(WebKitUserContentManager*, JSCValue*, gpointer self) {
     auto* bridge = static_cast<CPageBridge*>(self);
@@ -117,8 +125,9 @@ struct CPageBridge::ViewSignals {
 CPageBridge::CPageBridge(WebKitWebView* view)
     : m_view(view),
       m_keptBridge(webkit_user_script_new_for_world(
-          KeepBridgeScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr)) {
+          KeepBridgeScript().c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr)),
+      m_frames(std::make_unique<CFrameChannel>(webkit_web_view_get_user_content_manager(view))) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(m_view);
   webkit_user_content_manager_add_script(content, m_keptBridge);
   webkit_user_content_manager_register_script_message_handler_in_world(content, kChangeHandler,
@@ -152,13 +161,8 @@ bool CPageBridge::HasDocument() const { return webkit_web_view_get_uri(m_view) !
 
 CPageBridge::Outcome CPageBridge::Call(CArguments& arguments, JsonValue* answer,
                                        std::optional<std::string>* joined) {
-  GVariant* values = arguments.Finish();
-  std::optional<ScriptValue> value = CallWorld(kKeptBridgeBody, values);
-  // A document that began before this bridge was made does not keep it yet.
-  if (value && value->kind == ScriptValue::Kind::kNull) {
-    value = CallWorld(KeepAndCallBridgeBody(), values);
-  }
-  g_variant_unref(values);
+  std::optional<ScriptValue> value =
+      m_operationFrame.empty() ? CallTopDocument(arguments) : CallFrame(arguments);
   m_bLastCallUnanswered = !value;
   if (!value) return Outcome::kBusy;
   const bool answered = value->kind == ScriptValue::Kind::kText;
@@ -168,17 +172,48 @@ CPageBridge::Outcome CPageBridge::Call(CArguments& arguments, JsonValue* answer,
                                                                         : Outcome::kFailed;
 }
 
+std::optional<ScriptValue> CPageBridge::CallTopDocument(CArguments& arguments) {
+  GVariant* values = arguments.Finish();
+  std::optional<ScriptValue> value = CallWorld(kKeptBridgeBody, values);
+  // A document that began before this bridge was made does not keep it yet.
+  if (value && value->kind == ScriptValue::Kind::kNull) {
+    value = CallWorld(KeepAndCallBridgeBody(), values);
+  }
+  g_variant_unref(values);
+  return value;
+}
+
+std::optional<ScriptValue> CPageBridge::CallFrame(CArguments& arguments) {
+  std::optional<ScriptValue> value =
+      m_frames->Call(FrameText(m_operationFrame), arguments.Text(), m_nTimeoutMs);
+  TellCall(value);
+  return value;
+}
+
 std::optional<ScriptValue> CPageBridge::CallWorld(std::string_view body, GVariant* values) {
   std::optional<ScriptValue> value = CallInWorld(m_view, kBridgeWorld, body, values, m_nTimeoutMs);
+  TellCall(value);
+  return value;
+}
+
+void CPageBridge::TellCall(const std::optional<ScriptValue>& value) {
   if (onCall) {
     onCall(value && value->kind == ScriptValue::Kind::kText ? value->text.size() : 0);
   }
-  return value;
+}
+
+// The frames chosen went with the document that held them.
+void CPageBridge::OnTopDocumentCommitted() {
+  m_frames->Forget();
+  if (m_framePath.empty()) return;
+  m_framePath.clear();
+  if (onTopFrameAgain) onTopFrameAgain();
 }
 
 int64_t CPageBridge::StartOperation() {
   m_readAlls.clear();
   m_lastBox = ElementBox();
+  m_operationFrame = m_framePath;
   return ++m_nOperationId;
 }
 
@@ -253,14 +288,60 @@ PageStatus CPageBridge::ReadRest(const std::string& name, int from,
   return ReadTexts(arguments, std::nullopt, texts);
 }
 
+// A point inside the viewport of a frame is looked up again in that frame's document, at the
+// same point in the frame's own coordinates, down to the document that holds no frame there.
 PageStatus CPageBridge::BeginOperationAtPoint(ViewPoint point, int* count, int* position,
                                               ElementState* state) {
   // The page's coordinates are the view's divided by the page zoom.
   const double zoom = PageZoom();
-  CArguments arguments("point", StartOperation());
-  arguments.AddNumber("x", point.x / zoom);
-  arguments.AddNumber("y", point.y / zoom);
-  return BeginPlacing(arguments, count, position, state);
+  double left = 0, top = 0;  // where the viewport of the frame looked in begins in the view's
+  m_pointFrames.clear();
+  FramePath frame;
+  for (;;) {
+    CArguments arguments("point", StartOperation());
+    m_operationFrame = frame;
+    arguments.AddNumber("x", point.x / zoom - left);
+    arguments.AddNumber("y", point.y / zoom - top);
+    std::optional<FrameAtPoint> inner;
+    const PageStatus status = BeginPlacing(arguments, count, position, state, &inner);
+    if (status != PageStatus::kOk || !inner || m_pointFrames.size() >= kMaxFrameDepth) {
+      ShiftLastBox(left * zoom, top * zoom);
+      return status;
+    }
+    m_pointFrames.push_back(inner->step);
+    frame.push_back(inner->step.index);
+    left += inner->left;
+    top += inner->top;
+  }
+}
+
+// The answer's "frame": the frame element at the point, whose frame the lookup goes on in.
+std::optional<CPageBridge::FrameAtPoint> CPageBridge::FrameAtPointOf(const JsonValue& answer) {
+  const JsonValue* frame = answer.Find("frame");
+  if (frame == nullptr) return std::nullopt;
+  const auto number = [frame](const char* name) -> std::optional<double> {
+    const JsonValue* member = frame->Find(name);
+    if (member == nullptr || member->kind != JsonValue::Kind::kNumber ||
+        std::fabs(member->number) > 1e6) {
+      return std::nullopt;
+    }
+    return member->number;
+  };
+  const JsonValue* tagName = frame->Find("tagName");
+  const auto index = number("index"), rank = number("rank");
+  const auto left = number("left"), top = number("top");
+  if (!index || *index < 0 || !rank || *rank < 0 || !left || !top || tagName == nullptr ||
+      !tagName->IsString()) {
+    return std::nullopt;
+  }
+  return FrameAtPoint{
+      {static_cast<int>(*index), tagName->text, static_cast<int>(*rank)}, *left, *top};
+}
+
+void CPageBridge::ShiftLastBox(double dx, double dy) {
+  if (m_lastBox.Empty()) return;
+  m_lastBox.x += static_cast<int>(std::lround(dx));
+  m_lastBox.y += static_cast<int>(std::lround(dy));
 }
 
 namespace {
@@ -283,6 +364,7 @@ PageStatus CPageBridge::BeginOperationAtChanges(const std::optional<ViewPoint>& 
   changes->clear();
   if (pressed != nullptr) *pressed = Pressed();
   CArguments arguments("takeChanges", StartOperation());
+  m_operationFrame.clear();  // the recorder's listener is kept in the top document only
   if (press) {
     const double zoom = PageZoom();
     arguments.AddInteger("press", 1);
@@ -324,6 +406,7 @@ PageStatus CPageBridge::BeginOperationAtChanges(const std::optional<ViewPoint>& 
 void CPageBridge::ForgetUserChanges() {
   if (Busy() || !HasDocument()) return;
   CArguments arguments("forgetChanges", StartOperation());
+  m_operationFrame.clear();
   JsonValue answer;
   Call(arguments, &answer);
 }
@@ -331,13 +414,14 @@ void CPageBridge::ForgetUserChanges() {
 // The answer's state comes with a position of -1 too: the change of an element that the
 // document no longer holds.
 PageStatus CPageBridge::BeginPlacing(CArguments& arguments, int* count, int* position,
-                                     ElementState* state) {
+                                     ElementState* state, std::optional<FrameAtPoint>* frame) {
   *count = 0;
   *position = -1;
   *state = ElementState();
   TakenList list;
   const PageStatus status = TakeList(arguments, &list);
   if (status != PageStatus::kOk) return status;
+  *frame = FrameAtPointOf(list.answer);
   const JsonValue* at = list.answer.Find("position");
   if (at == nullptr || at->kind != JsonValue::Kind::kNumber) return PageStatus::kNoDocument;
   *count = list.count;
@@ -531,7 +615,22 @@ bool CPageBridge::AnswersAgain() {
 ActionStatus CPageBridge::ActedOf(const JsonValue& header) {
   AwaitAskedNavigation();
   const JsonValue* acted = header.Find("acted");
-  return ActionStatusOf(acted != nullptr && acted->IsString() ? acted->text : "");
+  const ActionStatus status =
+      ActionStatusOf(acted != nullptr && acted->IsString() ? acted->text : "");
+  return status == ActionStatus::kDone ? EnterFrameOf(header) : status;
+}
+
+// An answer with "frame" is that of a frame element chosen: its frame's index in the frames of
+// the window searched. An answer without it chose none.
+ActionStatus CPageBridge::EnterFrameOf(const JsonValue& header) {
+  const JsonValue* frame = header.Find("frame");
+  if (frame == nullptr) return ActionStatus::kDone;
+  if (frame->kind != JsonValue::Kind::kNumber || frame->number < 0 || frame->number > 1e6) {
+    return ActionStatus::kFailed;
+  }
+  m_framePath = m_operationFrame;
+  m_framePath.push_back(static_cast<int>(frame->number));
+  return ActionStatus::kDone;
 }
 
 void CPageBridge::AddSearch(CArguments& arguments, const ParsedCommand& command,

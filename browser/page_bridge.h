@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitUserScript WebKitUserScript;
 struct JsonValue;
+class CFrameChannel;
 struct ScriptValue;
 typedef struct _GVariant GVariant;
 
@@ -48,6 +50,8 @@ typedef struct _GVariant GVariant;
 class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
  public:
   static constexpr int kDefaultTimeoutMs = 3000;
+  // How many frames deep the point lookup looks at most.
+  static constexpr size_t kMaxFrameDepth = 16;
 
   // The view is not owned and must outlive the bridge.
   explicit CPageBridge(WebKitWebView* view);
@@ -88,6 +92,7 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
                                    ElementState* state) override;
   // Of BeginOperationAtPoint, ReadAll and ReadAllThenAct.
   ElementBox LastElementBox() const override { return m_lastBox; }
+  std::vector<FrameStep> PointFrames() const override { return m_pointFrames; }
   // The changes are those that the recorder's listener, kept in every document of the view,
   // noted there (see browser/recorder.js).
   PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
@@ -101,6 +106,13 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   // Makes no call: the list is out of reach at once, and the page lets go of it when the next
   // operation takes its own (or with the document).
   void EndOperation() override;
+  // The calls of a frame below the top document go through its own bridge, in the same isolated
+  // world of that frame's document, over the frame channel (browser/frame_channel.h); a frame
+  // whose bridge is not ready (still loading, or gone) counts as busy once the time-out passes.
+  FramePath CurrentFrame() const override { return m_framePath; }
+  void ChooseTopFrame() override { m_framePath.clear(); }
+  // Called when a load of the top document has made the top frame current again.
+  std::function<void()> onTopFrameAgain;
 
   // Sends input to the view with send (a key) and returns once the page has handled it: the web
   // process takes the input before the next call, and a navigation that the input asked for (a
@@ -128,6 +140,11 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   // joined receives the texts that follow the answer's JSON header, if it has them.
   // One call of the world with body and values, told to onCall.
   std::optional<ScriptValue> CallWorld(std::string_view body, GVariant* values);
+  // One call of the bridge of the top document or of the current frame.
+  std::optional<ScriptValue> CallTopDocument(CArguments& arguments);
+  std::optional<ScriptValue> CallFrame(CArguments& arguments);
+  void TellCall(const std::optional<ScriptValue>& value);
+  void OnTopDocumentCommitted();
   Outcome Call(CArguments& arguments, JsonValue* answer,
                std::optional<std::string>* joined = nullptr);
   void AwaitAskedNavigation();
@@ -139,11 +156,22 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   bool AnswersAgain();
   // The outcome of the action that an answer's "acted" names, after the navigation it asked for.
   ActionStatus ActedOf(const JsonValue& header);
+  // Adds the frame that the answer of a frame element chosen names to the current frame.
+  ActionStatus EnterFrameOf(const JsonValue& header);
   int64_t StartOperation();
   struct TakenList;  // the answer of a call that took the operation's list
   PageStatus TakeList(CArguments& arguments, TakenList* list);
-  // Takes the list with the element that the answer places in it, its position and its state.
-  PageStatus BeginPlacing(CArguments& arguments, int* count, int* position, ElementState* state);
+  struct FrameAtPoint {
+    FrameStep step;
+    double left, top;  // where the frame's viewport begins in the viewport of its parent
+  };
+  static std::optional<FrameAtPoint> FrameAtPointOf(const JsonValue& answer);
+  // Takes the list with the element that the answer places in it, its position and its state;
+  // frame receives the answer's frame element at the point, if it is one.
+  PageStatus BeginPlacing(CArguments& arguments, int* count, int* position, ElementState* state,
+                          std::optional<FrameAtPoint>* frame);
+  // Moves the box read last by the offset of the frame it was read in.
+  void ShiftLastBox(double dx, double dy);
   PageStatus BeginWith(CArguments& arguments, int* count, std::vector<std::string>* texts,
                        bool* more = nullptr);
   // The eight properties of the element at position as the operation read them, or nullptr.
@@ -165,4 +193,8 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   bool m_bNavigationAsked = false;  // the page asked for a navigation since the action began
   bool m_bWebProcessGone = false;
   bool m_bLastCallUnanswered = false;  // the last call got no answer in time
+  std::unique_ptr<CFrameChannel> m_frames;
+  FramePath m_framePath;
+  FramePath m_operationFrame;  // the frame whose document holds the running operation's list
+  std::vector<FrameStep> m_pointFrames;  // of the last BeginOperationAtPoint
 };

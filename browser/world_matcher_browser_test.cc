@@ -124,13 +124,36 @@ class CPageMaker {
     const std::string tag = kTags[Pick(7)];
     std::string inner = Escaped(Text());
     while (depth < 3 && Chance(35)) inner += Element(depth + 1);
+    if (tag != "a" && tag != "button" && tag != "b" && tag != "i" && depth < 3 && Chance(20)) {
+      inner += ShadowTree(depth);
+    }
     return "<" + tag + Attributes() + ">" + inner + "</" + tag + ">";
   }
 
-  // Lone surrogate halves and texts past the cut, set from script; getters that throw and
-  // prototypes replaced in the page's own world, which the bridge's world does not see.
+  // A template whose elements the page's script moves into an open or a closed shadow root of
+  // the element that holds it.
+  std::string ShadowTree(int depth) {
+    std::string inner = Chance(50) ? "<slot></slot>" : "";
+    do {
+      inner += Element(depth + 1);
+    } while (Chance(40));
+    return std::string("<template data-shadow=\"") + (Chance(60) ? "open" : "closed") + "\">" +
+           inner + "</template>";
+  }
+
+  // Shadow roots made from the templates, lone surrogate halves and texts past the cut, set from
+  // script; getters that throw and prototypes replaced in the page's own world, which the
+  // bridge's world does not see.
   static std::string Script() {
     return "<script>//<![CDATA[\n"
+           "(function attach(root) {\n"
+           "  for (const t of root.querySelectorAll('template[data-shadow]')) {\n"
+           "    const shadow = t.parentNode.attachShadow({mode: t.dataset.shadow});\n"
+           "    shadow.append(t.content);\n"
+           "    t.remove();\n"
+           "    attach(shadow);\n"
+           "  }\n"
+           "})(document);\n"
            "for (const e of document.querySelectorAll('[data-lone]')) e.setAttribute('title', "
            "'\\uD800' + (e.getAttribute('title') || '') + '\\uDC00x');\n"
            "for (const e of document.querySelectorAll('[data-huge]')) e.setAttribute('title', "

@@ -136,7 +136,8 @@ RunRecord RunOn(const CMemoryPage& page, Call call) {
   RunRecord run;
   run.resultText = "left over";
   run.result = call(w.ctx, world.tasks, run.resultText);
-  Require(w.page.endCalls == 1);  // the page operation ends on every path
+  // The page operation ends on every path; "frame top", which asks the page nothing, begins none.
+  Require(w.page.endCalls == 1 || (w.page.endCalls == 0 && w.page.calls == 0));
   run.page = w.page;
   run.info = w.panes.info;
   run.logPane = w.panes.log;
@@ -179,6 +180,9 @@ constexpr Outcome kInteractiveOutcomes[] = {
     {"Not a Input elment", EXEC_NOT_FOUND},
     {"No dest value", EXEC_DONE},
     {"No motion", EXEC_DONE},
+    {"Frame chosen", EXEC_DONE},
+    {"Top frame chosen", EXEC_DONE},
+    {"Not a frame or iframe element", EXEC_NOT_FOUND},
     {"", EXEC_DONE},
 };
 
@@ -192,6 +196,7 @@ constexpr Outcome kQueuedOutcomes[] = {
     {"No motion", true},
     {"", true},
     {"No such option", true},
+    {"Not a frame or iframe element", true},
     {kSent, true},
     {"No such task row: ", true, true},
 };
@@ -251,13 +256,16 @@ int ReferenceFind(std::string_view s, std::string_view pattern, int from) {
   return -1;
 }
 
-// The parsed pieces are trimmed, property names and operators hold no blank, a value holds no
-// "AND ", and the slots after the last one visited stay empty; the pieces are found in the line
-// where a plain search finds them.
+// The parsed pieces are trimmed, an ordinal is read only where one may stand, property names and
+// operators hold no blank, a value holds no "AND ", and the slots after the last one visited stay
+// empty; the pieces are found in the line where a plain search finds them.
 void CheckParsed(const std::string& line, const ParsedCommand& parsed) {
   Require(parsed.conditionCount >= 0 && parsed.conditionCount <= kMaxConditions);
   Require(parsed.action == TrimBlanks(parsed.action));
-  if (FindText(parsed.action, "element", 0) == -1) Require(parsed.ordinal == 0);
+  // An ordinal follows "element", or the frame verb's word at the start.
+  if (FindText(parsed.action, "element", 0) == -1 && !parsed.action.starts_with("frame")) {
+    Require(parsed.ordinal == 0);
+  }
   for (int i = 0; i < kMaxConditions; ++i) {
     const Condition& c = parsed.conditions[i];
     if (i >= parsed.conditionCount) {
@@ -462,6 +470,23 @@ void CheckQueued(const std::string& line, const ParsedCommand& parsed) {
   });
 }
 
+// "frame top" alone, busy page or not, makes the top document the one searched, with its message
+// and nothing else: the page is asked nothing and the information pane keeps its text.
+void CheckFrameTop(const std::string& line) {
+  for (const bool busy : {false, true}) {
+    CMemoryPage page = kPristinePage;
+    page.busy = busy;
+    page.framePath = {1, 0};
+    const RunRecord interactive = RunInteractive(page, line, true);
+    Require(CheckLogged(interactive, line, kInteractiveOutcomes) == "Top frame chosen");
+    const RunRecord queued = RunQueued(page, line);
+    Require(CheckLogged(queued, line, kQueuedOutcomes) == "Ok");
+    for (const RunRecord* run : {&interactive, &queued}) {
+      Require(run->page.calls == 0 && run->page.framePath.empty() && run->info == kInfoBefore);
+    }
+  }
+}
+
 }  // namespace
 
 // Taking an offered word only adds to what was typed.
@@ -479,6 +504,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckOffers(line);
   if (const std::string refusal = Refusal(line, parsed); !refusal.empty()) {
     CheckRefused(line, refusal);
+    return 0;
+  }
+  if (TrimBlanks(line) == "frame top") {
+    CheckFrameTop(line);
     return 0;
   }
   CheckInteractive(line, parsed);

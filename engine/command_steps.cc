@@ -74,6 +74,8 @@ PageAction PageActionOf(const Verb* verb, const std::string& action) {
       return TypingActionOf(verb->action, action);
     case PageAction::Kind::kFocus:
       return FocusActionOf(*verb, action);
+    case PageAction::Kind::kEnterFrame:
+      return {PageAction::Kind::kEnterFrame, 0, {}, {}};
     case PageAction::Kind::kNone:
       break;
   }
@@ -190,6 +192,8 @@ StepResult PageActionStep(const Verb& verb, const std::string& action, ActionSta
     case PageAction::Kind::kSetValue:
     case PageAction::Kind::kFillText:
       return TypingStep(verb, action, acted, doneMessage);
+    case PageAction::Kind::kEnterFrame:
+      return ActionStep(acted, doneMessage, kMsgNotAFrame);
     case PageAction::Kind::kFocus:
     case PageAction::Kind::kNone:
       break;
@@ -221,6 +225,17 @@ StepResult ReadPropertyStep(IPage& page, IInfoPane& infoPane, int position,
   if (status != PageStatus::kOk) return FailedReadStep(status);
   infoPane.SetInfoText(std::string(PaneText(result)));
   return {StepOutcome::kDone, {}};
+}
+
+std::optional<StepResult> FrameTopStep(IPage& page, const std::string& line, VerbContext context,
+                                       std::string_view doneMessage) {
+  const std::string trimmed = TrimBlanks(line);
+  const Verb* verb = FindVerb(trimmed, context);
+  if (verb == nullptr || verb->kind != VerbKind::kFrameTop || trimmed != verb->word) {
+    return std::nullopt;
+  }
+  page.ChooseTopFrame();
+  return StepResult{StepOutcome::kDone, std::string(doneMessage)};
 }
 
 StepResult NoMotionStep() { return {StepOutcome::kNotDone, std::string(kMsgNoMotion)}; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,7 @@ inline constexpr std::string_view kMsgOptionDisabled = "Option is disabled";
 inline constexpr std::string_view kMsgNotFocusable = "Element cannot take the focus";
 inline constexpr std::string_view kMsgNoDestValue = "No dest value";
 inline constexpr std::string_view kMsgNoMotion = "No motion";
+inline constexpr std::string_view kMsgNotAFrame = "Not a frame or iframe element";
 inline constexpr std::string_view kMsgNoSuchOption = "No such option";
 inline constexpr std::string_view kMsgUnanswered = "Action sent; the page did not answer in time";
 inline constexpr std::string_view kMsgMismatch =
@@ -85,6 +87,11 @@ StepResult FailedReadStep(PageStatus status);
 // untrimmed; no log line.
 StepResult ReadPropertyStep(IPage& page, IInfoPane& infoPane, int position,
                             const PropertyField& field, std::string& result);
+
+// The line "frame top" (blanks around it aside) of context: makes the top document the one that
+// searches look in, with doneMessage; nullopt for any other line.
+std::optional<StepResult> FrameTopStep(IPage& page, const std::string& line, VerbContext context,
+                                       std::string_view doneMessage);
 
 // Ends an action that fits no verb.
 StepResult NoMotionStep();

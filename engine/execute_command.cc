@@ -36,11 +36,16 @@ ExecResult ToExecResult(StepOutcome outcome) {
 ExecResult ExecuteCommand(CommandContext& ctx, std::string line, std::string& result, bool log) {
   result.clear();
   if (log) ctx.log.WriteLog(line);
-  const StepResult step = SearchAndAct(
-      ctx.page, ctx.infoPane, line, /*trimProperty=*/true, kCommandLine,
-      [&](const Verb* verb, const ParsedCommand& command, int position, ActionStatus acted) {
-        return ActOnElement(ctx, verb, command.action, position, acted, result);
-      });
+  std::optional<StepResult> frameTop = FrameTopStep(
+      ctx.page, line, kCommandLine, VerbOfKind(VerbKind::kFrameTop).interactiveMessage);
+  const StepResult step =
+      frameTop
+          ? std::move(*frameTop)
+          : SearchAndAct(ctx.page, ctx.infoPane, line, /*trimProperty=*/true, kCommandLine,
+                         [&](const Verb* verb, const ParsedCommand& command, int position,
+                             ActionStatus acted) {
+                           return ActOnElement(ctx, verb, command.action, position, acted, result);
+                         });
   if (log && !step.message.empty()) ctx.log.WriteLog(step.message);
   return ToExecResult(step.outcome);
 }

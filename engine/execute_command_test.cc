@@ -143,6 +143,42 @@ TEST(ExecuteCommandOutcomeTest, TypingAndKeysGoAsTheFieldTakesThem) {
 
 class ExecuteCommandTest : public ::testing::Test, public CStandardPage {};
 
+// The lines run one after the other: each frame line starts from the frame chosen before it.
+TEST(ExecuteCommandFrameTest, AFrameLineChoosesTheFrameOfAFrameElementOnly) {
+  CStandardPage world;
+  world.page.Add({{"id", "game"}, {"tagName", "IFRAME"}}, ElementKind::kFrame).frameIndex = 2;
+  world.page.Add({{"id", "inner"}, {"tagName", "FRAME"}}, ElementKind::kFrame).frameIndex = 0;
+  const struct {
+    std::string line;
+    ExecResult expected;
+    std::string message;
+    FramePath frame;  // after the line
+  } cases[] = {
+      {"frame that id = game", EXEC_DONE, "Frame chosen", {2}},
+      {"frame that className = zl", EXEC_NOT_FOUND, "Not a frame or iframe element", {2}},
+      {"frame that id = nothing", EXEC_NOT_FOUND, "Element not found", {2}},
+      {"frame1 that tagName have FRAME", EXEC_DONE, "Frame chosen", {2, 0}},
+      {"click element that className = zl", EXEC_DONE, "Element clicked", {2, 0}},
+      {"frame top that id = game", EXEC_DONE, "No motion", {2, 0}},
+      {" frame top ", EXEC_DONE, "Top frame chosen", {}},
+  };
+  Messages expected;
+  for (const auto& c : cases) {
+    SCOPED_TRACE("line '" + c.line + "'");
+    EXPECT_EQ(world.Execute(c.line), c.expected);
+    expected.insert(expected.end(), {c.line, c.message});
+    EXPECT_EQ(world.Logged(), expected);
+    EXPECT_EQ(world.page.framePath, c.frame);
+  }
+  // The pane names the frame of the element found there, and only below the top document.
+  world.page.framePath = {2, 0};
+  ASSERT_EQ(world.Execute("click element that className = zl"), EXEC_DONE);
+  EXPECT_TRUE(world.panes.info.ends_with("]\r\nframe[2/0]\r\n")) << world.panes.info;
+  world.page.framePath.clear();
+  ASSERT_EQ(world.Execute("click element that className = zl"), EXEC_DONE);
+  EXPECT_EQ(world.panes.info.find("frame["), std::string::npos) << world.panes.info;
+}
+
 TEST_F(ExecuteCommandTest, ClickShowsTheElementAndEmptiesTheResult) {
   EXPECT_EQ(Execute("click element that className = zl"), EXEC_DONE);
   EXPECT_EQ(page.elements[0].clicks, 1);

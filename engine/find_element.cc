@@ -226,6 +226,7 @@ std::vector<SeenText> SeenTexts(const ParsedCommand& command, int conditionCount
 SearchOutcome FindElement(IPage& page, IInfoPane& infoPane, const ParsedCommand& command,
                           bool trimProperty, const PageAction& then) {
   if (page.Busy()) return {SearchResult::kBusy};
+  const FramePath frame = page.CurrentFrame();  // the element's, whatever the action chooses
   const int conditionCount = std::clamp(command.conditionCount, 0, kMaxConditions);
   const auto chosen = static_cast<size_t>(std::max(command.ordinal, 0));
   // With one condition, the chosen element is known once that many elements have passed it.
@@ -252,7 +253,7 @@ SearchOutcome FindElement(IPage& page, IInfoPane& infoPane, const ParsedCommand&
   if (acted == ActionStatus::kUnanswered) return {SearchResult::kFound, position, acted};
   if (status != PageStatus::kOk) return FailedSearch(status);
   if (acted == ActionStatus::kChanged) return {SearchResult::kNotFound};
-  infoPane.SetInfoText(FormatElementInfo(properties));
+  infoPane.SetInfoText(FormatFoundInfo(properties, frame));
   return {SearchResult::kFound, position, acted};
 }
 
@@ -262,6 +263,7 @@ SearchOutcome SearchElement(IPage& page, IInfoPane& infoPane, const ParsedComman
                             bool trimProperty, const PageAction& then) {
   if (page.Busy()) return {SearchResult::kBusy};
   if (!CanSearchAsData(command)) return FindElement(page, infoPane, command, trimProperty, then);
+  const FramePath frame = page.CurrentFrame();
   FoundElement found;
   const PageStatus status = page.FindAndAct(command, trimProperty, then, &found);
   if (status == PageStatus::kOk && found.result == FoundElement::Result::kNotSearched) {
@@ -278,7 +280,7 @@ SearchOutcome SearchElement(IPage& page, IInfoPane& infoPane, const ParsedComman
     return {SearchResult::kMismatch, found.position,
             acted ? ActionStatus::kDone : ActionStatus::kFailed};
   }
-  infoPane.SetInfoText(FormatElementInfo(found.properties));
+  infoPane.SetInfoText(FormatFoundInfo(found.properties, frame));
   return {SearchResult::kFound, found.position, found.acted};
 }
 
@@ -337,6 +339,22 @@ bool TestCondition(const std::string& text, const std::string& op, const std::st
 }
 
 bool IsOperator(const std::string& op) { return FindOperator(op) != nullptr; }
+
+std::string FrameText(const FramePath& frame) {
+  if (frame.empty()) return "top";
+  std::string text;
+  for (const int index : frame) {
+    if (!text.empty()) text += '/';
+    text += std::to_string(index);
+  }
+  return text;
+}
+
+std::string FormatFoundInfo(const ElementProperties& properties, const FramePath& frame) {
+  std::string info = FormatElementInfo(properties);
+  if (!frame.empty()) info.append("frame[").append(FrameText(frame)).append("]\r\n");
+  return info;
+}
 
 std::string FormatElementInfo(const ElementProperties& p) {
   std::string info;

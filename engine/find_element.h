@@ -79,3 +79,7 @@ bool IsOperator(const std::string& op);
 // The eight lines "id[...]\r\n" to "outerHTML[...]\r\n", the texts put in as they are, each
 // cut to what a pane shows (PaneText).
 std::string FormatElementInfo(const ElementProperties& p);
+
+// FormatElementInfo of an element found in frame, with the line "frame[1/0]\r\n" after the
+// eight for a frame other than the top document.
+std::string FormatFoundInfo(const ElementProperties& properties, const FramePath& frame);

@@ -15,7 +15,9 @@ bool InspectElementAt(IPage& page, IPointLookup& lookup, IInfoPane& infoPane, in
   }
   ElementProperties properties;
   if (page.ReadAll(position, &properties) != PageStatus::kOk) return false;
-  infoPane.SetInfoText(FormatElementInfo(properties));
+  FramePath frame;
+  for (const FrameStep& step : lookup.PointFrames()) frame.push_back(step.index);
+  infoPane.SetInfoText(FormatFoundInfo(properties, frame));
   if (shown != nullptr) *shown = properties;
   return true;
 }

@@ -64,6 +64,13 @@ struct ElementState {
   ElementChanges changes;
 };
 
+// A frame of the page: its index in window.frames of its parent's window, for each frame from
+// the top document's down; empty for the top document itself.
+using FramePath = std::vector<int>;
+
+// The frame's indices joined by "/" ("1/0"), or "top".
+std::string FrameText(const FramePath& frame);
+
 // A point of the view, in view coordinates.
 struct ViewPoint {
   int x = 0, y = 0;
@@ -93,7 +100,8 @@ class IPage {
   // True while the view is loading.
   virtual bool Busy() = 0;
 
-  // Takes the document's elements in document order (the head's included) as the operation's list.
+  // Takes the document's elements in document order (the head's included) as the operation's list;
+  // the elements of an element's open shadow root come right after it, in the same order.
   virtual PageStatus BeginOperation(int* count) = 0;
 
   // BeginOperation, then ReadProperty of name for the list's first limit elements (for all of them
@@ -152,4 +160,11 @@ class IPage {
 
   // Drops the operation's element list.
   virtual void EndOperation() = 0;
+
+  // The frame whose document every search and read looks in: the top document's at first. An
+  // action kEnterFrame done on a frame element adds that frame's index to it; a load of the top
+  // document makes it the top again.
+  virtual FramePath CurrentFrame() const = 0;
+  // Makes the top document the one that searches look in; no call.
+  virtual void ChooseTopFrame() = 0;
 };

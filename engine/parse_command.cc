@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/text.h"
+#include "engine/vocabulary.h"
 
 namespace {
 
@@ -34,8 +35,13 @@ int ReadCondition(const std::string& line, int s, Condition* condition) {
   return e + static_cast<int>(kAnd.size());
 }
 
-// The number that "element%d" reads after the first "element" in action, or 0.
+// The number that "element%d" reads after the first "element" in action, or 0; of the frame
+// verb, the number that "frame%d" reads after its word.
 int ReadOrdinal(const std::string& action) {
+  const std::string_view frame = VerbOfKind(VerbKind::kFrame).word;
+  if (action.starts_with(frame)) {
+    return ScanInt(std::string_view(action).substr(frame.size())).value_or(0);
+  }
   int q = FindText(action, kElement, 0);
   if (q == -1) return 0;
   return ScanInt(std::string_view(action).substr(q + kElement.size())).value_or(0);

@@ -1,6 +1,18 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/page.h"
+
+// One frame on the way from the top document down to an element at a point: the frame's index in
+// its parent's frames, and the frame line's way to name its frame element there, the
+// (rank+1)-th element whose tagName is tagName ("IFRAME", "FRAME").
+struct FrameStep {
+  int index = 0;
+  std::string tagName;
+  int rank = 0;
+};
 
 // The page as the inspector, its proposal and the recorder's clicks see it: the element at a
 // point of the view, and where the element read last lies. The operation it begins is read,
@@ -21,4 +33,9 @@ class IPointLookup {
   // read last, as the call that read them found it (for an action, just before it); empty when
   // that operation read none. Makes no call.
   virtual ElementBox LastElementBox() const = 0;
+
+  // The frames from the top document down to the frame whose document holds the element that the
+  // last BeginOperationAtPoint took (a point inside a frame's viewport is looked up in that
+  // frame); empty for the top document. The operation's calls go to that document.
+  virtual std::vector<FrameStep> PointFrames() const = 0;
 };

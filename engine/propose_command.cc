@@ -342,6 +342,28 @@ std::optional<std::string> RecordCommandFor(IPage& page, int position,
   return CommandFor(page, position, properties, action, kRecordRules);
 }
 
+namespace {
+
+// The frame lines that lead from the frame searched now to the frame that the steps reach, each
+// ending in "\n": none when the two are the same; from the top ("frame top" first) when the
+// frame searched now is not on the way.
+std::string FrameLinesTo(const FramePath& current, const std::vector<FrameStep>& steps) {
+  FramePath target;
+  for (const FrameStep& step : steps) target.push_back(step.index);
+  if (target == current) return {};
+  const bool onTheWay =
+      current.size() < target.size() && std::equal(current.begin(), current.end(), target.begin());
+  std::string lines = onTheWay ? "" : std::string(VerbOfKind(VerbKind::kFrameTop).word) + "\n";
+  for (size_t i = onTheWay ? current.size() : 0; i < steps.size(); ++i) {
+    lines.append(VerbOfKind(VerbKind::kFrame).word);
+    if (steps[i].rank > 0) lines.append(std::to_string(steps[i].rank));
+    lines.append(" that tagName = ").append(steps[i].tagName).append("\n");
+  }
+  return lines;
+}
+
+}  // namespace
+
 std::optional<std::string> ProposeCommandAt(IPage& page, IPointLookup& lookup, int x, int y,
                                             const ElementProperties& inspected) {
   if (page.Busy()) return std::nullopt;
@@ -357,5 +379,7 @@ std::optional<std::string> ProposeCommandAt(IPage& page, IPointLookup& lookup, i
       FormatElementInfo(properties) != FormatElementInfo(inspected)) {
     return std::nullopt;
   }
-  return ProposeCommandFor(page, position, properties, state);
+  const std::optional<std::string> command = ProposeCommandFor(page, position, properties, state);
+  if (!command) return std::nullopt;
+  return FrameLinesTo(page.CurrentFrame(), lookup.PointFrames()) + *command;
 }

@@ -29,7 +29,10 @@
 // and search, narrowed by the page's lookups), on the document as it is then, so that a line is
 // written only for a form that the element meets there. nullopt when the page is busy or does
 // not answer, when there is no element at the point or it is not the one inspected, and when no
-// form resolves to it.
+// form resolves to it. An element in another frame than the one searched now
+// (IPage::CurrentFrame) has the frame lines that lead there before its line, one a line, each
+// ending in "\n": "frame top" when the frame searched now is not on the way, then
+// "frameN that tagName = IFRAME" for each frame down, N the frame element's rank.
 std::optional<std::string> ProposeCommandAt(IPage& page, IPointLookup& lookup, int x, int y,
                                             const ElementProperties& inspected);
 

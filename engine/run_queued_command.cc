@@ -106,8 +106,11 @@ LineOutcome RunQueuedCommand(CommandContext& ctx, ILevelRows& levels, std::strin
   ctx.log.WriteLog(line);
   if (seams.variables != nullptr) line = seams.variables->Expand(line);
   const Verb* viewVerb = seams.view != nullptr ? ViewVerbOf(line) : nullptr;
+  std::optional<StepResult> frameTop =
+      FrameTopStep(ctx.page, line, kQueue, VerbOfKind(VerbKind::kFrameTop).queuedMessage);
   const StepResult step =
-      viewVerb != nullptr
+      frameTop ? std::move(*frameTop)
+      : viewVerb != nullptr
           ? ViewStep(*seams.view, *viewVerb, line)
           : SearchAndAct(ctx.page, ctx.infoPane, line, /*trimProperty=*/false, kQueue,
                          [&](const Verb* verb, const ParsedCommand& command, int position,

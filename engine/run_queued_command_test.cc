@@ -52,6 +52,7 @@ TEST(RunQueuedCommandOutcomeTest, EachVerbLogsTheLineAndItsOutcome) {
   const std::string longLine(100 * 1024, 'q');
   const Case cases[] = {
       {"click element that className = zy", kDone, {"Ok"}},
+      {"frame that className = zy", kNotFound, {"Not a frame or iframe element"}},
       {"click element that className = stubborn", kOther, {}},
       {"click element that className = nothing", kNotFound, {"Element not found"}},
       {"select 1 that tagName = SELECT", kDone, {"Ok"}},
@@ -104,6 +105,14 @@ TEST(RunQueuedCommandOutcomeTest, EachVerbLogsTheLineAndItsOutcome) {
 }
 
 class RunQueuedCommandTest : public ::testing::Test, public CQueueWorld {};
+
+TEST_F(RunQueuedCommandTest, FrameTopChoosesTheTopDocumentWithoutACall) {
+  page.framePath = {1, 0};
+  EXPECT_EQ(Outcome("frame top"), LineOutcome::kDone);
+  EXPECT_EQ(Logged(), (Messages{"frame top", "Ok"}));
+  EXPECT_TRUE(page.framePath.empty());
+  EXPECT_EQ(page.calls, 0);
+}
 
 TEST_F(RunQueuedCommandTest, ClickTakesTheOrdinalsMatch) {
   page.Add({{"className", "cg"}});

@@ -76,8 +76,9 @@ struct SeenText {
 struct PageAction {
   // kSetValue puts value into an input field, kFillText into a text input, a text area or an
   // editable element, both as typing would; kFocus gives the element the focus (for a key that
-  // the view then presses).
-  enum class Kind { kNone, kClick, kSelectIndex, kSetValue, kFillText, kFocus };
+  // the view then presses); kEnterFrame: the element is a frame or iframe element, whose document
+  // the searches that follow look in.
+  enum class Kind { kNone, kClick, kSelectIndex, kSetValue, kFillText, kFocus, kEnterFrame };
   Kind kind = Kind::kNone;
   long index = 0;     // of kSelectIndex
   std::string value;  // of kSetValue and kFillText
@@ -100,6 +101,8 @@ enum class VerbKind {
   kGoto,
   kReload,
   kScreenshot,
+  kFrame,
+  kFrameTop,
 };
 
 // Who uses a verb, as bits of Verb::contexts.
@@ -130,7 +133,7 @@ struct Verb {
   std::string_view help;        // what it does, lines joined by "\n"
 };
 
-inline constexpr std::array<Verb, 13> kVerbs = {{
+inline constexpr std::array<Verb, 15> kVerbs = {{
     {VerbKind::kClick, "click element", true, true, PageAction::Kind::kClick, "Element clicked",
      "Ok", kCommandLine | kQueue | kProposal | kRecorder, "click element", "click element",
      "click the element found"},
@@ -171,6 +174,13 @@ inline constexpr std::array<Verb, 13> kVerbs = {{
      "reload", "load the page again; the next line waits for it"},
     {VerbKind::kScreenshot, "screenshot", false, false, PageAction::Kind::kNone, "", "Ok", kQueue,
      "", "screenshot FILE", "save a PNG picture of the page into FILE"},
+    {VerbKind::kFrame, "frame", true, true, PageAction::Kind::kEnterFrame, "Frame chosen", "Ok",
+     kCommandLine | kQueue, "frame", "frame that ...",
+     "search the document of the frame or iframe element\n"
+     "found from now on; frame2 takes the third"},
+    {VerbKind::kFrameTop, "frame top", false, true, PageAction::Kind::kNone, "Top frame chosen",
+     "Ok", kCommandLine | kQueue, "frame top", "frame top",
+     "search the top document again (as after a load of\nthe page)"},
 }};
 
 // The keys that "press KEY element" presses, by the names that a line gives them.

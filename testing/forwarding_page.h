@@ -22,6 +22,9 @@ class CForwardingPage : public IPage, public IPointLookup, public IUserChanges {
 
   bool Busy() override { return m_page.Busy(); }
   PageStatus BeginOperation(int* count) override { return m_page.BeginOperation(count); }
+  FramePath CurrentFrame() const override { return m_page.CurrentFrame(); }
+  std::vector<FrameStep> PointFrames() const override { return m_lookup.PointFrames(); }
+  void ChooseTopFrame() override { m_page.ChooseTopFrame(); }
   PageStatus BeginOperationReading(const Condition* narrowing, bool trimProperty,
                                    const std::string& name, int limit,
                                    std::vector<std::string>* texts, bool* more) override {

@@ -25,6 +25,8 @@ bool TakesAction(ElementKind kind, PageAction::Kind action) {
     case PageAction::Kind::kFillText:
       return kind == ElementKind::kInput || kind == ElementKind::kTextArea ||
              kind == ElementKind::kEditable;
+    case PageAction::Kind::kEnterFrame:
+      return kind == ElementKind::kFrame;
     default:
       return true;
   }
@@ -276,6 +278,9 @@ ActionStatus CMemoryPage::Act(MemoryElement& element, const PageAction& action) 
       return TypeInto(element, action.value);
     case PageAction::Kind::kFocus:
       return Focus(element);
+    case PageAction::Kind::kEnterFrame:
+      framePath.push_back(element.frameIndex);
+      break;
     case PageAction::Kind::kNone:
       break;
   }

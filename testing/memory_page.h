@@ -16,8 +16,9 @@
 #include "engine/user_changes.h"
 
 // What an element of the in-memory page is, as far as actions care: kInput is a text input
-// ("set" and "fill" type into it), kTextArea and kEditable take "fill" only.
-enum class ElementKind { kOther, kSelect, kInput, kTextArea, kEditable };
+// ("set" and "fill" type into it), kTextArea and kEditable take "fill" only, kFrame is a frame or
+// iframe element.
+enum class ElementKind { kOther, kSelect, kInput, kTextArea, kEditable, kFrame };
 
 // One element of the in-memory page and what was done to it.
 struct MemoryElement {
@@ -35,6 +36,7 @@ struct MemoryElement {
   std::optional<std::size_t> maxLength;
   bool holdsAnyText = true;
   bool focusable = true;
+  int frameIndex = 0;  // of a frame element: its index in its window's frames
 
   int clicks = 0;
   int focuses = 0;
@@ -85,6 +87,7 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   PageStatus BeginOperationAtPoint(ViewPoint point, int* count, int* position,
                                    ElementState* state) override;
   ElementBox LastElementBox() const override { return lastElementBox; }
+  std::vector<FrameStep> PointFrames() const override { return pointFrames; }
   // Takes all of userChanges; with a press, then typing, unless elementAtPoint is its element
   // (for the kFocused target, whatever it is); with pressed, then elementAtPoint (focusedElement
   // for kFocused).
@@ -96,6 +99,9 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   // Tests put the user's changes into userChanges themselves: nobody is told of them.
   void SetUserChangeListener(std::function<void()>) override {}
   void EndOperation() override;
+  // The frames chosen are only noted: every frame's document is the one list of elements.
+  FramePath CurrentFrame() const override { return framePath; }
+  void ChooseTopFrame() override { framePath.clear(); }
 
   // The index in elements of the element at position of the running operation's list, or -1.
   int ElementIndexAt(int position) const;
@@ -105,11 +111,13 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   bool narrows = true;  // false: a search's list holds every element, as on a page that cannot
                         // narrow
   bool noDocument = false;
-  bool searchesByItself = true;       // false: FindAndAct leaves the search to the engine
-  std::optional<int> answersElement;  // the element that FindAndAct answers, right or wrong
-  std::optional<int> elementAtPoint;  // the element that BeginOperationAtPoint finds
-  std::optional<int> focusedElement;  // the element that has the focus (none: the body)
-  ElementBox lastElementBox;          // what LastElementBox answers
+  bool searchesByItself = true;        // false: FindAndAct leaves the search to the engine
+  std::optional<int> answersElement;   // the element that FindAndAct answers, right or wrong
+  std::optional<int> elementAtPoint;   // the element that BeginOperationAtPoint finds
+  std::optional<int> focusedElement;   // the element that has the focus (none: the body)
+  ElementBox lastElementBox;           // what LastElementBox answers
+  FramePath framePath;                 // what CurrentFrame answers
+  std::vector<FrameStep> pointFrames;  // what PointFrames answers
 
   // A change that the user made: the element's index (one past the list: no longer in the
   // document) and the choice or value.
@@ -161,7 +169,7 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   // The element at position of the running operation's list, or nullptr.
   MemoryElement* At(int position);
   // Does action on element, whose texts are those that action saw.
-  static ActionStatus Act(MemoryElement& element, const PageAction& action);
+  ActionStatus Act(MemoryElement& element, const PageAction& action);
   // Types text into the field element as a user would: refused when read-only or disabled, cut
   // to its maxlength.
   static ActionStatus TypeInto(MemoryElement& element, const std::string& text);

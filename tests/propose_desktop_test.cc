@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "tests/desktop_support.h"
 
@@ -87,6 +89,47 @@ TEST_F(ProposeDesktopTest, AHoverClassIsLeftOutOfTheProposal) {
   EXPECT_TRUE(server.WaitForRequest("/fixtures/desktop_hover_send"));
   EXPECT_TRUE(WaitUntil([&] { return HasLine(app.LogLines(), "Element clicked"); }));
   EXPECT_FALSE(server.Requested("/fixtures/desktop_hover_cancel"));
+}
+
+// The proposal for an element in a frame, of either origin, nested or in an open shadow root:
+// its frame lines first, each put into the command line once Enter has run the one before,
+// then the element's own line; the click reaches that element alone.
+TEST_F(ProposeDesktopTest, EnterRunsTheFrameLinesOfAProposalThenTheElementsLine) {
+  auto velmora = Open(server.FixtureUrl("desktop_frames.html"));
+  ASSERT_TRUE(velmora);
+  const Point browser{kBrowserAtStart.left, kBrowserAtStart.top};
+
+  const struct {
+    Point at;  // in the browser
+    std::vector<std::string> lines;
+    std::string clicked;
+  } cases[] = {
+      {{30, 22}, {"frame that tagName = IFRAME", "click element that id = inner"}, "same"},
+      {{100, 22},
+       {"frame top", "frame1 that tagName = IFRAME", "click element that id = inner"},
+       "cross"},
+      {{175, 27},
+       {"frame top", "frame2 that tagName = IFRAME", "frame that tagName = IFRAME",
+        "click element that id = inner"},
+       "deep"},
+      {{25, 72}, {"frame top", "click element that id = shadow-btn"}, "shadow"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clicked);
+    const Point at{browser.x + c.at.x, browser.y + c.at.y};
+    ASSERT_TRUE(WaitUntil([&] { return velmora->PixelAt(at) == kGreen; })) << "not shown";
+    velmora->Click(at, 3);
+    for (const std::string& line : c.lines) {
+      ASSERT_TRUE(WaitUntil([&] { return velmora->CopyFocusedText() == line; }))
+          << "the command line holds " << velmora->CopyFocusedText() << ", not " << line;
+      velmora->Key("Return");
+      ASSERT_TRUE(WaitUntil([&] { return HasLine(app.LogLines(), line); })) << line;
+    }
+    EXPECT_TRUE(server.WaitForRequest("/fixtures/desktop_clicked_" + c.clicked));
+  }
+  EXPECT_TRUE(HasLine(app.LogLines(), "Element clicked"));
+  for (const auto& c : cases)
+    EXPECT_TRUE(server.Requested("/fixtures/desktop_clicked_" + c.clicked));
 }
 
 }  // namespace

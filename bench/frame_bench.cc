@@ -1,0 +1,147 @@
+// velmora_frame_bench: what a command costs in each kind of frame: the top document, a frame of
+// the same origin and a frame of another origin (the server's other loopback name), all through
+// the real engine (ExecuteCommand) and WebKit view. Each frame holds the same page of `--size`
+// elements; the command searches with and without narrowing, and clicks. Prints one line per
+// frame and command: the median and the 90th percentile of the wall time per command, and the
+// bridge calls per command.
+//
+//   scripts/xvfb.sh build/bench/velmora_frame_bench [--size=1000] [--runs=200]
+#include <gtk/gtk.h>
+#include <gtkmm/main.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "browser/explorer.h"
+#include "browser/main_loop_wait.h"
+#include "browser/page_bridge.h"
+#include "engine/execute_command.h"
+#include "log/activity_log.h"
+#include "testing/fixed_clock.h"
+#include "testing/memory_panes.h"
+#include "testing/test_page_server.h"
+#include "testing/test_support.h"
+
+namespace {
+
+constexpr int kLoadTimeoutMs = 60000;
+
+// A page of size elements: rows of a class, one of which is the target, clicked by its id.
+std::string InnerPage(int size) {
+  std::string body;
+  for (int i = 0; i < size; ++i) {
+    body += "<span class=\"row\" title=\"r " + std::to_string(i) + "\">" + std::to_string(i) +
+            "</span>";
+  }
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>inner</title></head><body>" +
+         body + "<button id=\"target\" onclick=\"this.title = +this.title + 1\">go</button>" +
+         "</body></html>";
+}
+
+// The same page, with a frame of the same origin and one of the other.
+std::string OuterPage(int size) {
+  std::string page = InnerPage(size);
+  page.insert(page.find("</body>"),
+              "<iframe id=\"same\" src=\"/inner\"></iframe><iframe id=\"cross\"></iframe>"
+              "<script>document.getElementById('cross').src = 'http://localhost:' + "
+              "location.port + '/inner';</script>");
+  return page;
+}
+
+struct Frame {
+  const char* name;
+  const char* line;  // the frame line that chooses it, from the top
+};
+
+const Frame kFrames[] = {
+    {"top", nullptr},
+    {"same-origin frame", "frame that id = same"},
+    {"cross-origin frame", "frame that id = cross"},
+};
+
+const char* const kCommands[] = {
+    "click element that id = target",
+    "innerText element that className = row AND title = r 7",
+    "innerText element that tagName = BUTTON",
+};
+
+int Option(int argc, char** argv, std::string_view name, int fallback) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument.starts_with(name)) return std::atoi(argv[i] + name.size());
+  }
+  return fallback;
+}
+
+double Percentile(std::vector<double> samples, double fraction) {
+  std::sort(samples.begin(), samples.end());
+  return samples[static_cast<size_t>(fraction * static_cast<double>(samples.size() - 1))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int size = Option(argc, argv, "--size=", 1000);
+  const int runs = std::max(Option(argc, argv, "--runs=", 200), 1);
+  gtk_init(nullptr, nullptr);
+  Gtk::Main::init_gtkmm_internals();
+  CTestPageServer server;
+  if (!server.Start()) return 1;
+  server.AddPage("/outer", "text/html", OuterPage(size));
+  server.AddPage("/inner", "text/html", InnerPage(size));
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  CExplorer explorer;
+  gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(explorer.View()));
+  gtk_widget_show_all(window);
+  CPageBridge page(explorer.View());
+  int calls = 0;
+  page.onCall = [&calls](std::size_t) { ++calls; };
+  bool loaded = false;
+  explorer.onLoadChanged = [&loaded](WebKitLoadEvent event) {
+    if (event == WEBKIT_LOAD_FINISHED) loaded = true;
+  };
+  explorer.Navigate(server.BaseUrl() + "outer");
+  if (!WaitOnMainContext([&] { return loaded && !page.Busy(); }, kLoadTimeoutMs)) return 1;
+  WaitOnMainContext([] { return false; }, 1000);  // the frames' bridges get ready
+
+  CTempDir dir;
+  CFixedClock clock;
+  CMemoryPanes panes;
+  CActivityLog log(clock, panes, dir.Dir());
+  CommandContext context{page, panes, log};
+  std::string result;
+  std::printf("WebKitGTK %u.%u.%u, %d elements a document, %d runs\n", webkit_get_major_version(),
+              webkit_get_minor_version(), webkit_get_micro_version(), size, runs);
+  for (const Frame& frame : kFrames) {
+    ExecuteCommand(context, "frame top", result, false);
+    if (frame.line != nullptr && ExecuteCommand(context, frame.line, result, false) != EXEC_DONE) {
+      std::fprintf(stderr, "velmora_frame_bench: %s not chosen\n", frame.name);
+      return 1;
+    }
+    for (const char* command : kCommands) {
+      std::vector<double> ms;
+      calls = 0;
+      for (int run = 0; run < runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        if (ExecuteCommand(context, command, result, false) != EXEC_DONE) {
+          std::fprintf(stderr, "velmora_frame_bench: %s failed in %s\n", command, frame.name);
+          return 1;
+        }
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+      }
+      std::printf("%-20s %-58s median %6.2f ms  p90 %6.2f ms  calls %.1f\n", frame.name, command,
+                  Percentile(ms, 0.5), Percentile(ms, 0.9), static_cast<double>(calls) / runs);
+    }
+  }
+  gtk_widget_destroy(window);
+  return 0;
+}
