@@ -106,8 +106,8 @@ function withOpenShadowTrees(list) {
 // hosts are known only from a scan of the whole document made after the parser's run (while the
 // document is loading, each search scans it), with the wrapper known to be in place (its
 // "velmora-shadow-ready"; a bridge kept in a document that began without it scans at every
-// search), and with the document element of that scan still in place: document.open() takes the
-// document's and the window's listeners away and parses anew.
+// search), and with the document element of that scan still in place: document.open() parses
+// anew and may take the window's listeners away.
 const shadowHosts = {
   known: new Set(),     // hosts of open roots; those no longer in the document are dropped at use
   hooked: false,        // the page's world reported its wrapper

@@ -138,6 +138,22 @@ TEST_F(ShadowRootBrowserTest, RootsMadeAfterTheFirstSearchAreFoundInEveryOrder) 
   }
 }
 
+// A document written anew after the first search (document.open() parses again, and may take the
+// window's listeners away): its declarative root and a root attached later are found.
+TEST_F(ShadowRootBrowserTest, RootsOfADocumentWrittenAnewAreFound) {
+  Load("fixtures/shadow_later.html");
+  EXPECT_EQ(Read("id element that className = parsed"), "in-declarative");
+  EvaluateInPage(m_explorer.View(),
+                 "document.open(); document.write('<p id=\"w\"></p><div><template "
+                 "shadowrootmode=\"open\"><i id=\"parsed-again\" class=\"d\">d</i></template>"
+                 "</div>'); document.close(); ''");
+  EvaluateInPage(m_explorer.View(),
+                 "document.getElementById('w').attachShadow({mode: 'open'}).innerHTML ="
+                 "'<i id=\"written\" class=\"w\">w</i>'; ''");
+  EXPECT_EQ(Read("id element that className = d"), "parsed-again");
+  EXPECT_EQ(Read("id element that className = w"), "written");
+}
+
 // A forged event of the hook on an element without a root, or on the window, notes no host: the
 // searches go on as before.
 TEST_F(ShadowRootBrowserTest, AForgedEventOfTheHookChangesNoSearch) {
