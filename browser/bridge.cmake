@@ -7,7 +7,7 @@ target_link_libraries(velmora_wait PUBLIC velmora_main_loop_wait PkgConfig::WEBK
 # The page bridge: IPage on a WebKitWebView, its script, and JSON for its arguments and answers.
 add_library(velmora_bridge STATIC page_bridge.cc frame_channel.cc)
 velmora_embed(velmora_bridge EmbeddedBridgeScript ${CMAKE_CURRENT_SOURCE_DIR} bridge.js recorder.js
-  page_changes.js frame_channel.js)
+  page_changes.js frame_channel.js shadow_hook.js)
 target_include_directories(velmora_bridge PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(velmora_bridge PUBLIC PkgConfig::WEBKIT velmora_wait
   PRIVATE velmora_bridge_codec velmora_json)

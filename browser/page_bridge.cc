@@ -127,9 +127,14 @@ CPageBridge::CPageBridge(WebKitWebView* view)
       m_keptBridge(webkit_user_script_new_for_world(
           KeepBridgeScript().c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr)),
+      m_shadowHook(
+          webkit_user_script_new(std::string(EmbeddedBridgeScript("shadow_hook.js")).c_str(),
+                                 WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)),
       m_frames(std::make_unique<CFrameChannel>(webkit_web_view_get_user_content_manager(view))) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(m_view);
   webkit_user_content_manager_add_script(content, m_keptBridge);
+  webkit_user_content_manager_add_script(content, m_shadowHook);
   webkit_user_content_manager_register_script_message_handler_in_world(content, kChangeHandler,
                                                                        kBridgeWorld);
   g_signal_connect(content, (std::string("script-message-received::") + kChangeHandler).c_str(),
@@ -147,6 +152,8 @@ CPageBridge::~CPageBridge() {
   g_signal_handlers_disconnect_by_data(content, this);
   webkit_user_content_manager_unregister_script_message_handler_in_world(content, kChangeHandler,
                                                                          kBridgeWorld);
+  webkit_user_content_manager_remove_script(content, m_shadowHook);
+  webkit_user_script_unref(m_shadowHook);
   webkit_user_content_manager_remove_script(content, m_keptBridge);
   webkit_user_script_unref(m_keptBridge);
 }

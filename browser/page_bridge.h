@@ -185,6 +185,7 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
 
   WebKitWebView* m_view;
   WebKitUserScript* m_keptBridge;  // keeps the bridge script in each new document of the view
+  WebKitUserScript* m_shadowHook;  // browser/shadow_hook.js in the page's own world
   int m_nTimeoutMs = kDefaultTimeoutMs;
   std::function<void()> m_userChangeListener;
   int64_t m_nOperationId = 0;
