@@ -2,7 +2,7 @@
 
 #include "app/view_clip.h"
 
-CPageOutline::CPageOutline(const IPointLookup& lookup, CPixelContainer& client, Gtk::Widget& view)
+CPageOutline::CPageOutline(IPointLookup& lookup, CPixelContainer& client, Gtk::Widget& view)
     : m_lookup(lookup), m_client(client), m_view(view), m_outline(client) {}
 
 void CPageOutline::ShowLastElement() {

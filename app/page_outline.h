@@ -11,13 +11,14 @@ class CPageOutline {
  public:
   // view is the child of client that shows the page. The outline is put into client, which must
   // hold no other child yet, so that it lies above them all.
-  CPageOutline(const IPointLookup& lookup, CPixelContainer& client, Gtk::Widget& view);
+  CPageOutline(IPointLookup& lookup, CPixelContainer& client, Gtk::Widget& view);
 
-  // Outlines the element, if any part of it is in view.
+  // Outlines the element, if any part of it is in view. May call the page (see
+  // IPointLookup::LastElementBox): only while the window's guard is held.
   void ShowLastElement();
 
  private:
-  const IPointLookup& m_lookup;
+  IPointLookup& m_lookup;
   CPixelContainer& m_client;
   Gtk::Widget& m_view;
   CElementOutline m_outline;

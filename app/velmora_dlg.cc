@@ -547,13 +547,13 @@ ExecResult CVelmoraDlg::ExecuteCommand(std::string line, std::string& result, bo
   const bool ran = Guarded([&] {
     RestartGoneWebProcess();
     code = ::ExecuteCommand(m_context, line, result, log);
+    if (code != EXEC_BUSY) m_outline.ShowLastElement();
   });
   if (!ran && log) {
     WriteLog(line);
     WriteLog(std::string(kMsgBusy));
   }
   m_dialogLog.EndOfLine();
-  if (code != EXEC_BUSY) m_outline.ShowLastElement();
   ShowQueueState();  // the frame searched may have changed
   return code;
 }

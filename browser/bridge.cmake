@@ -10,7 +10,7 @@ velmora_embed(velmora_bridge EmbeddedBridgeScript ${CMAKE_CURRENT_SOURCE_DIR} br
   page_changes.js frame_channel.js shadow_hook.js)
 target_include_directories(velmora_bridge PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(velmora_bridge PUBLIC PkgConfig::WEBKIT velmora_wait
-  PRIVATE velmora_bridge_codec velmora_json)
+  PRIVATE velmora_bridge_codec velmora_json velmora_frame_viewport)
 
 # Browser tests on the shared fixture (browser/browser_test_support.h): the bridge itself, the
 # interactive executor through it, and pages that make its life hard. velmora_host is only

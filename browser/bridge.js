@@ -11,7 +11,8 @@
 //   operationId  the number of the operation whose element list the call works on
 //   positions    positions in that list: runs "first" or "first+more", joined by ","
 //   position     one position in that list
-//   name         a property name; value: a text; index: an option number; x, y: a point
+//   name         a property name; value: a text; index: an option number, or a frame's index
+//                in window.frames; x, y: a point
 //   limit        how many elements a list's first read takes (all when negative)
 //   then         an action that readAll does after its read
 //   seen         property names and texts, one after the other: then is done only while the
@@ -431,13 +432,19 @@ function positionList() {
 // The part of element's box inside the viewport, in the page's coordinates, as
 // [left, top, width, height]; null when no part of it shows.
 function boxOf(element) {
+  return shownPart(element, () => element.getBoundingClientRect());
+}
+
+// The part of the rectangle that rectOf gives ({left, top, right, bottom}) inside the viewport,
+// as boxOf gives it, while element shows.
+function shownPart(element, rectOf) {
   try {
     if (!element.isConnected) return null;
     if (typeof element.checkVisibility === 'function' &&
         !element.checkVisibility({visibilityProperty: true})) {
       return null;
     }
-    const box = element.getBoundingClientRect();
+    const box = rectOf();
     const left = Math.max(box.left, 0), top = Math.max(box.top, 0);
     const right = Math.min(box.right, window.innerWidth);
     const bottom = Math.min(box.bottom, window.innerHeight);
@@ -639,23 +646,45 @@ function placeAtPoint(elements, element) {
 
 // Of a frame or iframe element at a point, what the point lookup needs to go on in its frame:
 // the answer's "frame", with the frame's index in this window's frames, where the frame's
-// viewport begins in this one (past the element's border and padding), and the element's tag
-// name and its rank among the elements of that tag name, by which a frame line finds it.
+// viewport lies in this one (see frameViewportOf), and the element's tag name and its rank among
+// the elements of that tag name, by which a frame line finds it.
 function frameAtPoint(element) {
   const index = frameIndexOf(element);
   if (index < 0) return {};
-  const box = element.getBoundingClientRect();
-  const style = getComputedStyle(element);
   const tagName = element.tagName;
   const sameTag = [{reader: readers.tagName, test: OPERATOR_TESTS[OP_EQUAL], value: tagName,
                     wellFormed: false}];
   return {frame: {
     index,
-    left: box.left + element.clientLeft + parseFloat(style.paddingLeft),
-    top: box.top + element.clientTop + parseFloat(style.paddingTop),
+    ...frameViewportOf(element),
     tagName,
     rank: rankAmong(null, element, sameTag).rank,
   }};
+}
+
+// Where the viewport of the frame of element (a frame or iframe element) lies in this window's
+// viewport: its corner, past the element's border and padding ("left", "top"), and the part of
+// it that this viewport shows ("shown", as boxOf gives it).
+function frameViewportOf(element) {
+  const box = element.getBoundingClientRect();
+  const style = getComputedStyle(element);
+  const inner = {
+    left: box.left + element.clientLeft + parseFloat(style.paddingLeft),
+    top: box.top + element.clientTop + parseFloat(style.paddingTop),
+    right: box.right - parseFloat(style.borderRightWidth) - parseFloat(style.paddingRight),
+    bottom: box.bottom - parseFloat(style.borderBottomWidth) - parseFloat(style.paddingBottom),
+  };
+  return {left: inner.left, top: inner.top, shown: shownPart(element, () => inner)};
+}
+
+// The frame or iframe element whose frame is this window's frame at index, or null.
+function frameElementAt(index) {
+  const frame = window.frames[index];
+  if (!frame) return null;
+  for (const element of selectInSearchOrder(document, selectAll, 'iframe, frame')) {
+    if (element.contentWindow === frame) return element;
+  }
+  return null;
 }
 
 // Whether texts can travel joined by NUL.
@@ -932,6 +961,13 @@ const operations = {
   },
   ping() {
     return {status: STATUS_OK};
+  },
+  // Where the viewport of this window's frame at `index` lies in this window's viewport
+  // ("viewport", see frameViewportOf); without it when no frame or iframe element holds it.
+  frameViewport() {
+    if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
+    const element = frameElementAt(index);
+    return element ? {status: STATUS_OK, viewport: frameViewportOf(element)} : {status: STATUS_OK};
   },
   // How many keys the document has seen released (see keysReleased above).
   keysReleased() {

@@ -8,6 +8,11 @@ add_library(velmora_bridge_codec STATIC bridge_codec.cc)
 target_include_directories(velmora_bridge_codec PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(velmora_bridge_codec PUBLIC velmora_json)
 
+# Where the box of an element read in a frame lies in the view: rectangles only, no display.
+add_library(velmora_frame_viewport STATIC frame_viewport.cc)
+target_include_directories(velmora_frame_viewport PUBLIC ${PROJECT_SOURCE_DIR})
+velmora_unit_tests(frame_viewport_test LIBS velmora_frame_viewport)
+
 add_library(velmora_cookie_file STATIC cookie_file.cc)
 target_include_directories(velmora_cookie_file PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(velmora_cookie_file PUBLIC velmora_log)

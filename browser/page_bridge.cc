@@ -168,8 +168,13 @@ bool CPageBridge::HasDocument() const { return webkit_web_view_get_uri(m_view) !
 
 CPageBridge::Outcome CPageBridge::Call(CArguments& arguments, JsonValue* answer,
                                        std::optional<std::string>* joined) {
+  return CallIn(m_operationFrame, arguments, answer, joined);
+}
+
+CPageBridge::Outcome CPageBridge::CallIn(const FramePath& frame, CArguments& arguments,
+                                         JsonValue* answer, std::optional<std::string>* joined) {
   std::optional<ScriptValue> value =
-      m_operationFrame.empty() ? CallTopDocument(arguments) : CallFrame(arguments);
+      frame.empty() ? CallTopDocument(arguments) : CallFrame(frame, arguments);
   m_bLastCallUnanswered = !value;
   if (!value) return Outcome::kBusy;
   const bool answered = value->kind == ScriptValue::Kind::kText;
@@ -190,9 +195,9 @@ std::optional<ScriptValue> CPageBridge::CallTopDocument(CArguments& arguments) {
   return value;
 }
 
-std::optional<ScriptValue> CPageBridge::CallFrame(CArguments& arguments) {
+std::optional<ScriptValue> CPageBridge::CallFrame(const FramePath& frame, CArguments& arguments) {
   std::optional<ScriptValue> value =
-      m_frames->Call(FrameText(m_operationFrame), arguments.Text(), m_nTimeoutMs);
+      m_frames->Call(FrameText(frame), arguments.Text(), m_nTimeoutMs);
   TellCall(value);
   return value;
 }
@@ -219,7 +224,7 @@ void CPageBridge::OnTopDocumentCommitted() {
 
 int64_t CPageBridge::StartOperation() {
   m_readAlls.clear();
-  m_lastBox = ElementBox();
+  m_box = KeptBox();
   m_operationFrame = m_framePath;
   return ++m_nOperationId;
 }
@@ -302,6 +307,7 @@ PageStatus CPageBridge::BeginOperationAtPoint(ViewPoint point, int* count, int* 
   // The page's coordinates are the view's divided by the page zoom.
   const double zoom = PageZoom();
   double left = 0, top = 0;  // where the viewport of the frame looked in begins in the view's
+  std::vector<FrameViewport> viewports;  // of the frames on the way down to it
   m_pointFrames.clear();
   FramePath frame;
   for (;;) {
@@ -312,43 +318,91 @@ PageStatus CPageBridge::BeginOperationAtPoint(ViewPoint point, int* count, int* 
     std::optional<FrameAtPoint> inner;
     const PageStatus status = BeginPlacing(arguments, count, position, state, &inner);
     if (status != PageStatus::kOk || !inner || m_pointFrames.size() >= kMaxFrameDepth) {
-      ShiftLastBox(left * zoom, top * zoom);
+      m_box.inView =
+          ViewBoxOf(m_box.rect ? InTopViewport(*m_box.rect, viewports) : std::nullopt, zoom);
       return status;
     }
     m_pointFrames.push_back(inner->step);
     frame.push_back(inner->step.index);
-    left += inner->left;
-    top += inner->top;
+    viewports.push_back(inner->viewport);
+    left += inner->viewport.left;
+    top += inner->viewport.top;
   }
 }
+
+namespace {
+
+// An answer's number member name, or nullopt when it is none or too far out to be a place.
+std::optional<double> NumberOf(const JsonValue& object, const char* name) {
+  const JsonValue* member = object.Find(name);
+  if (member == nullptr || member->kind != JsonValue::Kind::kNumber ||
+      std::fabs(member->number) > 1e6) {
+    return std::nullopt;
+  }
+  return member->number;
+}
+
+// A rectangle of the viewport as it travels, [left, top, width, height]; nullopt for another
+// value (null: none shows).
+std::optional<PageRect> PageRectOf(const JsonValue* rect) {
+  if (rect == nullptr || !rect->IsArray() || rect->items.size() != 4 ||
+      !std::all_of(rect->items.begin(), rect->items.end(), [](const JsonValue& n) {
+        return n.kind == JsonValue::Kind::kNumber && n.number >= 0 && n.number < 1e6;
+      })) {
+    return std::nullopt;
+  }
+  return PageRect{rect->items[0].number, rect->items[1].number, rect->items[2].number,
+                  rect->items[3].number};
+}
+
+// A frame's viewport as frameViewportOf of browser/bridge.js gives it.
+std::optional<FrameViewport> FrameViewportOf(const JsonValue& viewport) {
+  const std::optional<double> left = NumberOf(viewport, "left"), top = NumberOf(viewport, "top");
+  if (!left || !top) return std::nullopt;
+  return FrameViewport{*left, *top, PageRectOf(viewport.Find("shown"))};
+}
+
+}  // namespace
 
 // The answer's "frame": the frame element at the point, whose frame the lookup goes on in.
 std::optional<CPageBridge::FrameAtPoint> CPageBridge::FrameAtPointOf(const JsonValue& answer) {
   const JsonValue* frame = answer.Find("frame");
   if (frame == nullptr) return std::nullopt;
-  const auto number = [frame](const char* name) -> std::optional<double> {
-    const JsonValue* member = frame->Find(name);
-    if (member == nullptr || member->kind != JsonValue::Kind::kNumber ||
-        std::fabs(member->number) > 1e6) {
-      return std::nullopt;
-    }
-    return member->number;
-  };
   const JsonValue* tagName = frame->Find("tagName");
-  const auto index = number("index"), rank = number("rank");
-  const auto left = number("left"), top = number("top");
-  if (!index || *index < 0 || !rank || *rank < 0 || !left || !top || tagName == nullptr ||
+  const auto index = NumberOf(*frame, "index"), rank = NumberOf(*frame, "rank");
+  const std::optional<FrameViewport> viewport = FrameViewportOf(*frame);
+  if (!index || *index < 0 || !rank || *rank < 0 || !viewport || tagName == nullptr ||
       !tagName->IsString()) {
     return std::nullopt;
   }
-  return FrameAtPoint{
-      {static_cast<int>(*index), tagName->text, static_cast<int>(*rank)}, *left, *top};
+  return FrameAtPoint{{static_cast<int>(*index), tagName->text, static_cast<int>(*rank)},
+                      *viewport};
 }
 
-void CPageBridge::ShiftLastBox(double dx, double dy) {
-  if (m_lastBox.Empty()) return;
-  m_lastBox.x += static_cast<int>(std::lround(dx));
-  m_lastBox.y += static_cast<int>(std::lround(dy));
+ElementBox CPageBridge::LastElementBox() {
+  if (!m_box.inView) m_box.inView = ViewBoxOf(LastBoxInTopViewport(), PageZoom());
+  return *m_box.inView;
+}
+
+// The frames' places are asked for from the innermost up, and no more once the box is cut away.
+std::optional<PageRect> CPageBridge::LastBoxInTopViewport() {
+  std::optional<PageRect> box = m_box.rect;
+  for (FramePath frame = m_box.frame; box && !frame.empty(); frame.pop_back()) {
+    const std::optional<FrameViewport> viewport = ViewportOfFrame(frame);
+    box = viewport ? InParentViewport(*box, *viewport) : std::nullopt;
+  }
+  return box;
+}
+
+std::optional<FrameViewport> CPageBridge::ViewportOfFrame(const FramePath& frame) {
+  if (Busy()) return std::nullopt;
+  CArguments arguments("frameViewport", m_nOperationId);
+  arguments.AddInteger("index", frame.back());
+  JsonValue answer;
+  const FramePath parent(frame.begin(), frame.end() - 1);
+  if (CallIn(parent, arguments, &answer) != Outcome::kAnswered) return std::nullopt;
+  const JsonValue* viewport = answer.Find("viewport");
+  return viewport != nullptr ? FrameViewportOf(*viewport) : std::nullopt;
 }
 
 namespace {
@@ -450,25 +504,10 @@ double CPageBridge::PageZoom() const {
                                                       : webkit_web_view_get_zoom_level(m_view);
 }
 
-// The box travels as [left, top, width, height] in the page's coordinates; the view's box holds
-// every pixel that it touches.
+// The box travels as [left, top, width, height] in the page's coordinates of the viewport of the
+// document that holds the operation's list.
 void CPageBridge::KeepBox(const JsonValue& answer) {
-  m_lastBox = ElementBox();
-  const JsonValue* box = answer.Find("box");
-  if (box == nullptr || !box->IsArray() || box->items.size() != 4 ||
-      !std::all_of(box->items.begin(), box->items.end(), [](const JsonValue& n) {
-        return n.kind == JsonValue::Kind::kNumber && n.number >= 0 && n.number < 1e6;
-      })) {
-    return;
-  }
-  const double zoom = PageZoom();
-  const double left = box->items[0].number * zoom, top = box->items[1].number * zoom;
-  const double right = left + box->items[2].number * zoom;
-  const double bottom = top + box->items[3].number * zoom;
-  m_lastBox.x = static_cast<int>(std::floor(left));
-  m_lastBox.y = static_cast<int>(std::floor(top));
-  m_lastBox.width = static_cast<int>(std::ceil(right)) - m_lastBox.x;
-  m_lastBox.height = static_cast<int>(std::ceil(bottom)) - m_lastBox.y;
+  m_box = KeptBox{PageRectOf(answer.Find("box")), m_operationFrame, std::nullopt};
 }
 
 void CPageBridge::EndOperation() {

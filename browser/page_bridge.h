@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "browser/frame_viewport.h"
 #include "engine/page.h"
 #include "engine/point_lookup.h"
 #include "engine/user_changes.h"
@@ -90,8 +91,11 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   // One call, which also reads the element's eight properties and its box.
   PageStatus BeginOperationAtPoint(ViewPoint point, int* count, int* position,
                                    ElementState* state) override;
-  // Of BeginOperationAtPoint, ReadAll and ReadAllThenAct.
-  ElementBox LastElementBox() const override { return m_lastBox; }
+  // Of BeginOperationAtPoint, ReadAll and ReadAllThenAct (and FindAndAct). The point lookup
+  // learns where each frame's viewport lies on its way down; a box read otherwise in a frame
+  // below the top document is placed at the first use, with one call to each parent document on
+  // the way up (see ViewportOfFrame).
+  ElementBox LastElementBox() override;
   std::vector<FrameStep> PointFrames() const override { return m_pointFrames; }
   // The changes are those that the recorder's listener, kept in every document of the view,
   // noted there (see browser/recorder.js).
@@ -142,11 +146,14 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   std::optional<ScriptValue> CallWorld(std::string_view body, GVariant* values);
   // One call of the bridge of the top document or of the current frame.
   std::optional<ScriptValue> CallTopDocument(CArguments& arguments);
-  std::optional<ScriptValue> CallFrame(CArguments& arguments);
+  std::optional<ScriptValue> CallFrame(const FramePath& frame, CArguments& arguments);
   void TellCall(const std::optional<ScriptValue>& value);
   void OnTopDocumentCommitted();
+  // A call of the bridge of the document that holds the operation's list; CallIn, of frame's.
   Outcome Call(CArguments& arguments, JsonValue* answer,
                std::optional<std::string>* joined = nullptr);
+  Outcome CallIn(const FramePath& frame, CArguments& arguments, JsonValue* answer,
+                 std::optional<std::string>* joined = nullptr);
   void AwaitAskedNavigation();
   // How many keys the page's document has seen released, or nullopt when it does not answer.
   std::optional<size_t> KeysReleased();
@@ -163,15 +170,18 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   PageStatus TakeList(CArguments& arguments, TakenList* list);
   struct FrameAtPoint {
     FrameStep step;
-    double left, top;  // where the frame's viewport begins in the viewport of its parent
+    FrameViewport viewport;  // in the viewport of its parent
   };
   static std::optional<FrameAtPoint> FrameAtPointOf(const JsonValue& answer);
   // Takes the list with the element that the answer places in it, its position and its state;
   // frame receives the answer's frame element at the point, if it is one.
   PageStatus BeginPlacing(CArguments& arguments, int* count, int* position, ElementState* state,
                           std::optional<FrameAtPoint>* frame);
-  // Moves the box read last by the offset of the frame it was read in.
-  void ShiftLastBox(double dx, double dy);
+  // Where the viewport of frame (not the top document) lies in its parent's viewport now, as
+  // the parent's bridge answers in one call; nullopt when it does not tell.
+  std::optional<FrameViewport> ViewportOfFrame(const FramePath& frame);
+  // The box read last in the top document's viewport, through the frames it was read in.
+  std::optional<PageRect> LastBoxInTopViewport();
   PageStatus BeginWith(CArguments& arguments, int* count, std::vector<std::string>* texts,
                        bool* more = nullptr);
   // The eight properties of the element at position as the operation read them, or nullptr.
@@ -190,7 +200,13 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   std::function<void()> m_userChangeListener;
   int64_t m_nOperationId = 0;
   std::vector<LastReadAll> m_readAlls;  // of the running operation
-  ElementBox m_lastBox;
+  // The box read last, in the viewport of the document it was read in.
+  struct KeptBox {
+    std::optional<PageRect> rect;
+    FramePath frame;                   // that document's frame
+    std::optional<ElementBox> inView;  // once placed in the view
+  };
+  KeptBox m_box;
   bool m_bNavigationAsked = false;  // the page asked for a navigation since the action began
   bool m_bWebProcessGone = false;
   bool m_bLastCallUnanswered = false;  // the last call got no answer in time

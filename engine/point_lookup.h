@@ -31,8 +31,12 @@ class IPointLookup {
 
   // The part inside the view of the box of the element whose eight properties the last operation
   // read last, as the call that read them found it (for an action, just before it); empty when
-  // that operation read none. Makes no call.
-  virtual ElementBox LastElementBox() const = 0;
+  // that operation read none. For an element of a frame, the box is where the view shows it: moved
+  // by where each frame's viewport begins in its parent's (with the parent's scroll) and cut to
+  // the part of each frame that its parent shows. Makes no call for an element of the top
+  // document or one that the last BeginOperationAtPoint took; may ask the page where its frames
+  // lie otherwise, at its first use after the operation.
+  virtual ElementBox LastElementBox() = 0;
 
   // The frames from the top document down to the frame whose document holds the element that the
   // last BeginOperationAtPoint took (a point inside a frame's viewport is looked up in that

@@ -60,7 +60,7 @@ class CForwardingPage : public IPage, public IPointLookup, public IUserChanges {
                                    ElementState* state) override {
     return m_lookup.BeginOperationAtPoint(point, count, position, state);
   }
-  ElementBox LastElementBox() const override { return m_lookup.LastElementBox(); }
+  ElementBox LastElementBox() override { return m_lookup.LastElementBox(); }
   PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
                                      std::vector<Change>* changes, Pressed* pressed,
                                      PressTarget target) override {

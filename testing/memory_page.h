@@ -86,7 +86,7 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
                     bool* followed) override;
   PageStatus BeginOperationAtPoint(ViewPoint point, int* count, int* position,
                                    ElementState* state) override;
-  ElementBox LastElementBox() const override { return lastElementBox; }
+  ElementBox LastElementBox() override { return lastElementBox; }
   std::vector<FrameStep> PointFrames() const override { return pointFrames; }
   // Takes all of userChanges; with a press, then typing, unless elementAtPoint is its element
   // (for the kFocused target, whatever it is); with pressed, then elementAtPoint (focusedElement
