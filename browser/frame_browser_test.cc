@@ -174,4 +174,60 @@ TEST_F(FrameBrowserTest, TheProposalForAnElementInAFrameLeadsThereAndActsOnItAlo
   }
 }
 
+std::string BoxText(const ElementBox& box) {
+  if (box.Empty()) return "none";
+  return std::to_string(box.x) + "," + std::to_string(box.y) + " " + std::to_string(box.width) +
+         "x" + std::to_string(box.height);
+}
+
+// The box of an element in a frame, as a command and as the inspector leave it, is where the
+// view shows the element: moved by where each frame's viewport begins (past its element's
+// border and padding, with each document's scroll) and cut to the part of each frame that its
+// parent shows. Each frame of frames_scrolled.html holds frame_scrolled_inner.html, whose
+// elements begin at (50, 130) of the view in the frame of the same origin, at (300, 130) in the
+// frame of the other, and at (568, 173) in the nested one, whose outer frame shows it down to
+// y 290 only.
+TEST_F(FrameBrowserTest, TheBoxOfAnElementInAFrameIsWhereTheViewShowsIt) {
+  const std::vector<std::string> same{"frame that id = same"}, cross{"frame that id = cross"},
+      nest{"frame that id = nest", "frame that id = deep"};
+  const struct {
+    std::string name;
+    std::vector<std::string> frames;
+    std::string top;  // run in the top document before the frames are chosen
+    std::string id;
+    std::string box;
+  } cases[] = {
+      {"same origin", same, "", "target", "70,200 40x20"},
+      {"other origin", cross, "", "target", "320,200 40x20"},
+      {"nested", nest, "", "target", "588,243 40x20"},
+      {"same origin, top scrolled", same, "scrollTo(0, 100)", "target", "70,100 40x20"},
+      {"other origin, top scrolled", cross, "scrollTo(0, 100)", "target", "320,100 40x20"},
+      {"nested, top scrolled", nest, "scrollTo(0, 100)", "target", "588,143 40x20"},
+      {"frame element moved", same, "document.getElementById('same').style.left = '90px'", "target",
+       "110,200 40x20"},
+      {"cut by the top document's view", same, "scrollTo(0, 215)", "target", "70,0 40x5"},
+      {"cut by the outer frame's view", nest, "", "low", "588,283 40x7"},
+      {"out of its frame's view", same, "", "far", "none"},
+      {"out of the nested frame's view", nest, "", "far", "none"},
+      {"in a frame out of the top document's view", cross, "scrollTo(0, 400)", "target", "none"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load("fixtures/frames_scrolled.html");
+    EvaluateInPage(m_explorer.View(), c.top + "; ''");
+    ChooseFrame(c.frames);
+    ASSERT_EQ(Run("click element that id = " + c.id), EXEC_DONE) << Message();
+    const ElementBox box = m_page.LastElementBox();
+    EXPECT_EQ(BoxText(box), c.box);
+    if (box.Empty()) continue;
+    // The inspector, from the top document, finds the same element in the same place.
+    ASSERT_EQ(Run("frame top"), EXEC_DONE);
+    ElementProperties inspected;
+    ASSERT_TRUE(InspectElementAt(m_page, m_page, m_panes, box.x + box.width / 2,
+                                 box.y + box.height / 2, &inspected));
+    EXPECT_EQ(inspected.id, c.id);
+    EXPECT_EQ(BoxText(m_page.LastElementBox()), c.box) << "inspected";
+  }
+}
+
 }  // namespace
