@@ -1,9 +1,10 @@
 // velmora_frame_bench: what a command costs in each kind of frame: the top document, a frame of
-// the same origin and a frame of another origin (the server's other loopback name), all through
-// the real engine (ExecuteCommand) and WebKit view. Each frame holds the same page of `--size`
-// elements; the command searches with and without narrowing, and clicks. Prints one line per
-// frame and command: the median and the 90th percentile of the wall time per command, and the
-// bridge calls per command.
+// the same origin, a frame of another origin (the server's other loopback name) and a frame of
+// the same origin inside a frame of another, all through the real engine (ExecuteCommand) and
+// WebKit view. Each frame holds the same page of `--size` elements; the command searches with and
+// without narrowing, and clicks. Prints one line per frame and command: the median and the 90th
+// percentile of the wall time per command, and the bridge calls per command; then the same of
+// placing the element's box in the view for its outline afterwards (LastElementBox).
 //
 //   scripts/xvfb.sh build/bench/velmora_frame_bench [--size=1000] [--runs=200]
 #include <gtk/gtk.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "browser/explorer.h"
@@ -43,25 +45,33 @@ std::string InnerPage(int size) {
          "</body></html>";
 }
 
-// The same page, with a frame of the same origin and one of the other.
+// The same page, with a frame of the same origin and one of the other, which holds the page
+// with a frame of its own origin.
 std::string OuterPage(int size) {
   std::string page = InnerPage(size);
   page.insert(page.find("</body>"),
               "<iframe id=\"same\" src=\"/inner\"></iframe><iframe id=\"cross\"></iframe>"
               "<script>document.getElementById('cross').src = 'http://localhost:' + "
-              "location.port + '/inner';</script>");
+              "location.port + '/nest';</script>");
+  return page;
+}
+
+std::string NestPage(int size) {
+  std::string page = InnerPage(size);
+  page.insert(page.find("</body>"), "<iframe id=\"deep\" src=\"/inner\"></iframe>");
   return page;
 }
 
 struct Frame {
   const char* name;
-  const char* line;  // the frame line that chooses it, from the top
+  std::vector<const char*> lines;  // the frame lines that choose it, from the top
 };
 
 const Frame kFrames[] = {
-    {"top", nullptr},
-    {"same-origin frame", "frame that id = same"},
-    {"cross-origin frame", "frame that id = cross"},
+    {"top", {}},
+    {"same-origin frame", {"frame that id = same"}},
+    {"cross-origin frame", {"frame that id = cross"}},
+    {"frame in cross", {"frame that id = cross", "frame that id = deep"}},
 };
 
 const char* const kCommands[] = {
@@ -94,6 +104,7 @@ int main(int argc, char** argv) {
   if (!server.Start()) return 1;
   server.AddPage("/outer", "text/html", OuterPage(size));
   server.AddPage("/inner", "text/html", InnerPage(size));
+  server.AddPage("/nest", "text/html", NestPage(size));
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   CExplorer explorer;
@@ -121,12 +132,15 @@ int main(int argc, char** argv) {
               webkit_get_minor_version(), webkit_get_micro_version(), size, runs);
   for (const Frame& frame : kFrames) {
     ExecuteCommand(context, "frame top", result, false);
-    if (frame.line != nullptr && ExecuteCommand(context, frame.line, result, false) != EXEC_DONE) {
-      std::fprintf(stderr, "velmora_frame_bench: %s not chosen\n", frame.name);
-      return 1;
+    for (const char* line : frame.lines) {
+      if (ExecuteCommand(context, line, result, false) != EXEC_DONE) {
+        std::fprintf(stderr, "velmora_frame_bench: %s not chosen\n", frame.name);
+        return 1;
+      }
     }
     for (const char* command : kCommands) {
-      std::vector<double> ms;
+      std::vector<double> ms, outlineMs;
+      int commandCalls = 0, outlineCalls = 0;
       calls = 0;
       for (int run = 0; run < runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
@@ -134,12 +148,20 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "velmora_frame_bench: %s failed in %s\n", command, frame.name);
           return 1;
         }
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        const auto executed = std::chrono::steady_clock::now();
+        commandCalls += std::exchange(calls, 0);
+        page.LastElementBox();
+        const auto placed = std::chrono::steady_clock::now();
+        outlineCalls += std::exchange(calls, 0);
+        ms.push_back(std::chrono::duration<double, std::milli>(executed - start).count());
+        outlineMs.push_back(std::chrono::duration<double, std::milli>(placed - executed).count());
       }
       std::printf("%-20s %-58s median %6.2f ms  p90 %6.2f ms  calls %.1f\n", frame.name, command,
-                  Percentile(ms, 0.5), Percentile(ms, 0.9), static_cast<double>(calls) / runs);
+                  Percentile(ms, 0.5), Percentile(ms, 0.9),
+                  static_cast<double>(commandCalls) / runs);
+      std::printf("%-20s %-58s median %6.2f ms  p90 %6.2f ms  calls %.1f\n", frame.name,
+                  "  its outline", Percentile(outlineMs, 0.5), Percentile(outlineMs, 0.9),
+                  static_cast<double>(outlineCalls) / runs);
     }
   }
   gtk_widget_destroy(window);
