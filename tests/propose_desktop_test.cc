@@ -132,5 +132,38 @@ TEST_F(ProposeDesktopTest, EnterRunsTheFrameLinesOfAProposalThenTheElementsLine)
     EXPECT_TRUE(server.Requested("/fixtures/desktop_clicked_" + c.clicked));
 }
 
+// A command on an element of a frame outlines it where the screen shows it: past each frame's
+// place, border and padding, with the top document and each frame's document scrolled
+// (desktop_frames_scrolled.html puts the element at these boxes of the browser).
+TEST_F(ProposeDesktopTest, TheOutlineOfAnElementInAFrameIsWhereTheScreenShowsIt) {
+  auto velmora = Open(server.FixtureUrl("desktop_frames_scrolled.html"));
+  ASSERT_TRUE(velmora);
+  const struct {
+    std::string name;
+    std::vector<std::string> frames;
+    Rect box;  // in the browser
+  } cases[] = {
+      {"same origin", {"frame that id = same"}, {20, 35, 50, 55}},
+      {"other origin", {"frame that id = cross"}, {95, 35, 125, 55}},
+      {"nested", {"frame that id = nest", "frame that id = deep"}, {170, 60, 200, 80}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rect box{kBrowserAtStart.left + c.box.left, kBrowserAtStart.top + c.box.top,
+                   kBrowserAtStart.left + c.box.right, kBrowserAtStart.top + c.box.bottom};
+    ASSERT_TRUE(WaitUntil([&] {
+      return velmora->PixelAt({(box.left + box.right) / 2, (box.top + box.bottom) / 2}) == kGreen;
+    })) << "not shown";
+    ASSERT_TRUE(RunCommandWhenThePageTakesIt(*velmora, app.Path(), "frame top"));
+    for (const std::string& line : c.frames)
+      ASSERT_TRUE(RunCommandWhenThePageTakesIt(*velmora, app.Path(), line)) << line;
+    ASSERT_TRUE(
+        RunCommandWhenThePageTakesIt(*velmora, app.Path(), "click element that id = inner"));
+    EXPECT_TRUE(IsLogLine(app.LogLines().back(), "Element clicked")) << app.LogLines().back();
+    EXPECT_TRUE(velmora->WaitForColourBounds(kOutline, box)) << "no outline there";
+    EXPECT_TRUE(ShowsTheElementInsideAFrame(*velmora, box));
+  }
+}
+
 }  // namespace
 }  // namespace desktop
