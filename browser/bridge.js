@@ -677,10 +677,17 @@ function frameViewportOf(element) {
   return {left: inner.left, top: inner.top, shown: shownPart(element, () => inner)};
 }
 
-// The frame or iframe element whose frame is this window's frame at index, or null.
+// The frame elements chosen last in this document, by their frame's index (see
+// withFrameChosen): those whose frames' places the bridge asks for after each command there.
+const chosenFrameElements = new Map();
+
+// The frame or iframe element whose frame is this window's frame at index, or null: the one
+// chosen for it while it still holds it, else the one that a look through the document finds.
 function frameElementAt(index) {
   const frame = window.frames[index];
   if (!frame) return null;
+  const chosen = chosenFrameElements.get(index)?.deref();
+  if (chosen && chosen.isConnected && chosen.contentWindow === frame) return chosen;
   for (const element of selectInSearchOrder(document, selectAll, 'iframe, frame')) {
     if (element.contentWindow === frame) return element;
   }
@@ -845,6 +852,7 @@ function frameIndexOf(element) {
 function withFrameChosen(header, element) {
   if (then === ACTION_ENTER_FRAME && header.acted === STATUS_OK) {
     header.frame = frameIndexOf(element);
+    chosenFrameElements.set(header.frame, new WeakRef(element));
   }
   return header;
 }

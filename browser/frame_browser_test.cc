@@ -193,7 +193,7 @@ TEST_F(FrameBrowserTest, TheBoxOfAnElementInAFrameIsWhereTheViewShowsIt) {
   const struct {
     std::string name;
     std::vector<std::string> frames;
-    std::string top;  // run in the top document before the frames are chosen
+    std::string top;  // run in the top document once the frames are chosen
     std::string id;
     std::string box;
   } cases[] = {
@@ -214,8 +214,8 @@ TEST_F(FrameBrowserTest, TheBoxOfAnElementInAFrameIsWhereTheViewShowsIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Load("fixtures/frames_scrolled.html");
-    EvaluateInPage(m_explorer.View(), c.top + "; ''");
     ChooseFrame(c.frames);
+    EvaluateInPage(m_explorer.View(), c.top + "; ''");
     ASSERT_EQ(Run("click element that id = " + c.id), EXEC_DONE) << Message();
     const ElementBox box = m_page.LastElementBox();
     EXPECT_EQ(BoxText(box), c.box);
