@@ -79,4 +79,5 @@ class CRecorder {
   sigc::connection m_recordChangesDue;
   bool m_bHoldingEvents = false;
   std::deque<GdkEvent*> m_heldEvents;
+  RecordingFrame m_frame;  // where a replay of the lines written so far searches
 };

@@ -52,6 +52,7 @@ class CRecordWorld : public CExecutorWorld {
   }
 
   CMemoryKeys keys;
+  RecordingFrame frame;  // where a replay of the lines recorded so far searches
 
   static ElementState Chosen(long index) { return {ElementState::Kind::kSelect, index, {}, {}}; }
   static ElementState Typed(std::string value) {
@@ -81,7 +82,7 @@ TEST(RecordCommandTest, AClickNamesTheElementForTheQueuesSearch) {
     CRecordWorld world;
     world.page.elementAtPoint = c.element;
     const std::optional<std::string> line =
-        RecordUserChanges(world.page, world.page, ViewPoint{10, 20}, true).clicked;
+        RecordUserChanges(world.page, world.page, world.frame, ViewPoint{10, 20}, true).clicked;
     EXPECT_EQ(line, c.expected) << c.element;
     if (!line) continue;
     world.Replay({*line});
@@ -98,7 +99,7 @@ TEST(RecordCommandTest, ChangesComeOldestFirstAndTheFieldInFocusLast) {
 
   // One call takes the changes and the pressed element; each line then ranks its form.
   const RecordedChanges recorded =
-      RecordUserChanges(world.page, world.page, ViewPoint{10, 20}, true);
+      RecordUserChanges(world.page, world.page, world.frame, ViewPoint{10, 20}, true);
   const Lines expected{"select 3 element that id = city", "set element = [ 张 三 ] that id = name",
                        "set element = [a]b] that className = note"};
   EXPECT_EQ(recorded.lines, expected);
@@ -119,9 +120,10 @@ TEST(RecordCommandTest, ChangesComeOldestFirstAndTheFieldInFocusLast) {
 TEST(RecordCommandTest, TheFieldInFocusWaitsForItsChangeWithoutAPressAwayFromIt) {
   CRecordWorld world;
   world.page.typing = {{3, CRecordWorld::Typed("still typing")}};
-  EXPECT_TRUE(RecordUserChanges(world.page, world.page, std::nullopt).lines.empty());
+  EXPECT_TRUE(RecordUserChanges(world.page, world.page, world.frame, std::nullopt).lines.empty());
   world.page.elementAtPoint = 3;  // a press in the field itself keeps the focus there
-  EXPECT_TRUE(RecordUserChanges(world.page, world.page, ViewPoint{10, 20}).lines.empty());
+  EXPECT_TRUE(
+      RecordUserChanges(world.page, world.page, world.frame, ViewPoint{10, 20}).lines.empty());
   EXPECT_TRUE(world.page.typing.has_value());
 }
 
@@ -133,7 +135,8 @@ TEST(RecordCommandTest, ChangesThatNoLineCanNameAreToldAndPassedOver) {
   world.page.userChanges.push_back({2, CRecordWorld::Chosen(0)});
   world.page.userChanges.push_back({6, CRecordWorld::Filled("two\nlines")});
   world.page.userChanges.push_back({-1, {}, "a drag"});  // what the page saw the user do
-  const RecordedChanges recorded = RecordUserChanges(world.page, world.page, std::nullopt);
+  const RecordedChanges recorded =
+      RecordUserChanges(world.page, world.page, world.frame, std::nullopt);
   EXPECT_EQ(recorded.lines, Lines{"select 0 element that id = city"});
   EXPECT_EQ(recorded.notRecorded, (Lines{"a text holding \" that \"", "the element is gone",
                                          "a text with a line break", "a drag"}));
@@ -144,13 +147,13 @@ TEST(RecordCommandTest, ABusyPageKeepsItsChanges) {
   CRecordWorld world;
   world.page.userChanges.push_back({2, CRecordWorld::Chosen(1)});
   world.page.busy = true;
-  EXPECT_TRUE(RecordUserChanges(world.page, world.page, std::nullopt).lines.empty());
+  EXPECT_TRUE(RecordUserChanges(world.page, world.page, world.frame, std::nullopt).lines.empty());
   const RecordedChanges pressed =
-      RecordUserChanges(world.page, world.page, ViewPoint{10, 20}, true);
+      RecordUserChanges(world.page, world.page, world.frame, ViewPoint{10, 20}, true);
   EXPECT_FALSE(pressed.clicked);
   EXPECT_EQ(pressed.notRecorded, Lines{"the page is still loading"});
   world.page.busy = false;
-  EXPECT_EQ(RecordUserChanges(world.page, world.page, std::nullopt).lines,
+  EXPECT_EQ(RecordUserChanges(world.page, world.page, world.frame, std::nullopt).lines,
             Lines{"select 1 element that id = city"});
 }
 
@@ -194,7 +197,7 @@ TEST(RecordCommandTest, KeysInAFieldComeAfterItsText) {
     world.page.focusedElement = c.focused;
     world.page.elementAtPoint = 0;  // a key has no point: the element there plays no part
     const RecordedChanges recorded =
-        RecordUserChanges(world.page, world.page, ViewPoint{-1, -1}, false, c.key);
+        RecordUserChanges(world.page, world.page, world.frame, ViewPoint{-1, -1}, false, c.key);
     EXPECT_EQ(recorded.lines, c.lines);
     EXPECT_EQ(recorded.notRecorded, c.notRecorded);
     EXPECT_FALSE(recorded.clicked);
