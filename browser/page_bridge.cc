@@ -137,8 +137,10 @@ struct CPageBridge::ViewSignals {
     if (event == WEBKIT_LOAD_FINISHED) bridge->m_bWebProcessGone = false;
   }
   // The message names the frame whose document noted the change.
-  static void OnChangeNoted(WebKitUserContentManager*, JSCValue* message, gpointer self) {
+  static void OnChangeNoted(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                            gpointer self) {
     auto* bridge = static_cast<CPageBridge*>(self);
+    JSCValue* message = webkit_javascript_result_get_js_value(result);
     if (jsc_value_is_string(message)) {
       const ScriptValue text = TakeScriptValue(static_cast<JSCValue*>(g_object_ref(message)));
       const std::optional<FramePath> frame = FramePathOf(text.text, kMaxFrameDepth);
