@@ -210,4 +210,116 @@ TEST(RecordCommandTest, KeysInAFieldComeAfterItsText) {
   }
 }
 
+// A page with frames: a button of the top document, two iframes, and in the second a button, a
+// field and an iframe with a button, a list and a field of its own.
+class CFramedRecordWorld : public CRecordWorld {
+ public:
+  CFramedRecordWorld() {
+    page.elements.clear();
+    const std::vector<FrameStep> second{{1, "IFRAME", 1}};
+    const std::vector<FrameStep> nested{second[0], {0, "IFRAME", 0}};
+    page.Add({{"tagName", "BUTTON"}, {"id", "top-btn"}});
+    page.Add({{"tagName", "IFRAME"}}, ElementKind::kFrame).frameIndex = 0;
+    page.Add({{"tagName", "IFRAME"}}, ElementKind::kFrame).frameIndex = 1;
+    page.Add({{"tagName", "BUTTON"}, {"id", "inner-btn"}}).frames = second;
+    page.Add({{"tagName", "INPUT"}, {"id", "inner-name"}}, ElementKind::kInput).frames = second;
+    page.Add({{"tagName", "BUTTON"}, {"id", "deep-btn"}}).frames = nested;
+    page.Add({{"tagName", "SELECT"}, {"id", "deep-list"}}, ElementKind::kSelect).frames = nested;
+    page.Add({{"tagName", "INPUT"}, {"id", "deep-name"}}, ElementKind::kInput).frames = nested;
+  }
+};
+
+// Each action of a recording, in its order, on the elements of CFramedRecordWorld: a line for an
+// element of another frame than the one where the lines before leave a replay comes after the
+// frame lines that lead there, and a load of the top document takes the replay back to the top.
+TEST(RecordCommandTest, LinesInAnotherFrameComeAfterTheFrameLinesThatLeadThere) {
+  struct Step {
+    const char* what;
+    std::vector<CMemoryPage::UserChange> changes;
+    std::optional<CMemoryPage::UserChange> typing;
+    std::optional<int> click;  // the element pressed
+    std::optional<int> enter;  // the element focused when Enter is pressed
+    bool topLoads;
+    Lines lines;  // with the click's last
+    Lines notRecorded = {};
+  };
+  const Step steps[] = {
+      {"a click in the top document", {}, {}, 0, {}, false, {"click element that id = top-btn"}},
+      {"typing in a frame, then a click there",
+       {},
+       CMemoryPage::UserChange{4, CRecordWorld::Typed("张三")},
+       3,
+       {},
+       false,
+       {"frame1 that tagName = IFRAME", "set element = [张三] that id = inner-name",
+        "click element that id = inner-btn"}},
+      {"a choice in the frame inside it",
+       {{6, CRecordWorld::Chosen(2)}},
+       {},
+       {},
+       {},
+       false,
+       {"frame that tagName = IFRAME", "select 2 element that id = deep-list"}},
+      {"Enter in the same frame", {}, {}, {}, 5, false, {"press Enter element that id = deep-btn"}},
+      {"a click back in the top document",
+       {},
+       {},
+       0,
+       {},
+       false,
+       {"frame top", "click element that id = top-btn"}},
+      {"a click two frames down",
+       {},
+       {},
+       5,
+       {},
+       false,
+       {"frame1 that tagName = IFRAME", "frame that tagName = IFRAME",
+        "click element that id = deep-btn"}},
+      {"a load of the top document, then a click in the first frame down",
+       {},
+       {},
+       3,
+       {},
+       true,
+       {"frame1 that tagName = IFRAME", "click element that id = inner-btn"}},
+      {"a text that no line carries leads nowhere",
+       {{7, CRecordWorld::Typed("a that b")}},
+       {},
+       3,
+       {},
+       false,
+       {"click element that id = inner-btn"},
+       {"a text holding \" that \""}},
+      {"changes of two frames, each after its own frame lines",
+       {{7, CRecordWorld::Typed("李四")}, {4, CRecordWorld::Typed("王五")}},
+       {},
+       0,
+       {},
+       false,
+       {"frame that tagName = IFRAME", "set element = [李四] that id = deep-name", "frame top",
+        "frame1 that tagName = IFRAME", "set element = [王五] that id = inner-name", "frame top",
+        "click element that id = top-btn"}},
+  };
+  CFramedRecordWorld world;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    world.page.userChanges.assign(step.changes.begin(), step.changes.end());
+    world.page.typing = step.typing;
+    if (step.topLoads) ++world.page.topDocumentLoads;
+    world.page.elementAtPoint = step.click;
+    world.page.focusedElement = step.enter;
+    const RecordedChanges recorded =
+        step.enter ? RecordUserChanges(world.page, world.page, world.frame, ViewPoint{-1, -1},
+                                       false, "Enter")
+        : step.click
+            ? RecordUserChanges(world.page, world.page, world.frame, ViewPoint{10, 20}, true)
+            : RecordUserChanges(world.page, world.page, world.frame, std::nullopt);
+    Lines lines = recorded.lines;
+    if (recorded.clicked) lines.push_back(*recorded.clicked);
+    EXPECT_EQ(lines, step.lines);
+    EXPECT_EQ(recorded.notRecorded, step.notRecorded);
+  }
+}
+
 }  // namespace
