@@ -427,16 +427,22 @@ PageStatus CPageBridge::BeginOperationAtChanges(const std::optional<ViewPoint>& 
   changes->clear();
   if (pressed != nullptr) *pressed = Pressed();
   StartOperation();
+  // A frame that tells of a change while the take runs is asked at the next one.
   std::set<FramePath> noted;
-  for (const FramePath& frame : m_notedFrames) {
-    if (m_frames->Ready(FrameText(frame))) noted.insert(frame);
+  for (auto frame = m_notedFrames.begin(); frame != m_notedFrames.end();) {
+    const bool ready = m_frames->Ready(FrameText(*frame));
+    if (ready) noted.insert(*frame);
+    frame = ready ? m_notedFrames.erase(frame) : std::next(frame);
   }
   std::vector<ChangesVisit> visits{ChangesVisit{{}, {}, 0, 0, true, true}};
   std::vector<TimedChange> taken;
   for (size_t i = 0; i < visits.size(); ++i) {
     const ChangesVisit visit = visits[i];  // a copy: the visits grow meanwhile
     const PageStatus status = TakeChangesIn(visit, press, pressed, target, noted, &visits, &taken);
-    if (i == 0 && status != PageStatus::kOk) return status;
+    if (i == 0 && status != PageStatus::kOk) {
+      m_notedFrames.insert(noted.begin(), noted.end());
+      return status;
+    }
   }
   std::stable_sort(taken.begin(), taken.end(),
                    [](const TimedChange& a, const TimedChange& b) { return a.time < b.time; });
@@ -471,6 +477,7 @@ PageStatus CPageBridge::TakeChangesIn(const ChangesVisit& visit,
                                       std::vector<TimedChange>* taken) {
   CArguments arguments("takeChanges", m_nOperationId);
   m_operationFrame = visit.path;
+  m_notedFrames.erase(visit.path);
   if (press) {
     const double zoom = PageZoom();
     arguments.AddInteger("press", 1);
@@ -492,7 +499,6 @@ PageStatus CPageBridge::TakeChangesIn(const ChangesVisit& visit,
       !TakeTexts(list.answer, list.joined, list.count * kPropertyFields.size(), &texts)) {
     return PageStatus::kNoDocument;
   }
-  m_notedFrames.erase(visit.path);
   const int first = m_parts.empty() ? 0 : m_parts.back().first + m_parts.back().count;
   m_parts.push_back({visit.path, first, list.count});
   const auto place = [&](const JsonValue& placed) {
