@@ -3,7 +3,8 @@
 // the real engine (ExecuteCommand) and WebKit view. Each frame holds the same page of `--size`
 // elements; the command searches with and without narrowing, and clicks. Prints one line per
 // frame and command: the median and the 90th percentile of the wall time per command, and the
-// bridge calls per command.
+// bridge calls per command; then the same for the recorder's press at the frame's target and its
+// Enter in the frame's field whose text changed.
 //
 //   scripts/xvfb.sh build/bench/velmora_frame_bench [--size=1000] [--runs=200]
 #include <gtk/gtk.h>
@@ -21,6 +22,7 @@
 #include "browser/main_loop_wait.h"
 #include "browser/page_bridge.h"
 #include "engine/execute_command.h"
+#include "engine/record_command.h"
 #include "log/activity_log.h"
 #include "testing/fixed_clock.h"
 #include "testing/memory_panes.h"
@@ -31,7 +33,9 @@ namespace {
 
 constexpr int kLoadTimeoutMs = 60000;
 
-// A page of size elements: rows of a class, one of which is the target, clicked by its id.
+// A page of size elements: rows of a class, one of which is the target, clicked by its id, and a
+// field; the target and the field stay in the top left corner of the viewport, where the
+// recorder's press finds them.
 std::string InnerPage(int size) {
   std::string body;
   for (int i = 0; i < size; ++i) {
@@ -39,29 +43,38 @@ std::string InnerPage(int size) {
             "</span>";
   }
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>inner</title></head><body>" +
-         body + "<button id=\"target\" onclick=\"this.title = +this.title + 1\">go</button>" +
+         body +
+         "<button id=\"target\" style=\"position: fixed; left: 0; top: 0\" "
+         "onclick=\"this.title = +this.title + 1\">go</button>"
+         "<input id=\"field\" style=\"position: fixed; left: 0; top: 40px\">"
          "</body></html>";
 }
+
+// The frames stand side by side at the top of the viewport, without borders.
+constexpr int kFrameLeft[] = {0, 100, 420};
 
 // The same page, with a frame of the same origin and one of the other.
 std::string OuterPage(int size) {
   std::string page = InnerPage(size);
+  const std::string frame = "<iframe style=\"position: fixed; top: 0; border: 0; left: ";
   page.insert(page.find("</body>"),
-              "<iframe id=\"same\" src=\"/inner\"></iframe><iframe id=\"cross\"></iframe>"
-              "<script>document.getElementById('cross').src = 'http://localhost:' + "
-              "location.port + '/inner';</script>");
+              frame + std::to_string(kFrameLeft[1]) + "px\" id=\"same\" src=\"/inner\"></iframe>" +
+                  frame + std::to_string(kFrameLeft[2]) + "px\" id=\"cross\"></iframe>" +
+                  "<script>document.getElementById('cross').src = 'http://localhost:' + "
+                  "location.port + '/inner';</script>");
   return page;
 }
 
 struct Frame {
   const char* name;
   const char* line;  // the frame line that chooses it, from the top
+  int left;          // where its viewport begins in the view
 };
 
 const Frame kFrames[] = {
-    {"top", nullptr},
-    {"same-origin frame", "frame that id = same"},
-    {"cross-origin frame", "frame that id = cross"},
+    {"top", nullptr, kFrameLeft[0]},
+    {"same-origin frame", "frame that id = same", kFrameLeft[1]},
+    {"cross-origin frame", "frame that id = cross", kFrameLeft[2]},
 };
 
 const char* const kCommands[] = {
@@ -140,6 +153,51 @@ int main(int argc, char** argv) {
       }
       std::printf("%-20s %-58s median %6.2f ms  p90 %6.2f ms  calls %.1f\n", frame.name, command,
                   Percentile(ms, 0.5), Percentile(ms, 0.9), static_cast<double>(calls) / runs);
+    }
+  }
+  // The recorder, from the top frame: a press at the target of each frame, and Enter in the field
+  // of each frame whose text changed since. The field takes the focus by "press Left", which a
+  // frame of another origin refuses to the bridge's script: the focus stays where it was, and
+  // that frame has no Enter.
+  for (const Frame& frame : kFrames) {
+    ExecuteCommand(context, "frame top", result, false);
+    if (frame.line != nullptr) ExecuteCommand(context, frame.line, result, false);
+    ExecuteCommand(context, "press Left element that id = field", result, false);
+    ExecuteCommand(context, "frame top", result, false);
+    for (const bool press : {true, false}) {
+      std::vector<double> ms;
+      int recordCalls = 0;
+      for (int run = 0; run < runs; ++run) {
+        if (!press) {
+          if (frame.line != nullptr) ExecuteCommand(context, frame.line, result, false);
+          ExecuteCommand(context, "set element = [v" + std::to_string(run) + "] that id = field",
+                         result, false);
+          ExecuteCommand(context, "frame top", result, false);
+        }
+        RecordingFrame recording;
+        calls = 0;
+        const auto start = std::chrono::steady_clock::now();
+        const RecordedChanges recorded =
+            press ? RecordUserChanges(page, page, recording, ViewPoint{frame.left + 5, 5}, true)
+                  : RecordUserChanges(page, page, recording, ViewPoint{-1, -1}, false, "Enter");
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        recordCalls += calls;
+        const bool typed =
+            std::any_of(recorded.lines.begin(), recorded.lines.end(),
+                        [](const std::string& line) { return line.starts_with("set"); });
+        if (!press && !typed) break;
+        if (press && !recorded.clicked) {
+          std::fprintf(stderr, "velmora_frame_bench: nothing recorded in %s\n", frame.name);
+          return 1;
+        }
+      }
+      if (ms.size() < static_cast<size_t>(runs)) continue;
+      std::printf("%-20s %-58s median %6.2f ms  p90 %6.2f ms  calls %.1f\n", frame.name,
+                  press ? "recorded press at the target" : "recorded Enter in the changed field",
+                  Percentile(ms, 0.5), Percentile(ms, 0.9),
+                  static_cast<double>(recordCalls) / runs);
     }
   }
   gtk_widget_destroy(window);
