@@ -30,6 +30,15 @@ CRecorder::~CRecorder() {
   for (GdkEvent* event : m_heldEvents) gdk_event_free(event);
 }
 
+void CRecorder::RecordFromStart(CRecordFile file) {
+  m_lines.RecordFromStart(std::move(file));
+  StartInTopFrame();
+}
+
+void CRecorder::StartInTopFrame() {
+  m_frame = RecordingFrame{{}, m_userChanges.TopDocumentLoads(), !m_lines.HoldsLines()};
+}
+
 void CRecorder::ShowIfRecording() {
   if (IsRecording()) Show();
 }
@@ -50,7 +59,7 @@ void CRecorder::Start() {
     return;
   }
   m_guard([&] { m_userChanges.ForgetUserChanges(); });
-  m_frame = RecordingFrame{{}, m_userChanges.TopDocumentLoads()};
+  StartInTopFrame();
   Show();
 }
 

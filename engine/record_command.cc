@@ -2,6 +2,7 @@
 
 #include "engine/page_operation.h"
 #include "engine/propose_command.h"
+#include "engine/vocabulary.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ void AppendFrameLines(RecordingFrame& frame, const std::vector<FrameStep>& steps
 void FollowTopDocument(const IUserChanges& changes, RecordingFrame& frame) {
   if (changes.TopDocumentLoads() == frame.topDocumentLoads) return;
   frame.path.clear();
+  frame.known = true;
   frame.topDocumentLoads = changes.TopDocumentLoads();
 }
 
@@ -49,7 +51,9 @@ void FollowTopDocument(const IUserChanges& changes, RecordingFrame& frame) {
 
 std::vector<std::string> FrameLinesBefore(RecordingFrame& frame,
                                           const std::vector<FrameStep>& steps) {
-  std::vector<std::string> lines = FrameLinesTo(frame.path, steps);
+  std::vector<std::string> lines = FrameLinesTo(frame.known ? frame.path : FramePath{}, steps);
+  if (!frame.known) lines.insert(lines.begin(), std::string(VerbOfKind(VerbKind::kFrameTop).word));
+  frame.known = true;
   frame.path.clear();
   for (const FrameStep& step : steps) frame.path.push_back(step.index);
   return lines;

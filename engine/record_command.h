@@ -35,10 +35,12 @@ struct RecordedChanges {
 
 // Where a replay of the lines recorded so far searches: the frame that their frame lines chose,
 // and the loads of the top document that the recording had seen then. A recording starts at the
-// top, as a replay does.
+// top, as a replay does; one that follows the lines of another may start anywhere (not known),
+// and its first line comes after "frame top".
 struct RecordingFrame {
   FramePath path;
   int topDocumentLoads = 0;
+  bool known = true;
 };
 
 RecordedChanges RecordUserChanges(IPage& page, IUserChanges& changes, RecordingFrame& frame,
@@ -46,6 +48,7 @@ RecordedChanges RecordUserChanges(IPage& page, IUserChanges& changes, RecordingF
                                   const std::optional<std::string>& key = std::nullopt);
 
 // The frame lines to write before a line for an element of the frame that steps reach, for a
-// replay in frame (see FrameLinesTo), which is that frame afterwards.
+// replay in frame (see FrameLinesTo; from the top, after "frame top", when frame is not known),
+// which is that frame afterwards.
 std::vector<std::string> FrameLinesBefore(RecordingFrame& frame,
                                           const std::vector<FrameStep>& steps);

@@ -210,6 +210,13 @@ TEST(RecordCommandTest, KeysInAFieldComeAfterItsText) {
   }
 }
 
+// The lines as the recorder writes them: the click's last.
+Lines Written(const RecordedChanges& recorded) {
+  Lines lines = recorded.lines;
+  if (recorded.clicked) lines.push_back(*recorded.clicked);
+  return lines;
+}
+
 // A page with frames: a button of the top document, two iframes, and in the second a button, a
 // field and an iframe with a button, a list and a field of its own.
 class CFramedRecordWorld : public CRecordWorld {
@@ -315,10 +322,33 @@ TEST(RecordCommandTest, LinesInAnotherFrameComeAfterTheFrameLinesThatLeadThere) 
         : step.click
             ? RecordUserChanges(world.page, world.page, world.frame, ViewPoint{10, 20}, true)
             : RecordUserChanges(world.page, world.page, world.frame, std::nullopt);
-    Lines lines = recorded.lines;
-    if (recorded.clicked) lines.push_back(*recorded.clicked);
-    EXPECT_EQ(lines, step.lines);
+    EXPECT_EQ(Written(recorded), step.lines);
     EXPECT_EQ(recorded.notRecorded, step.notRecorded);
+  }
+}
+
+// A recording that follows the lines of an earlier one in its file does not know where those
+// leave a replay: its first line comes after "frame top", and the lines after it as usual.
+TEST(RecordCommandTest, ARecordingAfterEarlierLinesStartsWithFrameTop) {
+  struct Case {
+    int clicked;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {0, {"frame top", "click element that id = top-btn"}},
+      {5,
+       {"frame top", "frame1 that tagName = IFRAME", "frame that tagName = IFRAME",
+        "click element that id = deep-btn"}},
+  };
+  for (const Case& c : cases) {
+    CFramedRecordWorld world;
+    world.frame.known = false;
+    for (const Lines& expected : {c.lines, Lines{c.lines.back()}}) {
+      world.page.elementAtPoint = c.clicked;
+      const RecordedChanges recorded =
+          RecordUserChanges(world.page, world.page, world.frame, ViewPoint{10, 20}, true);
+      EXPECT_EQ(Written(recorded), expected);
+    }
   }
 }
 
