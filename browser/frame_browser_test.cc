@@ -213,14 +213,24 @@ class FrameRecordBrowserTest : public FrameBrowserTest {
     SendReleased([&] { SendKey(GDK_KEY_Tab); });
   }
 
-  // Tab that the recorder does not see: the field's change is noted by the page's listener and
-  // recorded once the page tells of it.
+  // Gives the focus to the field of the frame that the ids of frames lead to, as the page may,
+  // emptied first.
+  void FocusField(const std::string& frames) {
+    EvaluateInPage(View(), "(() => { let d = document; for (const id of '" + frames +
+                               "'.split(' ')) d = d.getElementById(id).contentDocument; "
+                               "const field = d.getElementById('inner-name'); field.value = ''; "
+                               "field.focus(); return ''; })()");
+  }
+
+  // Tab that the recorder does not see: the field's change is noted by the page's listener.
   void TabNotedByThePage() {
     const int noted = m_noted;
     SendKey(GDK_KEY_Tab);
     ASSERT_TRUE(PollUntil([&] { return m_noted > noted; }));
-    Write(RecordUserChanges(m_page, m_page, m_frame, std::nullopt));
   }
+
+  // What the recorder does once the page has told of changes.
+  void RecordNotedChanges() { Write(RecordUserChanges(m_page, m_page, m_frame, std::nullopt)); }
 
   std::vector<std::string> m_lines;  // as the record file takes them
   std::vector<std::string> m_notRecorded;
@@ -286,13 +296,15 @@ TEST_F(FrameRecordBrowserTest, ASessionAcrossFramesReplaysOnTheSameElements) {
   Click("cross", "inner-name");
   Type("cd");
   Click("cross", "inner-btn");  // takes the field's text first
-  // The nested frame's field takes the focus from the page; its change is the listener's.
-  EvaluateInPage(
-      m_explorer.View(),
-      "document.getElementById('nest').contentDocument.getElementById('deep').contentDocument"
-      ".getElementById('inner-name').focus(); ''");
+  // The fields of the nested frame and then of the first one take the focus from the page; their
+  // changes, the listener's, are taken at once and written in the order they were made.
+  FocusField("nest deep");
   Type("ef");
   TabNotedByThePage();
+  FocusField("same");
+  Type("gh");
+  TabNotedByThePage();
+  RecordNotedChanges();
   Click("", "outer-btn");
   const std::vector<std::string> expected{
       "click element that id = outer-btn",
@@ -309,6 +321,9 @@ TEST_F(FrameRecordBrowserTest, ASessionAcrossFramesReplaysOnTheSameElements) {
       "frame2 that tagName = IFRAME",
       "frame that tagName = IFRAME",
       "set element = [ef] that id = inner-name",
+      "frame top",
+      "frame that tagName = IFRAME",
+      "set element = [gh] that id = inner-name",
       "frame top",
       "click element that id = outer-btn",
   };
@@ -329,7 +344,7 @@ TEST_F(FrameRecordBrowserTest, ASessionAcrossFramesReplaysOnTheSameElements) {
     std::string typed;
     std::string button;
   } fields[] = {
-      {kFrames[0].lines, "ab", ""},
+      {kFrames[0].lines, "gh", ""},
       {kFrames[1].lines, "cd", "clicked"},
       {kFrames[2].lines, "ef", ""},
   };

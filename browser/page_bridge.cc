@@ -249,9 +249,9 @@ void CPageBridge::OnTopDocumentCommitted() {
 
 int64_t CPageBridge::StartOperation() {
   m_readAlls.clear();
-  m_parts.clear();
   m_lastBox = ElementBox();
   m_operationFrame = m_framePath;
+  m_parts.clear();
   return ++m_nOperationId;
 }
 
@@ -353,17 +353,10 @@ PageStatus CPageBridge::BeginOperationAtPoint(ViewPoint point, int* count, int* 
   }
 }
 
-// The answer's "frame": the frame element at the point, whose frame the lookup goes on in.
-std::optional<CPageBridge::FrameAtPoint> CPageBridge::FrameAtPointOf(const JsonValue& answer) {
-  const JsonValue* frame = answer.Find("frame");
-  const std::optional<FrameStep> step = frame != nullptr ? FrameStepOf(*frame) : std::nullopt;
-  if (!step) return std::nullopt;
-  const auto left = NumberIn(*frame, "left"), top = NumberIn(*frame, "top");
-  if (!left || !top) return std::nullopt;
-  return FrameAtPoint{*step, *left, *top};
-}
+namespace {
 
-std::optional<double> CPageBridge::NumberIn(const JsonValue& object, const char* name) {
+// An answer's number member name, or nullopt when it is none or too far out to be a place.
+std::optional<double> NumberOf(const JsonValue& object, const char* name) {
   const JsonValue* member = object.Find(name);
   if (member == nullptr || member->kind != JsonValue::Kind::kNumber ||
       std::fabs(member->number) > 1e6) {
@@ -373,13 +366,31 @@ std::optional<double> CPageBridge::NumberIn(const JsonValue& object, const char*
 }
 
 // A frame element as the bridge describes it: {"index", "tagName", "rank"}.
-std::optional<FrameStep> CPageBridge::FrameStepOf(const JsonValue& frame) {
+std::optional<FrameStep> FrameStepOf(const JsonValue& frame) {
   const JsonValue* tagName = frame.Find("tagName");
-  const auto index = NumberIn(frame, "index"), rank = NumberIn(frame, "rank");
+  const auto index = NumberOf(frame, "index"), rank = NumberOf(frame, "rank");
   if (!index || *index < 0 || !rank || *rank < 0 || tagName == nullptr || !tagName->IsString()) {
     return std::nullopt;
   }
   return FrameStep{static_cast<int>(*index), tagName->text, static_cast<int>(*rank)};
+}
+
+// When the listener noted a change (see recorder.js), or 0 when the answer does not say.
+double TimeOf(const JsonValue& change) {
+  const JsonValue* time = change.Find("time");
+  return time != nullptr && time->kind == JsonValue::Kind::kNumber ? time->number : 0;
+}
+
+}  // namespace
+
+// The answer's "frame": the frame element at the point, whose frame the lookup goes on in.
+std::optional<CPageBridge::FrameAtPoint> CPageBridge::FrameAtPointOf(const JsonValue& answer) {
+  const JsonValue* frame = answer.Find("frame");
+  const std::optional<FrameStep> step = frame != nullptr ? FrameStepOf(*frame) : std::nullopt;
+  if (!step) return std::nullopt;
+  const auto left = NumberOf(*frame, "left"), top = NumberOf(*frame, "top");
+  if (!left || !top) return std::nullopt;
+  return FrameAtPoint{*step, *left, *top};
 }
 
 void CPageBridge::ShiftLastBox(double dx, double dy) {
@@ -514,7 +525,7 @@ PageStatus CPageBridge::TakeChangesIn(const ChangesVisit& visit,
   }
   for (const JsonValue& change : notes->items) {
     const JsonValue* notRecorded = change.Find("notRecorded");
-    taken->push_back({NumberIn(change, "time").value_or(0),
+    taken->push_back({TimeOf(change),
                       {place(change), StateOf(change),
                        notRecorded != nullptr && notRecorded->IsString() ? notRecorded->text : "",
                        visit.steps}});
@@ -565,7 +576,7 @@ void CPageBridge::AddFramesBelow(const ChangesVisit& visit, const JsonValue& ans
     FramePath path = visit.path;
     path.push_back(step->index);
     if (std::any_of(noted.begin(), noted.end(),
-                    [&](const FramePath& frame) { return IsAtOrBelow(frame, path); })) {
+                    [&](const FramePath& notedFrame) { return IsAtOrBelow(notedFrame, path); })) {
       below(*step);
     }
   }

@@ -171,9 +171,6 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
     double left, top;  // where the frame's viewport begins in the viewport of its parent
   };
   static std::optional<FrameAtPoint> FrameAtPointOf(const JsonValue& answer);
-  static std::optional<FrameStep> FrameStepOf(const JsonValue& frame);
-  // The number that object's member name holds, or nullopt for none or one past a million.
-  static std::optional<double> NumberIn(const JsonValue& object, const char* name);
   struct ChangesVisit;
   struct TimedChange;
   // Takes the changes of the document of visit's frame into taken, and adds the frames inside it
