@@ -251,7 +251,7 @@ int64_t CPageBridge::StartOperation() {
   m_readAlls.clear();
   m_lastBox = ElementBox();
   m_operationFrame = m_framePath;
-  m_parts.clear();
+  m_listDocuments.clear();
   return ++m_nOperationId;
 }
 
@@ -510,8 +510,9 @@ PageStatus CPageBridge::TakeChangesIn(const ChangesVisit& visit,
       !TakeTexts(list.answer, list.joined, list.count * kPropertyFields.size(), &texts)) {
     return PageStatus::kNoDocument;
   }
-  const int first = m_parts.empty() ? 0 : m_parts.back().first + m_parts.back().count;
-  m_parts.push_back({visit.path, first, list.count});
+  const int first =
+      m_listDocuments.empty() ? 0 : m_listDocuments.back().first + m_listDocuments.back().count;
+  m_listDocuments.push_back({visit.path, first, list.count});
   const auto place = [&](const JsonValue& placed) {
     const int position = PositionIn(placed, list.count);
     return position < 0 ? -1 : first + position;
@@ -584,11 +585,11 @@ void CPageBridge::AddFramesBelow(const ChangesVisit& visit, const JsonValue& ans
 
 // In the operation of the user's changes, whose list spans the documents of several frames, a
 // call for the element at position goes to its frame's document, with its position there.
-int CPageBridge::RouteToPart(int position) {
-  for (const OperationPart& part : m_parts) {
-    if (position >= part.first && position < part.first + part.count) {
-      m_operationFrame = part.frame;
-      return position - part.first;
+int CPageBridge::RouteToDocument(int position) {
+  for (const ListDocument& document : m_listDocuments) {
+    if (position >= document.first && position < document.first + document.count) {
+      m_operationFrame = document.frame;
+      return position - document.first;
     }
   }
   return position;
@@ -663,7 +664,7 @@ void CPageBridge::KeepBox(const JsonValue& answer) {
 
 void CPageBridge::EndOperation() {
   m_readAlls.clear();
-  m_parts.clear();
+  m_listDocuments.clear();
   ++m_nOperationId;
 }
 
@@ -724,7 +725,7 @@ PageStatus CPageBridge::ReadAll(int position, ElementProperties* properties) {
     return PageStatus::kOk;
   }
   CArguments arguments("readAll", m_nOperationId);
-  arguments.AddInteger("position", RouteToPart(position));
+  arguments.AddInteger("position", RouteToDocument(position));
   JsonValue header;
   std::vector<std::string> texts;
   const PageStatus status = ReadTexts(arguments, kPropertyFields.size(), &texts, &header);
@@ -846,7 +847,7 @@ PageStatus CPageBridge::RankOf(int position, const ParsedCommand& command, bool 
   *followed = false;
   if (!HasDocument()) return PageStatus::kNoDocument;
   CArguments arguments("rank", m_nOperationId);
-  arguments.AddInteger("position", RouteToPart(position));
+  arguments.AddInteger("position", RouteToDocument(position));
   AddSearch(arguments, command, trimProperty);
   JsonValue header;
   const Outcome outcome = Call(arguments, &header);

@@ -180,7 +180,7 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
                            std::vector<ChangesVisit>* visits, std::vector<TimedChange>* taken);
   void AddFramesBelow(const ChangesVisit& visit, const JsonValue& answer,
                       const std::set<FramePath>& noted, std::vector<ChangesVisit>* visits);
-  int RouteToPart(int position);
+  int RouteToDocument(int position);
   // Takes the list with the element that the answer places in it, its position and its state;
   // frame receives the answer's frame element at the point, if it is one.
   PageStatus BeginPlacing(CArguments& arguments, int* count, int* position, ElementState* state,
@@ -214,14 +214,14 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   FramePath m_operationFrame;  // the frame whose document holds the running operation's list
   std::vector<FrameStep> m_pointFrames;  // of the last BeginOperationAtPoint
   // The documents whose lists make up the running operation's list, one after the other, when
-  // they are several (that of the user's changes): a frame, and where its part begins and its
-  // length.
-  struct OperationPart {
+  // they are several (that of the user's changes): the frame, where its elements begin in the
+  // operation's list, and how many there are.
+  struct ListDocument {
     FramePath frame;
     int first;
     int count;
   };
-  std::vector<OperationPart> m_parts;
+  std::vector<ListDocument> m_listDocuments;
   std::set<FramePath> m_notedFrames;  // the frames below the top whose documents noted changes
   int m_nTopDocumentLoads = 0;
 };
