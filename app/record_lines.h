@@ -19,6 +19,8 @@ class CRecordLines {
   // Records into file from the start of the run.
   void RecordFromStart(CRecordFile file);
   bool IsRecording() const { return m_file.IsOpen(); }
+  // Whether the file holds lines of an earlier recording, which a replay runs first.
+  bool HoldsLines() const { return m_file.HoldsLines(); }
   const std::string& Path() const { return m_path; }
 
   // Opens the file for a new recording; false, with the reason logged, when it cannot be opened.

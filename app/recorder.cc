@@ -30,6 +30,15 @@ CRecorder::~CRecorder() {
   for (GdkEvent* event : m_heldEvents) gdk_event_free(event);
 }
 
+void CRecorder::RecordFromStart(CRecordFile file) {
+  m_lines.RecordFromStart(std::move(file));
+  StartInTopFrame();
+}
+
+void CRecorder::StartInTopFrame() {
+  m_frame = RecordingFrame{{}, m_userChanges.TopDocumentLoads(), !m_lines.HoldsLines()};
+}
+
 void CRecorder::ShowIfRecording() {
   if (IsRecording()) Show();
 }
@@ -50,6 +59,7 @@ void CRecorder::Start() {
     return;
   }
   m_guard([&] { m_userChanges.ForgetUserChanges(); });
+  StartInTopFrame();
   Show();
 }
 
@@ -82,13 +92,14 @@ void CRecorder::RecordHoldingEvents(const std::function<RecordedChanges()>& reco
 }
 
 void CRecorder::RecordBeforeThePage(const ViewPoint& point, bool click) {
-  RecordHoldingEvents([&] { return RecordUserChanges(m_page, m_userChanges, point, click); });
+  RecordHoldingEvents(
+      [&] { return RecordUserChanges(m_page, m_userChanges, m_frame, point, click); });
 }
 
 // No element lies at the point of a key: a focused field's new text counts as done.
 void CRecorder::RecordKeyBeforeThePage(const std::string& key) {
   RecordHoldingEvents([&] {
-    return RecordUserChanges(m_page, m_userChanges, ViewPoint{-1, -1}, false, key);
+    return RecordUserChanges(m_page, m_userChanges, m_frame, ViewPoint{-1, -1}, false, key);
   });
 }
 
@@ -105,7 +116,8 @@ void CRecorder::OnUserChange() {
 void CRecorder::RecordChanges() {
   RecordedChanges changes;
   if (!IsRecording()) return;
-  if (!m_guard([&] { changes = RecordUserChanges(m_page, m_userChanges, std::nullopt); })) {
+  if (!m_guard(
+          [&] { changes = RecordUserChanges(m_page, m_userChanges, m_frame, std::nullopt); })) {
     m_recordChangesDue = Glib::signal_timeout().connect(
         [this] {
           RecordChanges();

@@ -33,7 +33,7 @@ class CRecorder {
   CRecorder& operator=(const CRecorder&) = delete;
 
   bool IsRecording() const { return m_lines.IsRecording(); }
-  void RecordFromStart(CRecordFile file) { m_lines.RecordFromStart(std::move(file)); }
+  void RecordFromStart(CRecordFile file);
   // Shows the window of a recording that runs from the start.
   void ShowIfRecording();
   // The menu's switch went on or off.
@@ -65,6 +65,9 @@ class CRecorder {
   // Takes what the page holds with the call record, holding the events meanwhile, and writes it.
   void RecordHoldingEvents(const std::function<RecordedChanges()>& record);
   void Write(const std::vector<std::string>& lines, const std::vector<std::string>& notRecorded);
+  // A recording starts at the top, where a replay starts, unless the file holds the lines of an
+  // earlier one, which may leave the replay in any frame.
+  void StartInTopFrame();
   // What the window does when a recording has ended.
   void AfterStop();
 
@@ -79,4 +82,5 @@ class CRecorder {
   sigc::connection m_recordChangesDue;
   bool m_bHoldingEvents = false;
   std::deque<GdkEvent*> m_heldEvents;
+  RecordingFrame m_frame;  // where a replay of the lines written so far searches
 };

@@ -409,12 +409,14 @@ class CBench {
             ProposeCommandAt(m_page, m_page, c.floor.x, c.floor.y, inspected);
         return shown ? "shown" : "";
       }
-      case Runner::kRecord:
-        return RecordUserChanges(m_page, m_page,
+      case Runner::kRecord: {
+        RecordingFrame frame;
+        return RecordUserChanges(m_page, m_page, frame,
                                  ViewPoint{bench_page::kProbeX, bench_page::kProbeY}, true)
                        .clicked
                    ? "recorded"
                    : "";
+      }
     }
     return "";
   }

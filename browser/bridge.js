@@ -18,7 +18,10 @@
 //   seen         property names and texts, one after the other: then is done only while the
 //                element's texts of those properties are still these
 //   press        1 when takeChanges is asked at a press at x, y; pressed: 1 when it also takes
-//                the element there; focused: 1 when that element is the focused one instead
+//                the element there; focused: 1 when that element is the focused one instead;
+//                away: 1 when the press (or the focus of a key) is in another document; blurred:
+//                1 when this document does not hold the focus; describe: the indices, as texts,
+//                of this window's frames whose frame elements takeChanges also describes
 //   narrow, op   the property and operator of the condition that beginReading narrows by, with
 //                `value` its value; trim: 1 when the search trims the texts it tests of blanks
 //   conditions   a search's conditions: property, operator and value of each, one after the
@@ -649,17 +652,34 @@ function placeAtPoint(elements, element) {
 // viewport lies in this one (see frameViewportOf), and the element's tag name and its rank among
 // the elements of that tag name, by which a frame line finds it.
 function frameAtPoint(element) {
-  const index = frameIndexOf(element);
-  if (index < 0) return {};
+  const step = frameStepOf(element);
+  if (!step) return {};
+  return {frame: {...step, ...frameViewportOf(element)}};
+}
+
+// How a frame line names element, a frame or iframe element: its frame's index in this window's
+// frames, its tag name and its rank among the elements of that tag name; null for another
+// element.
+function frameStepOf(element) {
+  const index = element ? frameIndexOf(element) : -1;
+  if (index < 0) return null;
   const tagName = element.tagName;
   const sameTag = [{reader: readers.tagName, test: OPERATOR_TESTS[OP_EQUAL], value: tagName,
                     wellFormed: false}];
-  return {frame: {
-    index,
-    ...frameViewportOf(element),
-    tagName,
-    rank: rankAmong(null, element, sameTag).rank,
-  }};
+  return {index, tagName, rank: rankAmong(null, element, sameTag).rank};
+}
+
+// The steps of the frame elements of the frames at the indices of `describe` (null for one that
+// none holds), in the search's order of the document.
+function describedFrames() {
+  const wanted = new Set(describe.map(Number));
+  const steps = new Map();
+  const next = elementWalk();
+  for (let node = next(); node !== null && steps.size < wanted.size; node = next()) {
+    const index = frameIndexOf(node);
+    if (wanted.has(index) && !steps.has(index)) steps.set(index, frameStepOf(node));
+  }
+  return describe.map(i => steps.get(Number(i)) || null);
 }
 
 // Where the viewport of the frame of element (a frame or iframe element) lies in this window's
@@ -927,18 +947,25 @@ const operations = {
   },
   // Every change that the recorder's listener noted and no call took yet, oldest first (see
   // recorder.js), each with its element's position in the list ("position", -1 when the document
-  // no longer holds it), its kind and the choice ("index") or value that the user made; with
-  // `pressed`, then the element at the point ("pressed": its position, -1 for none, and state,
-  // with its box). The list holds those elements, and the answer their eight properties each, in
-  // its order. With `press`, the press at the point decides whether a focused text input's new
-  // value counts as changed.
+  // no longer holds it), its kind, the choice ("index") or value that the user made and when it
+  // was noted ("time", in milliseconds since the epoch); with `pressed`, then the element at the
+  // point ("pressed": its position, -1 for none, and state, with its box). The list holds those
+  // elements, and the answer their eight properties each, in its order. With `press`, the press
+  // at the point decides whether a focused text input's new value counts as changed. An element
+  // at the point (or focused) that is a frame element is no element pressed: the answer's
+  // "frame" tells where the press goes on (see frameAtPoint). With `press`, a frame element that
+  // holds the focus is the answer's "focusFrame" (see frameStepOf); the frames of `describe` are
+  // its "described".
   takeChanges() {
     if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
     const recorder = globalThis.velmoraRecorder;
-    const atPoint = focused !== 0             ? focusedElement() :
+    const atPoint = away !== 0                ? null :
+        focused !== 0                ? focusedElement() :
         press !== 0 || pressed !== 0 ? elementAtPoint(x, y) :
                                        null;
-    const notes = recorder ? recorder.takeAll(focused !== 0 ? null : atPoint, press !== 0) : [];
+    const inner = atPoint ? frameAtPoint(atPoint).frame : undefined;
+    const withPress = press !== 0 && blurred === 0;
+    const notes = recorder ? recorder.takeAll(focused !== 0 ? null : atPoint, withPress) : [];
     const elements = [];
     const place = element => {
       if (!element || !element.isConnected || element.ownerDocument !== document) return -1;
@@ -947,17 +974,23 @@ const operations = {
     };
     const unsteady = element => stateWithChanges(element).unsteady;
     const changes = notes.map(note => note.notRecorded !== undefined ?
-                                  {position: -1, kind: '', notRecorded: note.notRecorded} :
+                                  {position: -1, kind: '', notRecorded: note.notRecorded,
+                                   time: note.time} :
                                   note.kind === KIND_SELECT ?
                                   {position: place(note.element), kind: KIND_SELECT, index: note.index,
-                                   unsteady: unsteady(note.element)} :
+                                   unsteady: unsteady(note.element), time: note.time} :
                                   {position: place(note.element), kind: note.kind, value: note.value,
-                                   unsteady: unsteady(note.element)});
+                                   unsteady: unsteady(note.element), time: note.time});
     const header = {status: STATUS_OK, changes};
-    if (pressed !== 0) {
+    if (inner) {
+      header.frame = inner;
+    } else if (pressed !== 0) {
       header.pressed = {position: place(atPoint), ...stateWithChanges(atPoint)};
       header.box = atPoint ? boxOf(atPoint) : null;
     }
+    const focusFrame = withPress ? frameStepOf(document.activeElement) : null;
+    if (focusFrame) header.focusFrame = focusFrame;
+    if (describe.length > 0) header.described = describedFrames();
     keepList(elements);
     header.count = elements.length;
     return answerWithTexts(header, elements.flatMap(readEight));

@@ -23,7 +23,7 @@ constexpr Parameter kParameters[] = {
     {"y", "0"},           {"then", "''"},       {"limit", "0"},      {"seen", "[]"},
     {"press", "0"},       {"narrow", "''"},     {"op", "''"},        {"trim", "0"},
     {"conditions", "[]"}, {"ordinal", "0"},     {"narrowAt", "-1"},  {"pressed", "0"},
-    {"focused", "0"},
+    {"focused", "0"},     {"away", "0"},        {"blurred", "0"},    {"describe", "[]"},
 };
 
 // Declares the parameters, and takeParameters(call), which sets each of them from the call's JSON

@@ -1,12 +1,19 @@
 // The frame line chooses the frame whose document the commands search, one level at a time, in
 // frames of the same origin and of another (the server's other loopback name), through each
 // frame's own bridge; the page in a frame can neither see nor forge that bridge's traffic.
+#include <gdk/gdkkeysyms.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "browser/page_test_support.h"
+#include "browser/view_keys.h"
 #include "engine/inspect_element.h"
 #include "engine/propose_command.h"
+#include "engine/record_command.h"
+#include "engine/run_queued_command.h"
+#include "tasks/task_table.h"
 
 namespace {
 
@@ -103,22 +110,24 @@ TEST_F(FrameBrowserTest, AHostilePageInAFrameCanNeitherSeeNorForgeTheBridgesTraf
   EXPECT_EQ(Run("click element that id = forged"), EXEC_NOT_FOUND);
 }
 
-// The view's point of the inner button of each frame: the frame's content box (past its border
-// and padding) plus the button's place in its own page; the frames of the other origin hold the
-// same page at the same place as the frame of this origin.
-int PointOfButton(WebKitWebView* view, const std::string& frames, char axis) {
+// The view's point of the element with id in the frame that the ids of frames lead to (the top
+// document for none): the frames' content boxes (past their border and padding) plus the
+// element's place in its own page; the frames of the other origin hold the same page at the same
+// place as the frame of this origin.
+int PointOf(WebKitWebView* view, const std::string& frames, const std::string& id, char axis) {
   const std::string side = axis == 'x' ? "left" : "top";
   const std::string client = axis == 'x' ? "clientLeft" : "clientTop";
   const std::string padding = axis == 'x' ? "paddingLeft" : "paddingTop";
   return std::stoi(EvaluateInPage(
-      view, "(() => { let at = 0, w = window; for (const id of '" + frames +
-                "'.split(' ')) { const f = w.document.getElementById(id); at += "
-                "f.getBoundingClientRect()." +
+      view, "(() => { let at = 0, w = window; const frames = '" + frames +
+                "'.split(' ').filter(f => f); for (const id of frames) { const f = "
+                "w.document.getElementById(id); at += f.getBoundingClientRect()." +
                 side + " + f." + client + " + parseFloat(w.getComputedStyle(f)." + padding +
-                "); w = f.contentWindow; } const b = document.getElementById('same')"
-                ".contentDocument.getElementById('inner-btn').getBoundingClientRect(); "
-                "return String(Math.round(at + b." +
-                side + " + 6)); })()"));
+                "); w = f.contentWindow; } const d = frames.length ? "
+                "document.getElementById('same').contentDocument : document; "
+                "const b = d.getElementById('" +
+                id + "').getBoundingClientRect(); return String(Math.round(at + b." + side +
+                " + 6)); })()"));
 }
 
 TEST_F(FrameBrowserTest, TheProposalForAnElementInAFrameLeadsThereAndActsOnItAlone) {
@@ -149,8 +158,8 @@ TEST_F(FrameBrowserTest, TheProposalForAnElementInAFrameLeadsThereAndActsOnItAlo
       // The frames of the fixture are chosen by their rank among its iframes.
       ASSERT_EQ(Run("frame" + std::to_string(index) + " that tagName = IFRAME"), EXEC_DONE);
     }
-    const int x = PointOfButton(m_explorer.View(), c.frames, 'x');
-    const int y = PointOfButton(m_explorer.View(), c.frames, 'y');
+    const int x = PointOf(m_explorer.View(), c.frames, "inner-btn", 'x');
+    const int y = PointOf(m_explorer.View(), c.frames, "inner-btn", 'y');
     ElementProperties inspected;
     ASSERT_TRUE(InspectElementAt(m_page, m_page, m_panes, x, y, &inspected));
     EXPECT_EQ(inspected.id, "inner-btn");
@@ -227,6 +236,178 @@ TEST_F(FrameBrowserTest, TheBoxOfAnElementInAFrameIsWhereTheViewShowsIt) {
                                  box.y + box.height / 2, &inspected));
     EXPECT_EQ(inspected.id, c.id);
     EXPECT_EQ(BoxText(m_page.LastElementBox()), c.box) << "inspected";
+  }
+}
+
+// The user's presses and typing in the frames of both origins and in a nested frame, through
+// the view's own pointer and keys, each recorded before the view gets it, as the window's
+// recorder does.
+class FrameRecordBrowserTest : public FrameBrowserTest {
+ protected:
+  void SetUp() override {
+    FrameBrowserTest::SetUp();
+    m_page.SetUserChangeListener([this] { ++m_noted; });
+    m_frame = RecordingFrame{{}, m_page.TopDocumentLoads()};
+  }
+
+  // A left click on the element with id in the frame that the ids of frames lead to.
+  void Click(const std::string& frames, const std::string& id) {
+    const int x = PointOf(View(), frames, id, 'x'), y = PointOf(View(), frames, id, 'y');
+    Write(RecordUserChanges(m_page, m_page, m_frame, ViewPoint{x, y}, true));
+    SendReleased([&] {
+      for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) SendButton(type, x, y);
+    });
+  }
+
+  void Type(const std::string& text) {
+    for (const char c : text) SendReleased([&] { SendKey(gdk_unicode_to_keyval(c)); });
+  }
+
+  // Tab, recorded as the window records a key that leaves a field.
+  void RecordedTab() {
+    Write(RecordUserChanges(m_page, m_page, m_frame, ViewPoint{-1, -1}, false, "Tab"));
+    SendReleased([&] { SendKey(GDK_KEY_Tab); });
+  }
+
+  // Gives the focus to the field of the frame that the ids of frames lead to, as the page may,
+  // emptied first.
+  void FocusField(const std::string& frames) {
+    EvaluateInPage(View(), "(() => { let d = document; for (const id of '" + frames +
+                               "'.split(' ')) d = d.getElementById(id).contentDocument; "
+                               "const field = d.getElementById('inner-name'); field.value = ''; "
+                               "field.focus(); return ''; })()");
+  }
+
+  // Tab that the recorder does not see: the field's change is noted by the page's listener.
+  void TabNotedByThePage() {
+    const int noted = m_noted;
+    SendKey(GDK_KEY_Tab);
+    ASSERT_TRUE(PollUntil([&] { return m_noted > noted; }));
+  }
+
+  // What the recorder does once the page has told of changes.
+  void RecordNotedChanges() { Write(RecordUserChanges(m_page, m_page, m_frame, std::nullopt)); }
+
+  std::vector<std::string> m_lines;  // as the record file takes them
+  std::vector<std::string> m_notRecorded;
+
+ private:
+  WebKitWebView* View() { return m_explorer.View(); }
+
+  void Write(const RecordedChanges& recorded) {
+    m_lines.insert(m_lines.end(), recorded.lines.begin(), recorded.lines.end());
+    if (recorded.clicked) m_lines.push_back(*recorded.clicked);
+    m_notRecorded.insert(m_notRecorded.end(), recorded.notRecorded.begin(),
+                         recorded.notRecorded.end());
+  }
+
+  // Sends input, and waits until the page has handled it: a pointer or key released in the
+  // fixture's documents is counted in its top document.
+  void SendReleased(const std::function<void()>& send) {
+    const auto released = [&] { return std::stoi(EvaluateInPage(View(), "String(released)")); };
+    const int before = released();
+    send();
+    ASSERT_TRUE(PollUntil([&] { return released() > before; }));
+  }
+
+  void SendKey(guint keyval) {
+    GtkWidget* widget = GTK_WIDGET(View());
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+      GdkEvent* event = ViewKeyEvent(type, gtk_widget_get_window(widget), keyval);
+      gtk_widget_event(widget, event);
+      gdk_event_free(event);
+    }
+  }
+
+  // The first button at the point of the view, as the pointer brings it.
+  void SendButton(GdkEventType type, int x, int y) {
+    GtkWidget* widget = GTK_WIDGET(View());
+    GdkWindow* window = gtk_widget_get_window(widget);
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = x;
+    event->button.y = y;
+    int left = 0, top = 0;
+    gdk_window_get_origin(window, &left, &top);
+    event->button.x_root = left + x;
+    event->button.y_root = top + y;
+    event->button.button = 1;
+    if (type == GDK_BUTTON_RELEASE) event->button.state = GDK_BUTTON1_MASK;
+    gdk_event_set_device(
+        event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(window))));
+    gtk_widget_event(widget, event);
+    gdk_event_free(event);
+  }
+
+  RecordingFrame m_frame;
+  int m_noted = 0;
+};
+
+TEST_F(FrameRecordBrowserTest, ASessionAcrossFramesReplaysOnTheSameElements) {
+  Click("", "outer-btn");
+  Click("same", "inner-name");
+  Type("ab");
+  RecordedTab();
+  Click("cross", "inner-name");
+  Type("cd");
+  Click("cross", "inner-btn");  // takes the field's text first
+  // The fields of the nested frame and then of the first one take the focus from the page; their
+  // changes, the listener's, are taken at once and written in the order they were made.
+  FocusField("nest deep");
+  Type("ef");
+  TabNotedByThePage();
+  FocusField("same");
+  Type("gh");
+  TabNotedByThePage();
+  RecordNotedChanges();
+  Click("", "outer-btn");
+  const std::vector<std::string> expected{
+      "click element that id = outer-btn",
+      "frame that tagName = IFRAME",
+      "click element that id = inner-name",
+      "set element = [ab] that id = inner-name",
+      "press Tab element that id = inner-name",
+      "frame top",
+      "frame1 that tagName = IFRAME",
+      "click element that id = inner-name",
+      "set element = [cd] that id = inner-name",
+      "click element that id = inner-btn",
+      "frame top",
+      "frame2 that tagName = IFRAME",
+      "frame that tagName = IFRAME",
+      "set element = [ef] that id = inner-name",
+      "frame top",
+      "frame that tagName = IFRAME",
+      "set element = [gh] that id = inner-name",
+      "frame top",
+      "click element that id = outer-btn",
+  };
+  EXPECT_EQ(m_lines, expected);
+  EXPECT_TRUE(m_notRecorded.empty()) << m_notRecorded.front();
+
+  Load("fixtures/frames_outer.html");
+  CViewKeys keys(m_explorer.View(), m_page);
+  m_context.keys = &keys;
+  CTaskTable tasks;
+  for (const std::string& line : m_lines) {
+    EXPECT_EQ(RunQueuedCommand(m_context, tasks, line), LineOutcome::kDone) << line;
+  }
+  ChooseFrame({});
+  EXPECT_EQ(Read("title element that id = outer-btn"), "2");
+  const struct {
+    std::vector<std::string> frame;
+    std::string typed;
+    std::string button;
+  } fields[] = {
+      {kFrames[0].lines, "gh", ""},
+      {kFrames[1].lines, "cd", "clicked"},
+      {kFrames[2].lines, "ef", ""},
+  };
+  for (const auto& field : fields) {
+    ChooseFrame(field.frame);
+    EXPECT_EQ(Read("title element that id = inner-name"), field.typed);
+    EXPECT_EQ(Read("title element that id = inner-btn"), field.button) << field.typed;
   }
 }
 

@@ -30,6 +30,8 @@ class CFrameChannel {
   // bridge to be ready included: nullopt when no answer came within timeoutMs. A frame that no
   // longer has that path answers the empty text.
   std::optional<ScriptValue> Call(const std::string& path, const std::string& call, int timeoutMs);
+  // Whether the bridge of the frame at path is ready for a call, so that Call need not wait.
+  bool Ready(const std::string& path) const { return m_pending.contains(path); }
   // Drops the pending messages: the frames they came from went with the top document.
   void Forget();
 

@@ -8,13 +8,8 @@
 // call is "PATH", a line break and the call's JSON text: one that names another path (the page
 // moved its frames since the message) answers nothing. A reply that is no text ends the channel.
 (() => {
-  if (window === window.top || globalThis.velmoraFrameChannel) return;
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  const channel = handlers && handlers.velmoraFrame;
-  if (!channel) return;
-  globalThis.velmoraFrameChannel = channel;
-
-  // Each comparison and index reads only what any origin may read of another window.
+  // Each comparison and index reads only what any origin may read of another window. The top
+  // document's path is the empty text; the recorder's listener names its frame by it too.
   function framePath() {
     const path = [];
     for (let frame = window; frame !== frame.top; frame = frame.parent) {
@@ -25,6 +20,13 @@
     }
     return path.join('/');
   }
+  globalThis.velmoraFramePath = framePath;
+
+  if (window === window.top || globalThis.velmoraFrameChannel) return;
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const channel = handlers && handlers.velmoraFrame;
+  if (!channel) return;
+  globalThis.velmoraFrameChannel = channel;
 
   async function answerOf(call) {
     const lineEnd = call.indexOf('\n');

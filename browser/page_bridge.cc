@@ -3,6 +3,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string_view>
 #include <utility>
@@ -27,17 +28,36 @@ constexpr char kChangeHandler[] = "velmoraRecorder";
 constexpr int kMaxNavigationSteps = 4;
 
 // Keeps the bridge in the world's global object as the function velmoraBridgeCall; installs the
-// recorder's listener in the top document, the watcher of the page's changes in every document
-// and the frame's channel in every other than the top one.
+// recorder's listener and the watcher of the page's changes in every document, and the frame's
+// channel in every other than the top one.
 const std::string& KeepBridgeScript() {
   static const std::string script =
       "globalThis.velmoraBridgeCall = (function() {\n"
       "'use strict';\n" +
       BridgeScriptPrelude() + std::string(EmbeddedBridgeScript("bridge.js")) + "\n})();\n" +
-      "if (window === window.top) {\n" + std::string(EmbeddedBridgeScript("recorder.js")) +
-      "\n}\n" + std::string(EmbeddedBridgeScript("page_changes.js")) + "\n" +
+      std::string(EmbeddedBridgeScript("recorder.js")) + "\n" +
+      std::string(EmbeddedBridgeScript("page_changes.js")) + "\n" +
       std::string(EmbeddedBridgeScript("frame_channel.js")) + "\n";
   return script;
+}
+
+// The frame path that the recorder's listener names its frame by (velmoraFramePath of
+// frame_channel.js: "1/0", the empty text for the top document), or nullopt for another text.
+std::optional<FramePath> FramePathOf(std::string_view text, size_t maxDepth) {
+  FramePath path;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find('/', start), text.size());
+    int index = 0;
+    const auto [at, error] = std::from_chars(text.data() + start, text.data() + end, index);
+    if (end == start || end - start > 6 || error != std::errc() || at != text.data() + end ||
+        path.size() == maxDepth) {
+      return std::nullopt;
+    }
+    path.push_back(index);
+    start = end + 1;
+    if (start == text.size()) return std::nullopt;  // a path does not end with "/"
+  }
+  return path;
 }
 
 // Calls the kept bridge; answers null when the document does not keep it.
@@ -116,8 +136,16 @@ struct CPageBridge::ViewSignals {
     if (event == WEBKIT_LOAD_COMMITTED) bridge->OnTopDocumentCommitted();
     if (event == WEBKIT_LOAD_FINISHED) bridge->m_bWebProcessGone = false;
   }
-  static void OnChangeNoted(WebKitUserContentManager*, JSCValue*, gpointer self) {
+  // The message names the frame whose document noted the change.
+  static void OnChangeNoted(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                            gpointer self) {
     auto* bridge = static_cast<CPageBridge*>(self);
+    JSCValue* message = webkit_javascript_result_get_js_value(result);
+    if (jsc_value_is_string(message)) {
+      const ScriptValue text = TakeScriptValue(static_cast<JSCValue*>(g_object_ref(message)));
+      const std::optional<FramePath> frame = FramePathOf(text.text, kMaxFrameDepth);
+      if (frame && !frame->empty()) bridge->m_notedFrames.insert(*frame);
+    }
     if (bridge->m_userChangeListener) bridge->m_userChangeListener();
   }
 };
@@ -216,6 +244,8 @@ void CPageBridge::TellCall(const std::optional<ScriptValue>& value) {
 
 // The frames chosen went with the document that held them.
 void CPageBridge::OnTopDocumentCommitted() {
+  ++m_nTopDocumentLoads;
+  m_notedFrames.clear();
   m_frames->Forget();
   if (m_framePath.empty()) return;
   m_framePath.clear();
@@ -226,6 +256,7 @@ int64_t CPageBridge::StartOperation() {
   m_readAlls.clear();
   m_box = KeptBox();
   m_operationFrame = m_framePath;
+  m_listDocuments.clear();
   return ++m_nOperationId;
 }
 
@@ -362,21 +393,31 @@ std::optional<FrameViewport> FrameViewportOf(const JsonValue& viewport) {
   return FrameViewport{*left, *top, PageRectOf(viewport.Find("shown"))};
 }
 
+// A frame element as the bridge describes it: {"index", "tagName", "rank"}.
+std::optional<FrameStep> FrameStepOf(const JsonValue& frame) {
+  const JsonValue* tagName = frame.Find("tagName");
+  const auto index = NumberOf(frame, "index"), rank = NumberOf(frame, "rank");
+  if (!index || *index < 0 || !rank || *rank < 0 || tagName == nullptr || !tagName->IsString()) {
+    return std::nullopt;
+  }
+  return FrameStep{static_cast<int>(*index), tagName->text, static_cast<int>(*rank)};
+}
+
+// When the listener noted a change (see recorder.js), or 0 when the answer does not say.
+double TimeOf(const JsonValue& change) {
+  const JsonValue* time = change.Find("time");
+  return time != nullptr && time->kind == JsonValue::Kind::kNumber ? time->number : 0;
+}
 }  // namespace
 
 // The answer's "frame": the frame element at the point, whose frame the lookup goes on in.
 std::optional<CPageBridge::FrameAtPoint> CPageBridge::FrameAtPointOf(const JsonValue& answer) {
   const JsonValue* frame = answer.Find("frame");
-  if (frame == nullptr) return std::nullopt;
-  const JsonValue* tagName = frame->Find("tagName");
-  const auto index = NumberOf(*frame, "index"), rank = NumberOf(*frame, "rank");
+  const std::optional<FrameStep> step = frame != nullptr ? FrameStepOf(*frame) : std::nullopt;
+  if (!step) return std::nullopt;
   const std::optional<FrameViewport> viewport = FrameViewportOf(*frame);
-  if (!index || *index < 0 || !rank || *rank < 0 || !viewport || tagName == nullptr ||
-      !tagName->IsString()) {
-    return std::nullopt;
-  }
-  return FrameAtPoint{{static_cast<int>(*index), tagName->text, static_cast<int>(*rank)},
-                      *viewport};
+  if (!viewport) return std::nullopt;
+  return FrameAtPoint{*step, *viewport};
 }
 
 ElementBox CPageBridge::LastElementBox() {
@@ -419,57 +460,198 @@ int PositionIn(const JsonValue& placed, int count) {
 
 }  // namespace
 
+// One document that a take of the changes asks, and what it asks there.
+struct CPageBridge::ChangesVisit {
+  FramePath path;
+  std::vector<FrameStep> steps;  // from the top document down to it
+  double left = 0, top = 0;      // where its viewport begins in the top one, in page coordinates
+  bool pressHere = false;        // the press's point (for a key, the focus) lies in its viewport
+  bool focusHere = false;        // its document holds the focus
+};
+
+// A change as its document's answer gave it, with when it was noted there.
+struct CPageBridge::TimedChange {
+  double time;
+  Change change;
+};
+
+// The top document is asked first; a frame below it only when a change was noted there (each
+// frame above it is asked for the frame element that leads there), or when the press or the
+// focus lies in it: one call per document, and the changes of all of them are put in the order
+// in which they were noted.
 PageStatus CPageBridge::BeginOperationAtChanges(const std::optional<ViewPoint>& press,
                                                 std::vector<Change>* changes, Pressed* pressed,
                                                 PressTarget target) {
   changes->clear();
   if (pressed != nullptr) *pressed = Pressed();
-  CArguments arguments("takeChanges", StartOperation());
-  m_operationFrame.clear();  // the recorder's listener is kept in the top document only
+  StartOperation();
+  // A frame that tells of a change while the take runs is asked at the next one.
+  std::set<FramePath> noted;
+  for (auto frame = m_notedFrames.begin(); frame != m_notedFrames.end();) {
+    const bool ready = m_frames->Ready(FrameText(*frame));
+    if (ready) noted.insert(*frame);
+    frame = ready ? m_notedFrames.erase(frame) : std::next(frame);
+  }
+  std::vector<ChangesVisit> visits{ChangesVisit{{}, {}, 0, 0, true, true}};
+  std::vector<TimedChange> taken;
+  for (size_t i = 0; i < visits.size(); ++i) {
+    const ChangesVisit visit = visits[i];  // a copy: the visits grow meanwhile
+    const PageStatus status = TakeChangesIn(visit, press, pressed, target, noted, &visits, &taken);
+    if (i == 0 && status != PageStatus::kOk) {
+      m_notedFrames.insert(noted.begin(), noted.end());
+      return status;
+    }
+  }
+  std::stable_sort(taken.begin(), taken.end(),
+                   [](const TimedChange& a, const TimedChange& b) { return a.time < b.time; });
+  for (TimedChange& change : taken) changes->push_back(std::move(change.change));
+  return PageStatus::kOk;
+}
+
+namespace {
+
+// Whether frame is the frame at path or one inside it.
+bool IsAtOrBelow(const FramePath& frame, const FramePath& path) {
+  return frame.size() >= path.size() && std::equal(path.begin(), path.end(), frame.begin());
+}
+
+// The indices of the frames of the window at path on the way down to the frames of noted.
+std::vector<std::string> FramesOnTheWay(const FramePath& path, const std::set<FramePath>& noted) {
+  std::set<int> indices;
+  for (const FramePath& frame : noted) {
+    if (frame.size() > path.size() && IsAtOrBelow(frame, path)) indices.insert(frame[path.size()]);
+  }
+  std::vector<std::string> texts;
+  for (const int index : indices) texts.push_back(std::to_string(index));
+  return texts;
+}
+
+}  // namespace
+
+PageStatus CPageBridge::TakeChangesIn(const ChangesVisit& visit,
+                                      const std::optional<ViewPoint>& press, Pressed* pressed,
+                                      PressTarget target, const std::set<FramePath>& noted,
+                                      std::vector<ChangesVisit>* visits,
+                                      std::vector<TimedChange>* taken) {
+  CArguments arguments("takeChanges", m_nOperationId);
+  m_operationFrame = visit.path;
+  m_notedFrames.erase(visit.path);
   if (press) {
     const double zoom = PageZoom();
     arguments.AddInteger("press", 1);
-    arguments.AddNumber("x", press->x / zoom);
-    arguments.AddNumber("y", press->y / zoom);
+    arguments.AddNumber("x", press->x / zoom - visit.left);
+    arguments.AddNumber("y", press->y / zoom - visit.top);
   }
-  if (pressed != nullptr) arguments.AddInteger("pressed", 1);
+  if (!visit.pressHere) arguments.AddInteger("away", 1);
+  if (!visit.focusHere) arguments.AddInteger("blurred", 1);
+  if (pressed != nullptr && visit.pressHere) arguments.AddInteger("pressed", 1);
   if (target == PressTarget::kFocused) arguments.AddInteger("focused", 1);
+  const std::vector<std::string> onTheWay = FramesOnTheWay(visit.path, noted);
+  if (!onTheWay.empty()) arguments.AddTexts("describe", onTheWay);
   TakenList list;
   const PageStatus status = TakeList(arguments, &list);
   if (status != PageStatus::kOk) return status;
-  const JsonValue* noted = list.answer.Find("changes");
+  const JsonValue* notes = list.answer.Find("changes");
   std::vector<std::string> texts;
-  if (noted == nullptr || !noted->IsArray() ||
+  if (notes == nullptr || !notes->IsArray() ||
       !TakeTexts(list.answer, list.joined, list.count * kPropertyFields.size(), &texts)) {
     return PageStatus::kNoDocument;
   }
+  const int first =
+      m_listDocuments.empty() ? 0 : m_listDocuments.back().first + m_listDocuments.back().count;
+  m_listDocuments.push_back({visit.path, first, list.count});
+  const auto place = [&](const JsonValue& placed) {
+    const int position = PositionIn(placed, list.count);
+    return position < 0 ? -1 : first + position;
+  };
   for (int position = 0; position < list.count; ++position) {
     const auto eight =
         texts.begin() + static_cast<std::ptrdiff_t>(position * kPropertyFields.size());
     std::vector<std::string> own(std::make_move_iterator(eight),
                                  std::make_move_iterator(eight + kPropertyFields.size()));
-    m_readAlls.push_back(LastReadAll{m_nOperationId, position, PropertiesOf(own)});
+    m_readAlls.push_back(LastReadAll{m_nOperationId, first + position, PropertiesOf(own)});
   }
-  for (const JsonValue& change : noted->items) {
+  for (const JsonValue& change : notes->items) {
     const JsonValue* notRecorded = change.Find("notRecorded");
-    changes->push_back(
-        {PositionIn(change, list.count), StateOf(change),
-         notRecorded != nullptr && notRecorded->IsString() ? notRecorded->text : ""});
+    taken->push_back({TimeOf(change),
+                      {place(change), StateOf(change),
+                       notRecorded != nullptr && notRecorded->IsString() ? notRecorded->text : "",
+                       visit.steps}});
   }
   const JsonValue* atPoint = list.answer.Find("pressed");
-  if (pressed != nullptr && atPoint != nullptr) {
-    *pressed = {PositionIn(*atPoint, list.count), StateOf(*atPoint)};
+  if (pressed != nullptr && visit.pressHere && atPoint != nullptr) {
+    *pressed = {place(*atPoint), StateOf(*atPoint), visit.steps};
     KeepBox(list.answer);
   }
+  AddFramesBelow(visit, list.answer, noted, visits);
   return PageStatus::kOk;
+}
+
+// The frames of the answer's document that the take goes on in: the one at the press's point
+// (or that holds the element focused for a key), the one that holds the focus, and those on the
+// way to the frames of noted.
+void CPageBridge::AddFramesBelow(const ChangesVisit& visit, const JsonValue& answer,
+                                 const std::set<FramePath>& noted,
+                                 std::vector<ChangesVisit>* visits) {
+  if (visit.path.size() >= kMaxFrameDepth) return;
+  const auto below = [&](const FrameStep& step) -> ChangesVisit& {
+    FramePath path = visit.path;
+    path.push_back(step.index);
+    for (ChangesVisit& known : *visits) {
+      if (known.path == path) return known;
+    }
+    std::vector<FrameStep> steps = visit.steps;
+    steps.push_back(step);
+    return visits->emplace_back(ChangesVisit{std::move(path), std::move(steps)});
+  };
+  if (const std::optional<FrameAtPoint> inner = FrameAtPointOf(answer)) {
+    ChangesVisit& next = below(inner->step);
+    next.pressHere = true;
+    next.left = visit.left + inner->viewport.left;
+    next.top = visit.top + inner->viewport.top;
+  }
+  const JsonValue* focusFrame = answer.Find("focusFrame");
+  if (const auto step = focusFrame != nullptr ? FrameStepOf(*focusFrame) : std::nullopt) {
+    below(*step).focusHere = true;
+  }
+  const JsonValue* described = answer.Find("described");
+  if (described == nullptr || !described->IsArray()) return;
+  for (const JsonValue& frame : described->items) {
+    const std::optional<FrameStep> step = FrameStepOf(frame);
+    if (!step) continue;
+    FramePath path = visit.path;
+    path.push_back(step->index);
+    if (std::any_of(noted.begin(), noted.end(),
+                    [&](const FramePath& notedFrame) { return IsAtOrBelow(notedFrame, path); })) {
+      below(*step);
+    }
+  }
+}
+
+// In the operation of the user's changes, whose list spans the documents of several frames, a
+// call for the element at position goes to its frame's document, with its position there.
+int CPageBridge::RouteToDocument(int position) {
+  for (const ListDocument& document : m_listDocuments) {
+    if (position >= document.first && position < document.first + document.count) {
+      m_operationFrame = document.frame;
+      return position - document.first;
+    }
+  }
+  return position;
 }
 
 void CPageBridge::ForgetUserChanges() {
   if (Busy() || !HasDocument()) return;
-  CArguments arguments("forgetChanges", StartOperation());
-  m_operationFrame.clear();
-  JsonValue answer;
-  Call(arguments, &answer);
+  StartOperation();
+  std::set<FramePath> frames = std::exchange(m_notedFrames, {});
+  frames.insert(FramePath{});
+  for (const FramePath& frame : frames) {
+    if (!frame.empty() && !m_frames->Ready(FrameText(frame))) continue;
+    CArguments arguments("forgetChanges", m_nOperationId);
+    m_operationFrame = frame;
+    JsonValue answer;
+    Call(arguments, &answer);
+  }
 }
 
 // The answer's state comes with a position of -1 too: the change of an element that the
@@ -512,6 +694,7 @@ void CPageBridge::KeepBox(const JsonValue& answer) {
 
 void CPageBridge::EndOperation() {
   m_readAlls.clear();
+  m_listDocuments.clear();
   ++m_nOperationId;
 }
 
@@ -572,7 +755,7 @@ PageStatus CPageBridge::ReadAll(int position, ElementProperties* properties) {
     return PageStatus::kOk;
   }
   CArguments arguments("readAll", m_nOperationId);
-  arguments.AddInteger("position", position);
+  arguments.AddInteger("position", RouteToDocument(position));
   JsonValue header;
   std::vector<std::string> texts;
   const PageStatus status = ReadTexts(arguments, kPropertyFields.size(), &texts, &header);
@@ -694,7 +877,7 @@ PageStatus CPageBridge::RankOf(int position, const ParsedCommand& command, bool 
   *followed = false;
   if (!HasDocument()) return PageStatus::kNoDocument;
   CArguments arguments("rank", m_nOperationId);
-  arguments.AddInteger("position", position);
+  arguments.AddInteger("position", RouteToDocument(position));
   AddSearch(arguments, command, trimProperty);
   JsonValue header;
   const Outcome outcome = Call(arguments, &header);

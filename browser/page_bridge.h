@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -98,11 +99,15 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   ElementBox LastElementBox() override;
   std::vector<FrameStep> PointFrames() const override { return m_pointFrames; }
   // The changes are those that the recorder's listener, kept in every document of the view,
-  // noted there (see browser/recorder.js).
+  // noted there (see browser/recorder.js). One call for the top document, and one for each frame
+  // whose document noted a change, holds the press's point or the focus, or leads to such a frame;
+  // ReadAll and RankOf of a position go to its element's frame.
   PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
                                      std::vector<Change>* changes, Pressed* pressed,
                                      PressTarget target) override;
-  // One call, made when the page is ready.
+  int TopDocumentLoads() const override { return m_nTopDocumentLoads; }
+  // One call for the top document and one for each frame that noted a change, made when the page
+  // is ready.
   void ForgetUserChanges() override;
   void SetUserChangeListener(std::function<void()> listener) override {
     m_userChangeListener = std::move(listener);
@@ -173,6 +178,16 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
     FrameViewport viewport;  // in the viewport of its parent
   };
   static std::optional<FrameAtPoint> FrameAtPointOf(const JsonValue& answer);
+  struct ChangesVisit;
+  struct TimedChange;
+  // Takes the changes of the document of visit's frame into taken, and adds the frames inside it
+  // that the take goes on in to visits.
+  PageStatus TakeChangesIn(const ChangesVisit& visit, const std::optional<ViewPoint>& press,
+                           Pressed* pressed, PressTarget target, const std::set<FramePath>& noted,
+                           std::vector<ChangesVisit>* visits, std::vector<TimedChange>* taken);
+  void AddFramesBelow(const ChangesVisit& visit, const JsonValue& answer,
+                      const std::set<FramePath>& noted, std::vector<ChangesVisit>* visits);
+  int RouteToDocument(int position);
   // Takes the list with the element that the answer places in it, its position and its state;
   // frame receives the answer's frame element at the point, if it is one.
   PageStatus BeginPlacing(CArguments& arguments, int* count, int* position, ElementState* state,
@@ -214,4 +229,15 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   FramePath m_framePath;
   FramePath m_operationFrame;  // the frame whose document holds the running operation's list
   std::vector<FrameStep> m_pointFrames;  // of the last BeginOperationAtPoint
+  // The documents whose lists make up the running operation's list, one after the other, when
+  // they are several (that of the user's changes): the frame, where its elements begin in the
+  // operation's list, and how many there are.
+  struct ListDocument {
+    FramePath frame;
+    int first;
+    int count;
+  };
+  std::vector<ListDocument> m_listDocuments;
+  std::set<FramePath> m_notedFrames;  // the frames below the top whose documents noted changes
+  int m_nTopDocumentLoads = 0;
 };

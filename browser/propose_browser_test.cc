@@ -154,6 +154,7 @@ TEST_F(ProposeBrowserTest, TheDemoGamesLinesFindTheirItemsAfterEachUpgrade) {
   CWebKitCookieStore cookies(m_explorer.CookieManager());
   cookies.SetCookie(m_server.BaseUrl(), "velmora_session=tester");
   std::vector<ItemLines> written;
+  RecordingFrame frame;
   for (const std::string view : {"resources", "city"}) {
     Load(view);
     for (const std::string& item : ItemsShown(m_explorer.View())) {
@@ -163,7 +164,7 @@ TEST_F(ProposeBrowserTest, TheDemoGamesLinesFindTheirItemsAfterEachUpgrade) {
       const std::string proposed =
           ProposeCommandAt(m_page, m_page, x, y, inspected).value_or("none");
       const std::string recorded =
-          RecordUserChanges(m_page, m_page, ViewPoint{x, y}, true).clicked.value_or("none");
+          RecordUserChanges(m_page, m_page, frame, ViewPoint{x, y}, true).clicked.value_or("none");
       written.push_back({view, item, proposed, recorded, m_server.Level(item)});
     }
   }
@@ -207,6 +208,7 @@ TEST_F(ProposeBrowserTest, LinesForAChangingPageStillFindTheirElementsAfterItCha
   EvaluateInPage(view, "document.querySelector('textarea').value = '用户写的字'");
   EvaluateInPage(view, hovered + ".dispatchEvent(new MouseEvent('mouseover', {bubbles: true}))");
   std::vector<std::string> recorded;
+  RecordingFrame frame;
   for (const auto& c : cases) {
     const auto [x, y] = PointIn(view, "[data-case=\"" + std::string(c.name) + "\"]", 0);
     ElementProperties inspected;
@@ -214,7 +216,7 @@ TEST_F(ProposeBrowserTest, LinesForAChangingPageStillFindTheirElementsAfterItCha
     EXPECT_EQ(ProposeCommandAt(m_page, m_page, x, y, inspected).value_or("none"), c.proposal)
         << c.name;
     recorded.push_back(
-        RecordUserChanges(m_page, m_page, ViewPoint{x, y}, true).clicked.value_or("none"));
+        RecordUserChanges(m_page, m_page, frame, ViewPoint{x, y}, true).clicked.value_or("none"));
   }
   EvaluateInPage(view, hovered + ".dispatchEvent(new MouseEvent('mouseout', {bubbles: true}))");
   const int ticks = std::stoi(EvaluateInPage(view, "String(window.ticks)"));

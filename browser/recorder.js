@@ -1,13 +1,14 @@
-// The recorder's listener, kept with the bridge in every document of the view, in the bridge's
-// isolated script world: the page neither sees it nor can reach it, and the events reach the
-// page as they would without it (nothing is stopped or changed). It notes the user's changes
-// that no click shows, in the order the page fires them: a choice in a selection list and the
-// text of a text field once the field fires its change (an editable element, which fires none,
-// once it loses the focus); and what the user does that no line can carry (a drag, a key that no
-// line presses), with what it was. Each note keeps the element itself, never its text as script,
-// and tells the view with a message that carries no page text; the bridge's "takeChanges" takes
-// all the notes at once (velmoraRecorder.takeAll). Enter and Tab are the window's to record,
-// before the page sees them. A password field's value never leaves the page: its note holds the
+// The recorder's listener, kept with the bridge in every document of the view (the top one and
+// those of its frames, of any origin), in the bridge's isolated script world: the page neither
+// sees it nor can reach it, and the events reach the page as they would without it (nothing is
+// stopped or changed). It notes the user's changes that no click shows, in the order the page
+// fires them: a choice in a selection list and the text of a text field once the field fires its
+// change (an editable element, which fires none, once it loses the focus); and what the user
+// does that no line can carry (a drag, a key that no line presses), with what it was. Each note
+// keeps the element itself, never its text as script, and tells the view with a message that
+// carries no page text, only the frame's place; the bridge's "takeChanges" takes all the notes of
+// a document at once (velmoraRecorder.takeAll). Enter and Tab are the window's to record, before
+// the page sees them. A password field's value never leaves the page: its note holds the
 // variable ${password} instead, also for a field that was a password field at any time since the
 // document loaded or the field took the focus (a page may show the typed password as plain text).
 (() => {
@@ -41,7 +42,7 @@
   function noteText(field) {
     if (knownValue(field) === textOf(field)) return null;
     known.set(field, textOf(field));
-    return {element: field, kind: kindOf(field), value: notedValue(field)};
+    return {element: field, kind: kindOf(field), value: notedValue(field), time: noteTime()};
   }
 
   function rememberPassword(element) {
@@ -61,11 +62,15 @@
     for (const input of document.querySelectorAll('input')) rememberPassword(input);
   }, true);
 
+  // When a note is made, comparable between the documents of every frame.
+  const noteTime = () => performance.timeOrigin + performance.now();
+  // The message names the document's frame (see velmoraFramePath, frame_channel.js), so that the
+  // view asks only the frames that hold notes.
   function note(entry) {
-    notes.push(entry);
+    notes.push({...entry, time: noteTime()});
     if (notes.length > MAX_NOTES) notes.shift();
     try {
-      window.webkit.messageHandlers.velmoraRecorder.postMessage(0);
+      window.webkit.messageHandlers.velmoraRecorder.postMessage(globalThis.velmoraFramePath());
     } catch (e) {
       // A view without the handler has no recorder to tell.
     }

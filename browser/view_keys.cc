@@ -33,9 +33,9 @@ std::optional<guint> KeyvalOf(std::string_view key) {
   return std::nullopt;
 }
 
-// A key event as the keyboard brings it to window: the key's code on the keyboard and the seat's
-// keyboard as its device, which WebKit's input method reads.
-GdkEvent* KeyEvent(GdkEventType type, GdkWindow* window, guint keyval) {
+}  // namespace
+
+GdkEvent* ViewKeyEvent(GdkEventType type, GdkWindow* window, guint keyval) {
   GdkEvent* event = gdk_event_new(type);
   event->key.window = GDK_WINDOW(g_object_ref(window));
   event->key.time = GDK_CURRENT_TIME;
@@ -56,8 +56,6 @@ GdkEvent* KeyEvent(GdkEventType type, GdkWindow* window, guint keyval) {
   return event;
 }
 
-}  // namespace
-
 bool CViewKeys::PressKey(std::string_view key) {
   const std::optional<guint> keyval = KeyvalOf(key);
   GtkWidget* widget = GTK_WIDGET(m_view);
@@ -65,7 +63,7 @@ bool CViewKeys::PressKey(std::string_view key) {
   if (!keyval || window == nullptr || !gtk_widget_get_mapped(widget)) return false;
   m_page.SendInput([&] {
     for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-      GdkEvent* event = KeyEvent(type, window, *keyval);
+      GdkEvent* event = ViewKeyEvent(type, window, *keyval);
       gtk_widget_event(widget, event);
       gdk_event_free(event);
     }

@@ -12,6 +12,11 @@
 // key does by default. The keys go to the view itself, not through the window's event filter:
 // the recorder never sees them as the user's. A key returns once the page has handled it, through
 // the page's bridge.
+// A key event (GDK_KEY_PRESS or GDK_KEY_RELEASE of keyval) as the keyboard brings it to window:
+// the key's code on the keyboard and the seat's keyboard as its device, which WebKit's input
+// method reads. The caller frees it (gdk_event_free).
+GdkEvent* ViewKeyEvent(GdkEventType type, GdkWindow* window, guint keyval);
+
 class CViewKeys : public IViewKeys {
  public:
   CViewKeys(WebKitWebView* view, CPageBridge& page) : m_view(view), m_page(page) {}

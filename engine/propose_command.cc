@@ -342,27 +342,22 @@ std::optional<std::string> RecordCommandFor(IPage& page, int position,
   return CommandFor(page, position, properties, action, kRecordRules);
 }
 
-namespace {
-
-// The frame lines that lead from the frame searched now to the frame that the steps reach, each
-// ending in "\n": none when the two are the same; from the top ("frame top" first) when the
-// frame searched now is not on the way.
-std::string FrameLinesTo(const FramePath& current, const std::vector<FrameStep>& steps) {
+std::vector<std::string> FrameLinesTo(const FramePath& current,
+                                      const std::vector<FrameStep>& steps) {
   FramePath target;
   for (const FrameStep& step : steps) target.push_back(step.index);
   if (target == current) return {};
   const bool onTheWay =
       current.size() < target.size() && std::equal(current.begin(), current.end(), target.begin());
-  std::string lines = onTheWay ? "" : std::string(VerbOfKind(VerbKind::kFrameTop).word) + "\n";
+  std::vector<std::string> lines;
+  if (!onTheWay) lines.emplace_back(VerbOfKind(VerbKind::kFrameTop).word);
   for (size_t i = onTheWay ? current.size() : 0; i < steps.size(); ++i) {
-    lines.append(VerbOfKind(VerbKind::kFrame).word);
-    if (steps[i].rank > 0) lines.append(std::to_string(steps[i].rank));
-    lines.append(" that tagName = ").append(steps[i].tagName).append("\n");
+    std::string line(VerbOfKind(VerbKind::kFrame).word);
+    if (steps[i].rank > 0) line.append(std::to_string(steps[i].rank));
+    lines.push_back(line.append(" that tagName = ").append(steps[i].tagName));
   }
   return lines;
 }
-
-}  // namespace
 
 std::optional<std::string> ProposeCommandAt(IPage& page, IPointLookup& lookup, int x, int y,
                                             const ElementProperties& inspected) {
@@ -381,5 +376,9 @@ std::optional<std::string> ProposeCommandAt(IPage& page, IPointLookup& lookup, i
   }
   const std::optional<std::string> command = ProposeCommandFor(page, position, properties, state);
   if (!command) return std::nullopt;
-  return FrameLinesTo(page.CurrentFrame(), lookup.PointFrames()) + *command;
+  std::string lines;
+  for (const std::string& line : FrameLinesTo(page.CurrentFrame(), lookup.PointFrames())) {
+    lines.append(line).append("\n");
+  }
+  return lines + *command;
 }

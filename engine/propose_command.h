@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/page.h"
 #include "engine/point_lookup.h"
@@ -35,6 +36,13 @@
 // "frameN that tagName = IFRAME" for each frame down, N the frame element's rank.
 std::optional<std::string> ProposeCommandAt(IPage& page, IPointLookup& lookup, int x, int y,
                                             const ElementProperties& inspected);
+
+// The frame lines that lead from the frame current to the frame that steps reach from the top
+// document: none when the two are the same, "frameN that tagName = IFRAME" for each frame down
+// (N the frame element's rank) when current is on the way, and otherwise "frame top" before
+// those of every step.
+std::vector<std::string> FrameLinesTo(const FramePath& current,
+                                      const std::vector<FrameStep>& steps);
 
 // The line alone, for the element at position of the running operation's list, with
 // properties and state; nullopt when the page fails to answer or no form resolves to it.

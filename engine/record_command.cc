@@ -2,6 +2,7 @@
 
 #include "engine/page_operation.h"
 #include "engine/propose_command.h"
+#include "engine/vocabulary.h"
 
 namespace {
 
@@ -32,9 +33,33 @@ std::optional<std::string> LineFor(IPage& page, int position, const ElementState
   return line;
 }
 
+// Appends the frame lines that lead a replay to the frame of steps.
+void AppendFrameLines(RecordingFrame& frame, const std::vector<FrameStep>& steps,
+                      std::vector<std::string>& lines) {
+  for (std::string& line : FrameLinesBefore(frame, steps)) lines.push_back(std::move(line));
+}
+
+// A load of the top document takes a replay back to the top frame.
+void FollowTopDocument(const IUserChanges& changes, RecordingFrame& frame) {
+  if (changes.TopDocumentLoads() == frame.topDocumentLoads) return;
+  frame.path.clear();
+  frame.known = true;
+  frame.topDocumentLoads = changes.TopDocumentLoads();
+}
+
 }  // namespace
 
-RecordedChanges RecordUserChanges(IPage& page, IUserChanges& changes,
+std::vector<std::string> FrameLinesBefore(RecordingFrame& frame,
+                                          const std::vector<FrameStep>& steps) {
+  std::vector<std::string> lines = FrameLinesTo(frame.known ? frame.path : FramePath{}, steps);
+  if (!frame.known) lines.insert(lines.begin(), std::string(VerbOfKind(VerbKind::kFrameTop).word));
+  frame.known = true;
+  frame.path.clear();
+  for (const FrameStep& step : steps) frame.path.push_back(step.index);
+  return lines;
+}
+
+RecordedChanges RecordUserChanges(IPage& page, IUserChanges& changes, RecordingFrame& frame,
                                   const std::optional<ViewPoint>& press, bool click,
                                   const std::optional<std::string>& key) {
   RecordedChanges recorded;
@@ -53,11 +78,13 @@ RecordedChanges RecordUserChanges(IPage& page, IUserChanges& changes,
     if (click || key) recorded.notRecorded.emplace_back("the page did not answer");
     return recorded;
   }
+  FollowTopDocument(changes, frame);
   for (const IUserChanges::Change& change : taken) {
     if (!change.notRecorded.empty()) {
       recorded.notRecorded.push_back(change.notRecorded);
     } else if (std::optional<std::string> line =
                    LineFor(page, change.position, change.change, recorded.notRecorded)) {
+      AppendFrameLines(frame, change.frames, recorded.lines);
       recorded.lines.push_back(std::move(*line));
     }
   }
@@ -66,6 +93,7 @@ RecordedChanges RecordUserChanges(IPage& page, IUserChanges& changes,
     if (pressed.position < 0) {
       recorded.notRecorded.push_back("key " + *key + " with no element focused");
     } else if (auto line = LineFor(page, pressed.position, keyPressed, recorded.notRecorded)) {
+      AppendFrameLines(frame, pressed.frames, recorded.lines);
       recorded.lines.push_back(std::move(*line));
     }
   }
@@ -74,6 +102,7 @@ RecordedChanges RecordUserChanges(IPage& page, IUserChanges& changes,
     ElementState clicked;
     clicked.changes = pressed.state.changes;
     recorded.clicked = LineFor(page, pressed.position, clicked, recorded.notRecorded);
+    if (recorded.clicked) AppendFrameLines(frame, pressed.frames, recorded.lines);
   }
   return recorded;
 }

@@ -18,14 +18,37 @@
 // changes the page still names the element clicked: "click element that ..."; none when there is
 // no element there, and for a selection list (its choice is recorded instead). With key (Enter
 // or Tab, pressed before the page sees it), the focused field's text comes first and then
-// "press KEY element that ..." for the focused element. One call takes them all, and one more per
-// form that a line tries (IPage::RankOf). A page that is busy keeps its changes for a later call.
+// "press KEY element that ..." for the focused element. One call takes them all (see
+// IUserChanges::BeginOperationAtChanges for the frames), and one more per form that a line tries
+// (IPage::RankOf). A page that is busy keeps its changes for a later call.
 // Each action that gives no line leaves why in notRecorded.
+//
+// A line for an element of another frame than the one where the lines written before leave a
+// replay (frame) has the frame lines that lead there before it (see FrameLinesBefore); those of
+// the clicked element end lines. A load of the top document takes frame back to the top, as it
+// takes a replay's commands.
 struct RecordedChanges {
   std::vector<std::string> lines;
   std::vector<std::string> notRecorded;
   std::optional<std::string> clicked;
 };
-RecordedChanges RecordUserChanges(IPage& page, IUserChanges& changes,
+
+// Where a replay of the lines recorded so far searches: the frame that their frame lines chose,
+// and the loads of the top document that the recording had seen then. A recording starts at the
+// top, as a replay does; one that follows the lines of another may start anywhere (not known),
+// and its first line comes after "frame top".
+struct RecordingFrame {
+  FramePath path;
+  int topDocumentLoads = 0;
+  bool known = true;
+};
+
+RecordedChanges RecordUserChanges(IPage& page, IUserChanges& changes, RecordingFrame& frame,
                                   const std::optional<ViewPoint>& press, bool click = false,
                                   const std::optional<std::string>& key = std::nullopt);
+
+// The frame lines to write before a line for an element of the frame that steps reach, for a
+// replay in frame (see FrameLinesTo; from the top, after "frame top", when frame is not known),
+// which is that frame afterwards.
+std::vector<std::string> FrameLinesBefore(RecordingFrame& frame,
+                                          const std::vector<FrameStep>& steps);

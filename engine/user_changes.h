@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/page.h"
+#include "engine/point_lookup.h"
 
 // The page as the recorder sees it: the changes that the user made on the page (a choice in a
 // selection list, a text input's new value), noted by the page until a call takes them. The
@@ -18,16 +19,20 @@ class IUserChanges {
   // document no longer holds it) and the choice (kSelect, the option chosen) or text input's new
   // value (kTextInput, the value).
   // A change that no line can carry (a drag, a key that no line presses) has the empty state
-  // and notRecorded, which says what it was.
+  // and notRecorded, which says what it was. frames leads from the top document down to the
+  // frame whose document holds the element (empty for the top document).
   struct Change {
     int position = -1;
     ElementState change;
     std::string notRecorded = {};
+    std::vector<FrameStep> frames = {};
   };
-  // The element under a press: its position in the operation's list (-1 for none) and state.
+  // The element under a press: its position in the operation's list (-1 for none), state and
+  // frames, as a change's.
   struct Pressed {
     int position = -1;
     ElementState state;
+    std::vector<FrameStep> frames = {};
   };
 
   // What the pressed element of BeginOperationAtChanges is: the one at the point of a press, or,
@@ -45,10 +50,17 @@ class IUserChanges {
   // pressed is the focused element (none for the document's body). The operation's list holds the
   // changed elements that the document still holds and then the pressed one; their eight
   // properties come in the same call, so that IPage::ReadAll of their positions makes no other,
-  // and IPage::RankOf places each among the matches of a search.
+  // and IPage::RankOf places each among the matches of a search. The changes and the pressed
+  // element are those of every frame: a point inside a frame's viewport is looked up in that
+  // frame, as IPointLookup::BeginOperationAtPoint does, and the focused element inside the frame
+  // that has the focus; IPage::ReadAll and IPage::RankOf of a position go to its element's frame.
   virtual PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
                                              std::vector<Change>* changes, Pressed* pressed,
                                              PressTarget target) = 0;
+
+  // How many times the top document has been replaced so far (a load of the page, which takes
+  // the commands back to the top frame). Makes no call.
+  virtual int TopDocumentLoads() const = 0;
 
   // Drops the changes noted so far: those made before a recording began are not part of it.
   virtual void ForgetUserChanges() = 0;

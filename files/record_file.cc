@@ -57,6 +57,11 @@ void CRecordFile::Close() {
   m_fd = -1;
 }
 
+bool CRecordFile::HoldsLines() const {
+  struct stat st {};
+  return m_fd < 0 || ::fstat(m_fd, &st) != 0 || st.st_size > 0;
+}
+
 ERecordAppend CRecordFile::Append(const std::string& line) {
   struct stat st {};
   if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return ERecordAppend::kFailed;

@@ -29,6 +29,9 @@ class CRecordFile {
   bool IsOpen() const { return m_fd >= 0; }
   const std::string& Path() const { return m_path; }
 
+  // Whether the file holds any line now (also when it cannot be told).
+  bool HoldsLines() const;
+
   // Writes line and its "\n".
   ERecordAppend Append(const std::string& line);
 

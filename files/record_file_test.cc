@@ -23,6 +23,7 @@ TEST(RecordFileTest, LinesAreAppendedToAFileOnlyItsOwnerCanRead) {
     CRecordFile file;
     std::string error;
     ASSERT_TRUE(file.Open(path, &error)) << error;
+    EXPECT_FALSE(file.HoldsLines());
     EXPECT_EQ(file.Append("click element that id = 开始"), ERecordAppend::kWritten);
     EXPECT_EQ(ReadWholeFile(path), "click element that id = 开始\n");  // on disk at once
     EXPECT_EQ(file.Append("set element = [a b] that id = name"), ERecordAppend::kWritten);
@@ -33,6 +34,7 @@ TEST(RecordFileTest, LinesAreAppendedToAFileOnlyItsOwnerCanRead) {
   CRecordFile again;
   std::string error;
   ASSERT_TRUE(again.Open(path, &error));
+  EXPECT_TRUE(again.HoldsLines());  // a recording after those lines
   EXPECT_EQ(again.Append("select 2 element that id = city"), ERecordAppend::kWritten);
   EXPECT_EQ(ReadWholeFile(path),
             "click element that id = 开始\nset element = [a b] that id = name\n"

@@ -66,6 +66,7 @@ class CForwardingPage : public IPage, public IPointLookup, public IUserChanges {
                                      PressTarget target) override {
     return m_changes.BeginOperationAtChanges(press, changes, pressed, target);
   }
+  int TopDocumentLoads() const override { return m_changes.TopDocumentLoads(); }
   void ForgetUserChanges() override { m_changes.ForgetUserChanges(); }
   void SetUserChangeListener(std::function<void()> listener) override {
     m_changes.SetUserChangeListener(std::move(listener));

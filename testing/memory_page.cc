@@ -378,12 +378,17 @@ PageStatus CMemoryPage::BeginOperationAtChanges(const std::optional<ViewPoint>& 
     return static_cast<int>(m_list->size()) - 1;
   };
   for (const UserChange& change : taken) {
-    changes->push_back({change.notRecorded.empty() ? place(change.element) : -1, change.change,
-                        change.notRecorded});
+    const int position = change.notRecorded.empty() ? place(change.element) : -1;
+    changes->push_back(
+        {position, change.change, change.notRecorded,
+         position >= 0 ? elements[change.element].frames : std::vector<FrameStep>{}});
   }
   if (pressed != nullptr && pressedElement) {
     pressed->position = place(*pressedElement);
-    if (pressed->position >= 0) pressed->state = StateOf(elements[*pressedElement]);
+    if (pressed->position >= 0) {
+      pressed->state = StateOf(elements[*pressedElement]);
+      pressed->frames = elements[*pressedElement].frames;
+    }
   }
   return PageStatus::kOk;
 }

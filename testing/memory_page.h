@@ -36,7 +36,8 @@ struct MemoryElement {
   std::optional<std::size_t> maxLength;
   bool holdsAnyText = true;
   bool focusable = true;
-  int frameIndex = 0;  // of a frame element: its index in its window's frames
+  int frameIndex = 0;             // of a frame element: its index in its window's frames
+  std::vector<FrameStep> frames;  // from the top document down to the frame that holds it
 
   int clicks = 0;
   int focuses = 0;
@@ -94,6 +95,8 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
                                      std::vector<Change>* changes, Pressed* pressed,
                                      PressTarget target) override;
+  // Each change and the pressed element come with their element's frames.
+  int TopDocumentLoads() const override { return topDocumentLoads; }
   // One round trip, which drops userChanges and typing.
   void ForgetUserChanges() override;
   // Tests put the user's changes into userChanges themselves: nobody is told of them.
@@ -118,6 +121,7 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   ElementBox lastElementBox;           // what LastElementBox answers
   FramePath framePath;                 // what CurrentFrame answers
   std::vector<FrameStep> pointFrames;  // what PointFrames answers
+  int topDocumentLoads = 0;            // what TopDocumentLoads answers
 
   // A change that the user made: the element's index (one past the list: no longer in the
   // document) and the choice or value.

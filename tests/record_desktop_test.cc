@@ -84,6 +84,56 @@ TEST_F(RecordDesktopTest, ARecordedSessionReplaysTheSameOnAFreshPage) {
   EXPECT_EQ(TimesRequested(server, "/fixtures/seen/First:0:"), 2) << Paths(server);
 }
 
+// A session across a frame of another origin nested in a frame of this one: the lines of the
+// elements inside it come after the frame lines that lead there, and "frame top" leads back to the
+// top document's button; the replay on a fresh profile clicks and types the same.
+TEST_F(RecordDesktopTest, ASessionAcrossFramesReplaysTheSameClicks) {
+  constexpr uint32_t kCyan = 0x00FFFF;  // the page in the inner frame
+  const Point browser{kBrowserAtStart.left, kBrowserAtStart.top};
+  const Point topButton{browser.x + 30, browser.y + 17};
+  const Point field{browser.x + 110, browser.y + 25};
+  const Point innerButton{browser.x + 100, browser.y + 56};
+  const fs::path file = app.Path() / "recorded.txt";
+  const std::string url = server.FixtureUrl("desktop_record_frames.html");
+  {
+    CVelmora velmora(app, {"--start-url", url, "--record", file.string()});
+    ASSERT_TRUE(velmora.WaitForWindow());
+    ASSERT_TRUE(WaitUntil([&] {
+      return velmora.PixelAt({browser.x + 185, browser.y + 80}) == kCyan;
+    }));
+    velmora.Click(topButton);
+    ASSERT_TRUE(server.WaitForRequest("/fixtures/seen/top-1")) << Paths(server);
+    velmora.Click(field);
+    velmora.Type("abc");
+    velmora.Click(innerButton);  // takes the field's text first
+    ASSERT_TRUE(server.WaitForRequest("/fixtures/seen/inner-abc")) << Paths(server);
+    velmora.Click(topButton);
+    ASSERT_TRUE(server.WaitForRequest("/fixtures/seen/top-2")) << Paths(server);
+    velmora.Key("Escape");
+    EXPECT_EQ(velmora.WaitForExit(), 0);
+  }
+  const std::vector<std::string> expected = {
+      "click element that id = top-btn",
+      "frame that tagName = IFRAME",
+      "frame that tagName = IFRAME",
+      "click element that id = field",
+      "set element = [abc] that id = field",
+      "click element that id = inner-btn",
+      "frame top",
+      "click element that id = top-btn",
+  };
+  EXPECT_EQ(ReadLines(file), expected) << ::testing::PrintToString(app.LogLines());
+
+  CAppDir fresh;
+  CVelmora replay(fresh, {"--start-url", url, "--script", file.string(), "--exit-when-done"});
+  EXPECT_EQ(replay.WaitForExit(), 0);
+  for (const char* seen :
+       {"/fixtures/seen/top-1", "/fixtures/seen/inner-abc", "/fixtures/seen/top-2"}) {
+    EXPECT_TRUE(WaitUntil([&] { return TimesRequested(server, seen) == 2; })) << seen << "\n"
+                                                                              << Paths(server);
+  }
+}
+
 // Text typed into a text area or an editable element is recorded as "fill"; a key that no line
 // presses and a drag are told in the log.
 TEST_F(RecordDesktopTest, TextAreasAreFilledAndOtherKeysAndDragsAreTold) {
