@@ -9,7 +9,8 @@ bool InspectElementAt(IPage& page, IPointLookup& lookup, IInfoPane& infoPane, in
   CPageOperation operation(page);
   int count = 0, position = -1;
   ElementState state;
-  if (lookup.BeginOperationAtPoint(ViewPoint{x, y}, &count, &position, &state) != PageStatus::kOk ||
+  if (lookup.BeginOperationAtPoint(ViewPoint{x, y}, &count, &position, &state, nullptr) !=
+          PageStatus::kOk ||
       position < 0) {
     return false;
   }

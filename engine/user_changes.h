@@ -45,10 +45,11 @@ class IUserChanges {
   // pressed is the focused element (none for the document's body). The operation's list holds the
   // changed elements that the document still holds and then the pressed one; their eight
   // properties come in the same call, so that IPage::ReadAll of their positions makes no other,
-  // and IPage::RankOf places each among the matches of a search.
+  // and IPage::RankOf places each among the matches of a search. With forms, the same call ranks
+  // the forms of a line for each of them in those searches, as IPage::RankForms does.
   virtual PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
                                              std::vector<Change>* changes, Pressed* pressed,
-                                             PressTarget target) = 0;
+                                             PressTarget target, const LineSearches* forms) = 0;
 
   // Drops the changes noted so far: those made before a recording began are not part of it.
   virtual void ForgetUserChanges() = 0;
