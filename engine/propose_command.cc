@@ -362,6 +362,14 @@ std::string FrameLinesTo(const FramePath& current, const std::vector<FrameStep>&
 
 }  // namespace
 
+std::optional<std::string> ProposeCommandForPoint(IPage& page, const IPointLookup& lookup,
+                                                  int position, const ElementProperties& properties,
+                                                  const ElementState& state) {
+  const std::optional<std::string> command = ProposeCommandFor(page, position, properties, state);
+  if (!command) return std::nullopt;
+  return FrameLinesTo(page.CurrentFrame(), lookup.PointFrames()) + *command;
+}
+
 std::optional<std::string> ProposeCommandAt(IPage& page, IPointLookup& lookup, int x, int y,
                                             const ElementProperties& inspected) {
   if (page.Busy()) return std::nullopt;
@@ -378,7 +386,5 @@ std::optional<std::string> ProposeCommandAt(IPage& page, IPointLookup& lookup, i
       FormatElementInfo(properties) != FormatElementInfo(inspected)) {
     return std::nullopt;
   }
-  const std::optional<std::string> command = ProposeCommandFor(page, position, properties, state);
-  if (!command) return std::nullopt;
-  return FrameLinesTo(page.CurrentFrame(), lookup.PointFrames()) + *command;
+  return ProposeCommandForPoint(page, lookup, position, properties, state);
 }

@@ -68,6 +68,12 @@ inline constexpr LineSearches kRecordSearches{false, false};
 std::optional<std::string> ProposeCommandAt(IPage& page, IPointLookup& lookup, int x, int y,
                                             const ElementProperties& inspected);
 
+// The line for the element at position of the running operation's list, which
+// IPointLookup::BeginOperationAtPoint took, with the frame lines before it (see ProposeCommandAt).
+std::optional<std::string> ProposeCommandForPoint(IPage& page, const IPointLookup& lookup,
+                                                  int position, const ElementProperties& properties,
+                                                  const ElementState& state);
+
 // The line alone, for the element at position of the running operation's list, with
 // properties and state; nullopt when the page fails to answer or no form resolves to it.
 std::optional<std::string> ProposeCommandFor(IPage& page, int position,
