@@ -793,10 +793,16 @@ function haveInsteadOfEqual(form) {
   return form.map(([property, op, wanted]) => [property, op === OP_EQUAL ? OP_HAVE : op, wanted]);
 }
 
+// Whether the engine can write the form as a line: a value that ends in "AND" before another
+// condition would end at that "AND", and the engine passes such a form over unranked.
+function writable(form) {
+  return form.slice(0, -1).every(([, , wanted]) => !wanted.endsWith(JOINER.trimEnd()));
+}
+
 // The element's ranks among the matches of each of its forms, in the searches that the engine asks
 // for (see RankForm and CommandFor of engine/propose_command.cc): each
-// {position, conditions, trim, rank, followed}. The forms after one that finds the element alone
-// are not ranked: the engine takes that one.
+// {position, conditions, trim, rank, followed}. The forms after a writable one that finds the
+// element alone are not ranked: the engine takes that one.
 function rankedForms(element, position, changes) {
   const texts = readEight(element).map(text => text.toWellFormed());
   const ranks = [];
@@ -808,7 +814,7 @@ function rankedForms(element, position, changes) {
   };
   for (const form of formsFor(texts, changes, formsTrim === 1)) {
     const {rank, followed} = rankForm(form, rankIn);
-    if (rank === 0 && !followed) break;
+    if (rank === 0 && !followed && writable(form)) break;
   }
   return ranks;
 }
