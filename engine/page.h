@@ -72,8 +72,8 @@ struct LineSearches {
   bool alsoUntrimmed = false;
 };
 
-// How many elements past an element IPage::RankOf looks at, at most, for another that meets the
-// conditions: the search's candidates that follow it, in its order.
+// How many of the search's candidates that follow an element IPage::RankOf needs to look at for
+// another that meets the conditions (a page may look further).
 inline constexpr int kFollowersLookedAt = 1000;
 
 // A frame of the page: its index in window.frames of its parent's window, for each frame from
