@@ -692,11 +692,8 @@ bool CVelmoraDlg::PreTranslateMessage(GdkEvent* event) {
   bool shown = false;
   std::optional<std::string> proposal;
   Guarded([&] {
-    ElementProperties inspected;
-    shown = InspectElementAt(m_page, m_page, m_panes, point->x, point->y, &inspected);
-    if (!shown) return;
-    m_outline.ShowLastElement();
-    proposal = ProposeCommandAt(m_page, m_page, point->x, point->y, inspected);
+    shown = InspectAndProposeAt(m_page, m_page, m_panes, point->x, point->y, &proposal);
+    if (shown) m_outline.ShowLastElement();
   });
   if (proposal) ProposeCommand(*proposal);
   m_bConsumeRightRelease = shown;

@@ -2,8 +2,8 @@
 //
 // Serves generated pages (bench/bench_page.h) from the project's own server on loopback, and
 // drives the real WebKit view through the real engine (ExecuteCommand, RunQueuedCommand,
-// InspectElementAt and ProposeCommandAt on CPageBridge). For every case and page size the same run
-// measures both floors (bench/floor_script.h): one call into the page that does the same search
+// InspectElementAt and InspectAndProposeAt on CPageBridge). For every case and page size the same
+// run measures both floors (bench/floor_script.h): one call into the page that does the same search
 // and action in hand-written JavaScript, with the page's built-in lookups (the least work) and
 // with a walk over every element. Then the queue's own cost per line: the real program runs a
 // script end to end. Prints one JSON object per line on stdout, then a summary table on stderr,
@@ -136,7 +136,7 @@ struct FloorAnswer {
   std::string info, effect;
 };
 
-// kPropose: the inspector and then its proposed command, as a right click runs them; kRecord: what
+// kPropose: the inspector with its proposed command, as a right click runs them; kRecord: what
 // the recorder does before a left press goes on to the page, the click's line written.
 enum class Runner { kExecute, kQueued, kInspect, kPropose, kRecord };
 
@@ -184,12 +184,12 @@ std::vector<Case> Cases() {
        "InspectElementAt(" + std::to_string(kProbeX) + ", " + std::to_string(kProbeY) + ")", 0,
        Runner::kInspect, Floor("point"), "shown"},
       {"inspect-propose-probe",
-       "InspectElementAt(" + std::to_string(kProbeX) + ", " + std::to_string(kProbeY) +
-           "), then ProposeCommandAt: className = bench-probe",
+       "InspectAndProposeAt(" + std::to_string(kProbeX) + ", " + std::to_string(kProbeY) +
+           ") with its proposal: className = bench-probe",
        1, Runner::kPropose, Floor("point"), "shown"},
       {"inspect-propose-span",
-       "InspectElementAt(" + std::to_string(kFillerX) + ", " + std::to_string(kFillerY) +
-           "), then ProposeCommandAt: elementK that className = item (its figure N is no "
+       "InspectAndProposeAt(" + std::to_string(kFillerX) + ", " + std::to_string(kFillerY) +
+           ") with its proposal: elementK that className = item (its figure N is no "
            "condition)",
        1, Runner::kPropose, PointFloor(kFillerX, kFillerY), "shown"},
       {"record-press",
@@ -403,11 +403,10 @@ class CBench {
                    ? "shown"
                    : "";
       case Runner::kPropose: {
-        ElementProperties inspected;
+        std::optional<std::string> proposal;
         const bool shown =
-            InspectElementAt(m_page, m_page, m_panes, c.floor.x, c.floor.y, &inspected) &&
-            ProposeCommandAt(m_page, m_page, c.floor.x, c.floor.y, inspected);
-        return shown ? "shown" : "";
+            InspectAndProposeAt(m_page, m_page, m_panes, c.floor.x, c.floor.y, &proposal);
+        return shown && proposal ? "shown" : "";
       }
       case Runner::kRecord: {
         RecordingFrame frame;

@@ -27,6 +27,10 @@
 //   conditions   a search's conditions: property, operator and value of each, one after the
 //                other; ordinal: the matches that findAndAct passes over; narrowAt: the
 //                condition it narrows by (-1 for none)
+//   forms        1 when point, takeChanges or rankForms ranks the forms of a line for their
+//                elements (see rankedForms): formsTrim 1 for the trimmed search first, formsBoth 1
+//                for the untrimmed one too; rankForms takes the element's changes as `changed`
+//                (property names) and `hover` (class words)
 // It answers with a JSON text {"status": one of the STATUS_* names, ...}. Every property text is
 // cut to its first MAX_TEXT_BYTES bytes of UTF-8, at a character's start. An answer that carries
 // texts, one per element read, has them after that JSON text and a line break (JSON.stringify
@@ -303,13 +307,13 @@ const ATTRIBUTES = {
 };
 
 // The elements, in the search's order, that can pass the condition `narrow` `op` `value` as the
-// engine tests it (trimmed of blanks when trim is 1), found by the document's own lookups, as a
+// engine tests it (trimmed of blanks when trimmed), found by the document's own lookups, as a
 // static list: all that pass and maybe others. null where the lookups cannot tell: in a document
 // that is not HTML (XHTML's lookups are those of XML), for another property or operator, or an
 // empty value. A trimmed text may have blanks around the value, which an exact id lookup would
 // miss; a class word is found whatever blanks surround it. A class selector takes the list in a
 // fraction of the time that reading a live getElementsByClassName list to its end takes.
-function candidatesOf(narrow, op, value) {
+function candidatesOf(narrow, op, value, trimmed = trim === 1) {
   if (!(document instanceof HTMLDocument) || !Object.hasOwn(ATTRIBUTES, narrow) ||
       (op !== OP_EQUAL && op !== OP_HAVE) || value === '') {
     return null;
@@ -318,7 +322,7 @@ function candidatesOf(narrow, op, value) {
   if (narrow === 'className' && op === OP_EQUAL && oneWord) {
     return selectInSearchOrder(document, selectAll, '.' + escapeCss(value));
   }
-  if (narrow === 'id' && op === OP_EQUAL && oneWord && trim === 0) {
+  if (narrow === 'id' && op === OP_EQUAL && oneWord && !trimmed) {
     return selectInSearchOrder(document, selectAll, '#' + escapeCss(value));
   }
   return selectInSearchOrder(document, selectAll,
@@ -529,14 +533,15 @@ function trimBlanks(text) {
   return start === 0 && end === text.length ? text : text.slice(start, end);
 }
 
-// The conditions of `conditions` as tests of an element. An operator that is none of the four
-// always holds, and a property that is none of the eight reads as the empty text. The engine
-// sees a lone surrogate half of a text as U+FFFD; only a value that holds U+FFFD can tell the
-// two apart, so only its texts are made well-formed before the test.
-function conditionTests() {
+// The conditions of triples (property, operator and value of each, one after the other) as tests
+// of an element. An operator that is none of the four always holds, and a property that is none
+// of the eight reads as the empty text. The engine sees a lone surrogate half of a text as U+FFFD;
+// only a value that holds U+FFFD can tell the two apart, so only its texts are made well-formed
+// before the test.
+function conditionTests(triples = conditions) {
   const tests = [];
-  for (let i = 0; i + 2 < conditions.length; i += 3) {
-    const [property, op, wanted] = conditions.slice(i, i + 3);
+  for (let i = 0; i + 2 < triples.length; i += 3) {
+    const [property, op, wanted] = triples.slice(i, i + 3);
     if (!Object.hasOwn(OPERATOR_TESTS, op)) continue;
     tests.push({
       reader: Object.hasOwn(readers, property) ? readers[property] : null,
@@ -549,12 +554,12 @@ function conditionTests() {
 }
 
 // Whether element meets every test, each on its whole text as the engine has it (trimmed when
-// trim is 1).
-function meetsAll(element, tests) {
+// trimmed).
+function meetsAll(element, tests, trimmed = trim === 1) {
   for (const {reader, test, value: wanted, wellFormed} of tests) {
     let text = reader === null ? '' : readWhole(reader, element);
     if (wellFormed) text = text.toWellFormed();
-    if (trim === 1) text = trimBlanks(text);
+    if (trimmed) text = trimBlanks(text);
     if (!test(text, wanted)) return false;
   }
   return true;
@@ -564,43 +569,73 @@ function meetsAll(element, tests) {
 // document's elements walked in the search's order) that meets every test, or null.
 function findMatch(candidates, tests) {
   let left = Math.max(ordinal, 0);
-  if (candidates !== null) {
-    for (let i = 0; i < candidates.length; ++i) {
-      if (meetsAll(candidates[i], tests) && left-- === 0) return candidates[i];
-    }
-    return null;
-  }
-  const next = elementWalk();
+  const next = walkOf(candidates);
   for (let node = next(); node !== null; node = next()) {
     if (meetsAll(node, tests) && left-- === 0) return node;
   }
   return null;
 }
 
-// How many elements of candidates (as findMatch takes them) before element meet every test
-// ("rank", -1 when element itself does not, or is not among them), and whether one after it
-// does ("followed"); the walk ends at the first such one.
-function rankAmong(candidates, element, tests) {
-  const unranked = {rank: -1, followed: false};
-  if (!element || !element.isConnected || !meetsAll(element, tests)) return unranked;
-  let rank = 0, seen = false;
-  const visit = node => {
-    if (node === element) {
-      seen = true;
-    } else if (meetsAll(node, tests)) {
-      if (seen) return true;
-      ++rank;
-    }
-    return false;
-  };
-  let followed = false;
-  if (candidates !== null) {
-    for (let i = 0; i < candidates.length && !followed; ++i) followed = visit(candidates[i]);
-  } else {
-    const next = elementWalk();
-    for (let node = next(); node !== null && !followed; node = next()) followed = visit(node);
+// A walk through candidates, or through the document's elements when it is null (see
+// elementWalk).
+function walkOf(candidates) {
+  if (candidates === null) return elementWalk();
+  let i = 0;
+  return () => i < candidates.length ? candidates[i++] : null;
+}
+
+const UNRANKED = {rank: -1, followed: false};
+
+// How many elements of the walk `next` before element meet every test ("rank", -1 when element
+// itself does not, or is not among them), and whether one of the FOLLOWERS_LOOKED_AT after it does
+// ("followed"); the walk ends at the first such one. null when element is not among the first
+// `before` elements of the walk.
+function rankInWalk(next, element, tests, trimmed, before = Infinity) {
+  if (!element || !element.isConnected || !meetsAll(element, tests, trimmed)) return UNRANKED;
+  let rank = 0, node = next();
+  for (let n = 0; node !== null && node !== element; node = next(), ++n) {
+    if (n >= before) return null;
+    if (meetsAll(node, tests, trimmed)) ++rank;
   }
-  return seen ? {rank, followed} : unranked;
+  if (node === null) return UNRANKED;
+  for (let past = 0; past < FOLLOWERS_LOOKED_AT && (node = next()) !== null; ++past) {
+    if (meetsAll(node, tests, trimmed)) return {rank, followed: true};
+  }
+  return {rank, followed: false};
+}
+
+// The rank of element among the candidates (as findMatch takes them) that meet every test, and
+// whether one after it does (see rankInWalk).
+function rankAmong(candidates, element, tests, trimmed = trim === 1) {
+  return rankInWalk(walkOf(candidates), element, tests, trimmed);
+}
+
+// A lookup by a substring of an attribute reads that attribute of every element of the document
+// (4 ms at 100,000 elements), and the walk of the search's order reads the element's texts only
+// up to the element and a bounded look past it: so the walk goes first, for an element among the
+// first WALKED_BEFORE_LOOKUP elements, and the lookup's candidates are taken only for one further
+// on. Either way the rank is the same: an element that is no candidate fails the condition.
+const WALKED_BEFORE_LOOKUP = 1000;
+
+// The rank of element among the elements that meet the conditions of triples in the search
+// (trimmed or not), narrowed by the condition at `at` (-1 for none), and whether one after it
+// meets them (see rankInWalk).
+function rankInSearch(element, triples, at, trimmed) {
+  const tests = conditionTests(triples);
+  if (at < 0) return rankAmong(null, element, tests, trimmed);
+  const [narrowBy, op, wanted] = triples.slice(3 * at, 3 * at + 3);
+  if (!looksUpByClassOrId(narrowBy, op, wanted, trimmed)) {
+    const near = rankInWalk(elementWalk(), element, tests, trimmed, WALKED_BEFORE_LOOKUP);
+    if (near !== null) return near;
+  }
+  return rankAmong(candidatesOf(narrowBy, op, wanted, trimmed), element, tests, trimmed);
+}
+
+// Whether candidatesOf takes its candidates with a class or an id selector, which the document
+// answers without reading every element's attribute.
+function looksUpByClassOrId(narrow, op, value, trimmed) {
+  const oneWord = value !== '' && !/[ \t\n\f\r]/.test(value);
+  return op === OP_EQUAL && oneWord && (narrow === 'className' || (narrow === 'id' && !trimmed));
 }
 
 // The candidates of the condition at narrowAt (see candidatesOf), or null for all elements.
@@ -612,6 +647,206 @@ function searchCandidates() {
 
 function readEight(element) {
   return PROPERTIES.map(n => readTexts([element], n, null)[0]);
+}
+
+// The forms of a line for an element, built by the rules of engine/propose_command.cc (FormsFor
+// and the functions it calls, which browser/world_matcher_browser_test.cc holds this copy to):
+// each form is a list of conditions [property, operator, value]. The element's texts are those
+// the engine has: cut as every read cuts them, a lone surrogate half as U+FFFD. Lengths are
+// counted in bytes of UTF-8, as the engine counts them.
+
+function utf8Bytes(codePoint) {
+  return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+}
+
+function utf8Length(text) {
+  let bytes = 0;
+  for (const c of text) bytes += utf8Bytes(c.codePointAt(0));
+  return bytes;
+}
+
+// The first characters of text that take at most max bytes.
+function cutToBytes(text, max) {
+  let bytes = 0, i = 0;
+  while (i < text.length) {
+    const codePoint = text.codePointAt(i);
+    bytes += utf8Bytes(codePoint);
+    if (bytes > max) break;
+    i += codePoint >= 0x10000 ? 2 : 1;
+  }
+  return text.slice(0, i);
+}
+
+const isLineBreak = c => c === '\n' || c === '\r';
+const isFigure = c => c >= '0' && c <= '9';
+const isClassBlank = c => c === ' ' || c === '\t' || c === '\n' || c === '\f' || c === '\r';
+
+function fitsInValue(text) {
+  return !text.includes(JOINER) && !/[\r\n]/.test(text) && utf8Length(text) <= MAX_VALUE_BYTES;
+}
+
+// The longest piece of text between its joiners and line breaks (and, with figuresBreak, its
+// figures), trimmed and cut to a value's length; the first of the longest.
+function longestPiece(text, figuresBreak = false) {
+  let longest = '', longestBytes = 0, start = 0;
+  for (let i = 0; i <= text.length;) {
+    let breakSize = 0;
+    if (i === text.length || isLineBreak(text[i]) || (figuresBreak && isFigure(text[i]))) {
+      breakSize = 1;
+    } else if (text.startsWith(JOINER, i)) {
+      breakSize = JOINER.length;
+    }
+    if (breakSize === 0) {
+      ++i;
+      continue;
+    }
+    const piece = trimBlanks(cutToBytes(trimBlanks(text.slice(start, i)), MAX_VALUE_BYTES));
+    const bytes = utf8Length(piece);
+    if (bytes > longestBytes) {
+      longest = piece;
+      longestBytes = bytes;
+    }
+    i += breakSize;
+    start = i;
+  }
+  return longest;
+}
+
+// The longest run of the class text's words that holds none of the hover words, as it stands in
+// the text.
+function longestRunWithout(text, hover) {
+  let longest = '', longestBytes = 0, runStart = -1, runEnd = 0;
+  const endRun = () => {
+    if (runStart >= 0) {
+      const run = text.slice(runStart, runEnd);
+      const bytes = utf8Length(run);
+      if (bytes > longestBytes) {
+        longest = run;
+        longestBytes = bytes;
+      }
+    }
+    runStart = -1;
+  };
+  for (let i = 0; i < text.length;) {
+    if (isClassBlank(text[i])) {
+      ++i;
+      continue;
+    }
+    let end = i;
+    while (end < text.length && !isClassBlank(text[end])) ++end;
+    if (hover.includes(text.slice(i, end))) {
+      endRun();
+    } else {
+      if (runStart < 0) runStart = i;
+      runEnd = end;
+    }
+    i = end;
+  }
+  endRun();
+  return longest;
+}
+
+function haveCondition(property, piece) {
+  return piece === '' ? null : [property, OP_HAVE, piece];
+}
+
+// The condition that tests property against the element's text of it (see ConditionOn of
+// engine/propose_command.cc), or null.
+function conditionOn(property, text, trimmedSearch, changes) {
+  if (changes.changed.includes(property)) return null;
+  const value = trimBlanks(text);
+  if (value === '') return null;
+  if (property === 'className' && changes.hover.length > 0) {
+    return haveCondition(property, longestPiece(longestRunWithout(value, changes.hover)));
+  }
+  if (SHOWN_TEXTS.includes(property) && [...value].some(isFigure)) {
+    return haveCondition(property, longestPiece(value, true));
+  }
+  if (fitsInValue(value) && (trimmedSearch || value === text)) return [property, OP_EQUAL, value];
+  return haveCondition(property, longestPiece(value));
+}
+
+// The conditions of each form for the element of texts (its eight, in the engine's order), those
+// whose first condition it has, without repeats.
+function formsFor(texts, changes, trimmedSearch) {
+  const textOf = property => texts[PROPERTIES.indexOf(property)];
+  const forms = [], seenForms = new Set();
+  for (const [first, second] of FORMS) {
+    const firstCondition = conditionOn(first, textOf(first), trimmedSearch, changes);
+    if (firstCondition === null) continue;
+    const form = [firstCondition];
+    const secondCondition =
+        second === undefined ? null : conditionOn(second, textOf(second), trimmedSearch, changes);
+    if (secondCondition !== null) form.push(secondCondition);
+    const key = JSON.stringify(form);
+    if (seenForms.has(key)) continue;
+    seenForms.add(key);
+    forms.push(form);
+  }
+  return forms;
+}
+
+// The condition of form that a search narrows by (see CanNarrowBy of engine/find_element.cc), or
+// -1: a narrowing that could leave out an element that meets it would change the rank.
+function narrowingOf(form) {
+  return form.findIndex(([property, op, wanted]) =>
+    Object.hasOwn(ATTRIBUTES, property) && (op === OP_EQUAL || op === OP_HAVE) && wanted !== '' &&
+    !wanted.includes('\0') && !wanted.includes('\uFFFD'));
+}
+
+// Whether a form finds the same elements in the trimmed and the untrimmed search.
+function findsTheSameTrimmedOrNot(form) {
+  return form.every(([property, op]) => op === OP_HAVE || property === 'tagName');
+}
+
+function haveInsteadOfEqual(form) {
+  return form.map(([property, op, wanted]) => [property, op === OP_EQUAL ? OP_HAVE : op, wanted]);
+}
+
+// Whether the engine can write the form as a line: a value that ends in "AND" before another
+// condition would end at that "AND", and the engine passes such a form over unranked.
+function writable(form) {
+  return form.slice(0, -1).every(([, , wanted]) => !wanted.endsWith(JOINER.trimEnd()));
+}
+
+// The element's ranks among the matches of each of its forms, in the searches that the engine asks
+// for (see RankForm and CommandFor of engine/propose_command.cc): each
+// {position, conditions, trim, rank, followed}. The forms after a writable one that finds the
+// element alone are not ranked: the engine takes that one.
+function rankedForms(element, position, changes) {
+  const texts = readEight(element).map(text => text.toWellFormed());
+  const ranks = [];
+  const rankIn = (form, trimmed) => {
+    const triples = form.flat();
+    const ranked = rankInSearch(element, triples, narrowingOf(form), trimmed);
+    ranks.push({position, conditions: triples, trim: trimmed ? 1 : 0, ...ranked});
+    return ranked;
+  };
+  for (const form of formsFor(texts, changes, formsTrim === 1)) {
+    const {rank, followed} = rankForm(form, rankIn);
+    if (rank === 0 && !followed && writable(form)) break;
+  }
+  return ranks;
+}
+
+// The form's rank in the first search; when the untrimmed search ranks it otherwise, that of the
+// form with "have" in place of "=" in the untrimmed search.
+function rankForm(form, rankIn) {
+  const first = rankIn(form, formsTrim === 1);
+  if (first.rank < 0 || formsBoth !== 1 || findsTheSameTrimmedOrNot(form)) return first;
+  const untrimmed = rankIn(form, false);
+  if (untrimmed.rank === first.rank) {
+    return {rank: first.rank, followed: first.followed || untrimmed.followed};
+  }
+  return rankIn(haveInsteadOfEqual(form), false);
+}
+
+// What the page changed of element, as the engine keeps it (see ChangesOf of
+// browser/bridge_codec.cc): none without the watcher.
+function changesOf(unsteady) {
+  if (!unsteady) return {changed: [], hover: []};
+  return {changed: unsteady.changed.filter(name => PROPERTIES.includes(name)),
+          hover: unsteady.hover.filter(word => word !== '').slice(0, MAX_HOVER_WORDS)};
 }
 
 // Whether texts, an element's eight as readEight gives them, still hold the texts of `seen`.
@@ -642,9 +877,14 @@ function stateWithChanges(element) {
   return {...stateOf(element), ...(watcher ? {unsteady: watcher.of(element)} : {})};
 }
 
+// With `forms`, the element's forms are ranked too, unless it is a frame that the lookup goes on
+// in.
 function placeAtPoint(elements, element) {
-  return placeInList(elements, element,
-                     {...stateWithChanges(element), ...(element ? frameAtPoint(element) : {})});
+  const state = {...stateWithChanges(element), ...(element ? frameAtPoint(element) : {})};
+  if (forms === 1 && element && state.frame === undefined) {
+    state.ranks = rankedForms(element, 0, changesOf(state.unsteady));
+  }
+  return placeInList(elements, element, state);
 }
 
 // Of a frame or iframe element at a point, what the point lookup needs to go on in its frame:
@@ -991,9 +1231,23 @@ const operations = {
     const focusFrame = withPress ? frameStepOf(document.activeElement) : null;
     if (focusFrame) header.focusFrame = focusFrame;
     if (describe.length > 0) header.described = describedFrames();
+    if (forms === 1) {
+      header.ranks = elements.flatMap((element, at) =>
+        rankedForms(element, at, changesOf(stateWithChanges(element).unsteady)));
+    }
     keepList(elements);
     header.count = elements.length;
     return answerWithTexts(header, elements.flatMap(readEight));
+  },
+  // The ranks of the forms of a line for the element at `position` of the list, with the changes
+  // `changed` and `hover` (see rankedForms).
+  rankForms() {
+    if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
+    const elements = listOfOperation();
+    if (!elements) return {status: STATUS_GONE};
+    const element = elements[position];
+    const ranks = element ? rankedForms(element, position, {changed, hover}) : [];
+    return {status: STATUS_OK, count: elements.length, ranks};
   },
   // Drops the changes noted so far.
   forgetChanges() {
@@ -1041,8 +1295,7 @@ const operations = {
     if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
     const elements = listOfOperation();
     if (!elements) return {status: STATUS_GONE};
-    return {status: STATUS_OK,
-            ...rankAmong(searchCandidates(), elements[position], conditionTests())};
+    return {status: STATUS_OK, ...rankInSearch(elements[position], conditions, narrowAt, trim === 1)};
   },
   // With `then` one of the actions, the element's eight properties are read before it is done,
   // and it is done only when they still hold the texts `seen`: its outcome is the answer's

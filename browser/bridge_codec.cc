@@ -6,6 +6,8 @@
 #include <functional>
 #include <utility>
 
+#include "engine/propose_command.h"
+
 namespace {
 
 // The parameters of browser/bridge.js with the neutral value of each, which a call that does not
@@ -13,6 +15,9 @@ namespace {
 // one value in far less time than many. Each document keeps the script's functions and the
 // function of that text that calls them, so a call sends one line instead of the whole script,
 // and the page neither takes in its text nor makes its functions again on every call.
+// A page names at most this many hover words of an element; more are no class of a game's.
+constexpr size_t kMaxHoverWords = 64;
+
 struct Parameter {
   const char* name;
   const char* neutral;
@@ -24,6 +29,8 @@ constexpr Parameter kParameters[] = {
     {"press", "0"},       {"narrow", "''"},     {"op", "''"},        {"trim", "0"},
     {"conditions", "[]"}, {"ordinal", "0"},     {"narrowAt", "-1"},  {"pressed", "0"},
     {"focused", "0"},     {"away", "0"},        {"blurred", "0"},    {"describe", "[]"},
+    {"forms", "0"},       {"formsTrim", "0"},   {"formsBoth", "0"},  {"changed", "[]"},
+    {"hover", "[]"},
 };
 
 // Declares the parameters, and takeParameters(call), which sets each of them from the call's JSON
@@ -159,6 +166,24 @@ std::string PropertyList() {
   return "const PROPERTIES = [" + list + "];\n";
 }
 
+// "const FORMS = [['id'], ...], SHOWN_TEXTS = [...], MAX_VALUE_BYTES = 100, ...;": the rules of a
+// line's conditions that the world follows when it ranks an element's forms ahead.
+std::string LineFormConstants() {
+  const auto quoted = [](const char* name) { return std::string("'") + name + "'"; };
+  std::string forms, shown;
+  for (const LineForm& form : kLineForms) {
+    forms.append(forms.empty() ? "" : ", ").append("[").append(quoted(form.first));
+    if (form.second != nullptr) forms.append(", ").append(quoted(form.second));
+    forms.append("]");
+  }
+  for (const char* name : kShownTexts) shown.append(shown.empty() ? "" : ", ").append(quoted(name));
+  return "const FORMS = [" + forms + "], SHOWN_TEXTS = [" + shown +
+         "], MAX_VALUE_BYTES = " + std::to_string(kMaxLineValueBytes) + ", JOINER = '" +
+         std::string(kConditionJoiner) +
+         "', FOLLOWERS_LOOKED_AT = " + std::to_string(kFollowersLookedAt) +
+         ", MAX_HOVER_WORDS = " + std::to_string(kMaxHoverWords) + ";\n";
+}
+
 // The texts of joined, split at each NUL; true when there are exactly count of them.
 // The NULs are counted first, so that a count far beyond the texts reserves nothing for them.
 bool SplitTexts(std::string_view joined, size_t count, std::vector<std::string>* texts) {
@@ -211,7 +236,8 @@ std::string BridgeScriptPrelude() {
          ", FIRST_DIGIT = " + std::to_string(kFirstDigit) +
          ", MAX_TEXT_BYTES = " + std::to_string(kMaxTextBytes) + ";\n" +
          SharedConstants(kActionNames) + SharedConstants(kStatusNames) +
-         SharedConstants(kKindNames) + OperatorConstants() + PropertyList() + ParametersFromCall();
+         SharedConstants(kKindNames) + OperatorConstants() + PropertyList() + LineFormConstants() +
+         ParametersFromCall();
 }
 
 std::string EncodePositions(const std::vector<int>& positions) {
@@ -316,9 +342,6 @@ int32_t OptionNumber(long index) {
 }
 
 namespace {
-
-// A page names at most this many hover words of an element; more are no class of a game's.
-constexpr size_t kMaxHoverWords = 64;
 
 // The texts of the array member key of object, the first limit of them that are texts and that
 // keep() accepts.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <string_view>
 #include <utility>
@@ -254,6 +255,8 @@ void CPageBridge::OnTopDocumentCommitted() {
 
 int64_t CPageBridge::StartOperation() {
   m_readAlls.clear();
+  m_rankedAhead.clear();
+  m_formsRankedAt.clear();
   m_box = KeptBox();
   m_operationFrame = m_framePath;
   m_listDocuments.clear();
@@ -334,7 +337,7 @@ PageStatus CPageBridge::ReadRest(const std::string& name, int from,
 // A point inside the viewport of a frame is looked up again in that frame's document, at the
 // same point in the frame's own coordinates, down to the document that holds no frame there.
 PageStatus CPageBridge::BeginOperationAtPoint(ViewPoint point, int* count, int* position,
-                                              ElementState* state) {
+                                              ElementState* state, const LineSearches* forms) {
   // The page's coordinates are the view's divided by the page zoom.
   const double zoom = PageZoom();
   double left = 0, top = 0;  // where the viewport of the frame looked in begins in the view's
@@ -346,6 +349,7 @@ PageStatus CPageBridge::BeginOperationAtPoint(ViewPoint point, int* count, int* 
     m_operationFrame = frame;
     arguments.AddNumber("x", point.x / zoom - left);
     arguments.AddNumber("y", point.y / zoom - top);
+    if (forms != nullptr) AddFormSearches(arguments, *forms);
     std::optional<FrameAtPoint> inner;
     const PageStatus status = BeginPlacing(arguments, count, position, state, &inner);
     if (status != PageStatus::kOk || !inner || m_pointFrames.size() >= kMaxFrameDepth) {
@@ -481,7 +485,7 @@ struct CPageBridge::TimedChange {
 // in which they were noted.
 PageStatus CPageBridge::BeginOperationAtChanges(const std::optional<ViewPoint>& press,
                                                 std::vector<Change>* changes, Pressed* pressed,
-                                                PressTarget target) {
+                                                PressTarget target, const LineSearches* forms) {
   changes->clear();
   if (pressed != nullptr) *pressed = Pressed();
   StartOperation();
@@ -496,7 +500,8 @@ PageStatus CPageBridge::BeginOperationAtChanges(const std::optional<ViewPoint>& 
   std::vector<TimedChange> taken;
   for (size_t i = 0; i < visits.size(); ++i) {
     const ChangesVisit visit = visits[i];  // a copy: the visits grow meanwhile
-    const PageStatus status = TakeChangesIn(visit, press, pressed, target, noted, &visits, &taken);
+    const PageStatus status =
+        TakeChangesIn(visit, press, pressed, target, forms, noted, &visits, &taken);
     if (i == 0 && status != PageStatus::kOk) {
       m_notedFrames.insert(noted.begin(), noted.end());
       return status;
@@ -530,7 +535,8 @@ std::vector<std::string> FramesOnTheWay(const FramePath& path, const std::set<Fr
 
 PageStatus CPageBridge::TakeChangesIn(const ChangesVisit& visit,
                                       const std::optional<ViewPoint>& press, Pressed* pressed,
-                                      PressTarget target, const std::set<FramePath>& noted,
+                                      PressTarget target, const LineSearches* forms,
+                                      const std::set<FramePath>& noted,
                                       std::vector<ChangesVisit>* visits,
                                       std::vector<TimedChange>* taken) {
   CArguments arguments("takeChanges", m_nOperationId);
@@ -548,6 +554,7 @@ PageStatus CPageBridge::TakeChangesIn(const ChangesVisit& visit,
   if (target == PressTarget::kFocused) arguments.AddInteger("focused", 1);
   const std::vector<std::string> onTheWay = FramesOnTheWay(visit.path, noted);
   if (!onTheWay.empty()) arguments.AddTexts("describe", onTheWay);
+  if (forms != nullptr) AddFormSearches(arguments, *forms);
   TakenList list;
   const PageStatus status = TakeList(arguments, &list);
   if (status != PageStatus::kOk) return status;
@@ -571,6 +578,7 @@ PageStatus CPageBridge::TakeChangesIn(const ChangesVisit& visit,
                                  std::make_move_iterator(eight + kPropertyFields.size()));
     m_readAlls.push_back(LastReadAll{m_nOperationId, first + position, PropertiesOf(own)});
   }
+  KeepRanks(list.answer, list.count, first);
   for (const JsonValue& change : notes->items) {
     const JsonValue* notRecorded = change.Find("notRecorded");
     taken->push_back({TimeOf(change),
@@ -676,6 +684,7 @@ PageStatus CPageBridge::BeginPlacing(CArguments& arguments, int* count, int* pos
   }
   *position = static_cast<int>(at->number);
   m_readAlls.push_back(LastReadAll{m_nOperationId, *position, PropertiesOf(texts)});
+  KeepRanks(list.answer, *count, 0);
   KeepBox(list.answer);
   return PageStatus::kOk;
 }
@@ -871,10 +880,102 @@ void CPageBridge::AddSearch(CArguments& arguments, const ParsedCommand& command,
   arguments.AddInteger("trim", trimProperty ? 1 : 0);
 }
 
+void CPageBridge::AddFormSearches(CArguments& arguments, LineSearches searches) {
+  arguments.AddInteger("forms", 1);
+  arguments.AddInteger("formsTrim", searches.trimmed ? 1 : 0);
+  arguments.AddInteger("formsBoth", searches.alsoUntrimmed ? 1 : 0);
+}
+
+namespace {
+
+// The texts of an answer's array, or nullopt when it is none or holds another value.
+std::optional<std::vector<std::string>> TextsOfArray(const JsonValue* array) {
+  if (array == nullptr || !array->IsArray()) return std::nullopt;
+  std::vector<std::string> texts;
+  for (const JsonValue& item : array->items) {
+    if (!item.IsString()) return std::nullopt;
+    texts.push_back(item.text);
+  }
+  return texts;
+}
+
+}  // namespace
+
+// Each of "ranks" is {position, conditions, trim, rank, followed}; one that is not is left out,
+// and its form is ranked when RankOf asks for it.
+void CPageBridge::KeepRanks(const JsonValue& answer, int count, int first) {
+  const JsonValue* ranks = answer.Find("ranks");
+  if (ranks == nullptr || !ranks->IsArray()) return;
+  for (const JsonValue& ranked : ranks->items) {
+    const int position = PositionIn(ranked, count);
+    const std::optional<std::vector<std::string>> conditions =
+        TextsOfArray(ranked.Find("conditions"));
+    const JsonValue* trim = ranked.Find("trim");
+    const JsonValue* rank = ranked.Find("rank");
+    const JsonValue* followed = ranked.Find("followed");
+    if (position < 0 || !conditions || conditions->size() % 3 != 0 ||
+        conditions->size() > 3 * kMaxConditions || trim == nullptr ||
+        trim->kind != JsonValue::Kind::kNumber || rank == nullptr ||
+        rank->kind != JsonValue::Kind::kNumber || rank->number < -1 || rank->number > 1e9 ||
+        rank->number != std::floor(rank->number) || followed == nullptr ||
+        followed->kind != JsonValue::Kind::kBoolean) {
+      continue;
+    }
+    m_rankedAhead.push_back({first + position, *conditions, trim->number == 1,
+                             static_cast<int>(rank->number), followed->boolean});
+    if (std::find(m_formsRankedAt.begin(), m_formsRankedAt.end(), first + position) ==
+        m_formsRankedAt.end()) {
+      m_formsRankedAt.push_back(first + position);
+    }
+  }
+}
+
+const CPageBridge::RankedAhead* CPageBridge::RankedBefore(
+    int position, const std::vector<std::string>& conditions, bool trimmed) const {
+  for (const RankedAhead& ranked : m_rankedAhead) {
+    if (ranked.position == position && ranked.trimmed == trimmed &&
+        ranked.conditions == conditions) {
+      return &ranked;
+    }
+  }
+  return nullptr;
+}
+
+PageStatus CPageBridge::RankForms(int position, const ElementChanges& changes,
+                                  LineSearches searches) {
+  if (std::find(m_formsRankedAt.begin(), m_formsRankedAt.end(), position) !=
+      m_formsRankedAt.end()) {
+    return PageStatus::kOk;
+  }
+  if (!HasDocument()) return PageStatus::kNoDocument;
+  CArguments arguments("rankForms", m_nOperationId);
+  const int inDocument = RouteToDocument(position);
+  arguments.AddInteger("position", inDocument);
+  arguments.AddTexts("changed", changes.changedProperties);
+  arguments.AddTexts("hover", changes.hoverClasses);
+  AddFormSearches(arguments, searches);
+  JsonValue header;
+  const Outcome outcome = Call(arguments, &header);
+  if (outcome == Outcome::kBusy) return PageStatus::kBusy;
+  const PageStatus status =
+      outcome == Outcome::kAnswered ? PageStatusOf(StatusOf(header)) : PageStatus::kNoDocument;
+  const std::optional<size_t> count = SizeOf(header, "count");
+  if (status != PageStatus::kOk || !count) {
+    return status != PageStatus::kOk ? status : PageStatus::kNoDocument;
+  }
+  KeepRanks(header, static_cast<int>(std::min<size_t>(*count, INT_MAX)), position - inDocument);
+  return PageStatus::kOk;
+}
+
 PageStatus CPageBridge::RankOf(int position, const ParsedCommand& command, bool trimProperty,
                                int* rank, bool* followed) {
   *rank = -1;
   *followed = false;
+  if (const RankedAhead* ranked = RankedBefore(position, ConditionTriples(command), trimProperty)) {
+    *rank = ranked->rank;
+    *followed = ranked->followed;
+    return PageStatus::kOk;
+  }
   if (!HasDocument()) return PageStatus::kNoDocument;
   CArguments arguments("rank", m_nOperationId);
   arguments.AddInteger("position", RouteToDocument(position));

@@ -87,11 +87,18 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   // went unanswered only once a ping has been answered (busy otherwise, nothing sent).
   PageStatus FindAndAct(const ParsedCommand& command, bool trimProperty, const PageAction& action,
                         FoundElement* found) override;
+  // No call for a form that the page ranked ahead (RankForms, or the call that took the list).
   PageStatus RankOf(int position, const ParsedCommand& command, bool trimProperty, int* rank,
                     bool* followed) override;
-  // One call, which also reads the element's eight properties and its box.
-  PageStatus BeginOperationAtPoint(ViewPoint point, int* count, int* position,
-                                   ElementState* state) override;
+  // The world builds the forms by the rules of engine/propose_command.cc from the texts it reads
+  // (browser/bridge.js, held to the engine by browser/world_matcher_browser_test.cc) and ranks
+  // them as RankOf does; a form that the world builds otherwise than the engine is only ranked
+  // when RankOf asks for it.
+  PageStatus RankForms(int position, const ElementChanges& changes, LineSearches searches) override;
+  // One call, which also reads the element's eight properties and its box, and with forms ranks
+  // the forms of a line for it.
+  PageStatus BeginOperationAtPoint(ViewPoint point, int* count, int* position, ElementState* state,
+                                   const LineSearches* forms) override;
   // Of BeginOperationAtPoint, ReadAll and ReadAllThenAct (and FindAndAct). The point lookup
   // learns where each frame's viewport lies on its way down; a box read otherwise in a frame
   // below the top document is placed at the first use, with one call to each parent document on
@@ -104,7 +111,7 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   // ReadAll and RankOf of a position go to its element's frame.
   PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
                                      std::vector<Change>* changes, Pressed* pressed,
-                                     PressTarget target) override;
+                                     PressTarget target, const LineSearches* forms) override;
   int TopDocumentLoads() const override { return m_nTopDocumentLoads; }
   // One call for the top document and one for each frame that noted a change, made when the page
   // is ready.
@@ -140,6 +147,15 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
     int position;
     ElementProperties properties;
   };
+  // The rank of the element at position among the matches of conditions (property, operator and
+  // value of each), as the world answered it ahead.
+  struct RankedAhead {
+    int position;
+    std::vector<std::string> conditions;
+    bool trimmed;
+    int rank;
+    bool followed;
+  };
 
   bool HasDocument() const;
   // View coordinates per page coordinate.
@@ -164,6 +180,13 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   std::optional<size_t> KeysReleased();
   // Adds the conditions of command, the condition to narrow by and the trimming.
   static void AddSearch(CArguments& arguments, const ParsedCommand& command, bool trimProperty);
+  // Asks the call to rank the forms of a line for its elements in searches.
+  static void AddFormSearches(CArguments& arguments, LineSearches searches);
+  // Keeps the ranks that an answer's "ranks" gives for the positions of a list of count.
+  // The positions of that list begin at first in the operation's (see m_listDocuments).
+  void KeepRanks(const JsonValue& answer, int count, int first);
+  const RankedAhead* RankedBefore(int position, const std::vector<std::string>& conditions,
+                                  bool trimmed) const;
   // Whether the page answers, asked only when the last call went unanswered.
   bool AnswersAgain();
   // The outcome of the action that an answer's "acted" names, after the navigation it asked for.
@@ -183,8 +206,9 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   // Takes the changes of the document of visit's frame into taken, and adds the frames inside it
   // that the take goes on in to visits.
   PageStatus TakeChangesIn(const ChangesVisit& visit, const std::optional<ViewPoint>& press,
-                           Pressed* pressed, PressTarget target, const std::set<FramePath>& noted,
-                           std::vector<ChangesVisit>* visits, std::vector<TimedChange>* taken);
+                           Pressed* pressed, PressTarget target, const LineSearches* forms,
+                           const std::set<FramePath>& noted, std::vector<ChangesVisit>* visits,
+                           std::vector<TimedChange>* taken);
   void AddFramesBelow(const ChangesVisit& visit, const JsonValue& answer,
                       const std::set<FramePath>& noted, std::vector<ChangesVisit>* visits);
   int RouteToDocument(int position);
@@ -214,7 +238,9 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   int m_nTimeoutMs = kDefaultTimeoutMs;
   std::function<void()> m_userChangeListener;
   int64_t m_nOperationId = 0;
-  std::vector<LastReadAll> m_readAlls;  // of the running operation
+  std::vector<LastReadAll> m_readAlls;     // of the running operation
+  std::vector<RankedAhead> m_rankedAhead;  // of the running operation
+  std::vector<int> m_formsRankedAt;        // the positions whose forms the world ranked
   // The box read last, in the viewport of the document it was read in.
   struct KeptBox {
     std::optional<PageRect> rect;

@@ -32,7 +32,8 @@ class PageBridgeTest : public BrowserTest {
   PageStatus ElementAtPoint(int x, int y, bool* found) {
     int count = 0, position = -1;
     ElementState state;
-    const PageStatus status = m_page.BeginOperationAtPoint({x, y}, &count, &position, &state);
+    const PageStatus status =
+        m_page.BeginOperationAtPoint({x, y}, &count, &position, &state, nullptr);
     *found = position == 0 && count == 1;
     return status;
   }
@@ -463,7 +464,7 @@ class PageBridgeChangesTest : public PageBridgeTest {
     std::vector<IUserChanges::Change> changes;
     IUserChanges::Pressed pressed;
     EXPECT_EQ(m_page.BeginOperationAtChanges(press, &changes, press ? &pressed : nullptr,
-                                             IUserChanges::PressTarget::kAtPoint),
+                                             IUserChanges::PressTarget::kAtPoint, nullptr),
               PageStatus::kOk);
     EXPECT_LE(changes.size(), 1u);
     if (press) {

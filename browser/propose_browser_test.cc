@@ -13,6 +13,7 @@
 #include "engine/propose_command.h"
 #include "engine/record_command.h"
 #include "engine/run_queued_command.h"
+#include "testing/forwarding_page.h"
 
 namespace {
 
@@ -228,6 +229,58 @@ TEST_F(ProposeBrowserTest, LinesForAChangingPageStillFindTheirElementsAfterItCha
     EXPECT_NE(m_panes.info.find(element), std::string::npos) << cases[i].proposal;
     EXPECT_EQ(FindQueuedElement(m_context, recorded[i]), LineOutcome::kDone) << recorded[i];
     EXPECT_NE(m_panes.info.find(element), std::string::npos) << recorded[i];
+  }
+}
+
+// The bridge with nothing ranked ahead: each form that a line tries is ranked by a call of its
+// own, as before the world ranked them in the call that takes the element.
+class CRankedOneByOne : public CForwardingPage {
+ public:
+  using CForwardingPage::CForwardingPage;
+  PageStatus RankForms(int, const ElementChanges&, LineSearches) override {
+    return PageStatus::kOk;
+  }
+  PageStatus BeginOperationAtPoint(ViewPoint point, int* count, int* position, ElementState* state,
+                                   const LineSearches*) override {
+    return CForwardingPage::BeginOperationAtPoint(point, count, position, state, nullptr);
+  }
+  PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
+                                     std::vector<Change>* changes, Pressed* pressed,
+                                     PressTarget target, const LineSearches*) override {
+    return CForwardingPage::BeginOperationAtChanges(press, changes, pressed, target, nullptr);
+  }
+};
+
+// A right click shows the element and proposes its line in one call, and a recorded press takes
+// its line in one call too: the lines that a call per form ranked.
+TEST_F(ProposeBrowserTest, TheInspectorAndTheRecordersPressTakeOneCallForTheirLines) {
+  Load("fixtures/propose_duplicates.html");
+  CRankedOneByOne oneByOne(m_page);
+  const std::vector<ShownElement> elements = ShownElements(m_explorer.View());
+  ASSERT_GE(elements.size(), 20u);
+  for (const ShownElement& e : elements) {
+    SCOPED_TRACE(e.position);
+    ElementProperties inspected;
+    ASSERT_TRUE(InspectElementAt(oneByOne, oneByOne, m_panes, e.x, e.y, &inspected));
+    const std::string shown = m_panes.info;
+    const std::optional<std::string> expected =
+        ProposeCommandAt(oneByOne, oneByOne, e.x, e.y, inspected);
+    ASSERT_TRUE(expected.has_value());
+
+    std::optional<std::string> proposal;
+    m_panes.info.clear();
+    int before = m_calls.trips;
+    ASSERT_TRUE(InspectAndProposeAt(m_page, m_page, m_panes, e.x, e.y, &proposal));
+    EXPECT_EQ(m_calls.trips - before, 1);
+    EXPECT_EQ(m_panes.info, shown);
+    EXPECT_EQ(proposal, expected);
+
+    before = m_calls.trips;
+    const RecordedChanges recorded =
+        RecordUserChanges(m_page, m_page, ViewPoint{e.x, e.y}, /*click=*/true);
+    EXPECT_EQ(m_calls.trips - before, 1);
+    EXPECT_EQ(recorded.clicked,
+              RecordUserChanges(oneByOne, oneByOne, ViewPoint{e.x, e.y}, true).clicked);
   }
 }
 

@@ -59,7 +59,8 @@ TEST_F(ShadowRootBrowserTest, ThePointLookupLooksIntoOpenRootsOnly) {
     CPageOperation operation(m_page);
     int count = 0, position = -1;
     ElementState state;
-    ASSERT_EQ(m_page.BeginOperationAtPoint({x, y}, &count, &position, &state), PageStatus::kOk);
+    ASSERT_EQ(m_page.BeginOperationAtPoint({x, y}, &count, &position, &state, nullptr),
+              PageStatus::kOk);
     ElementProperties properties;
     ASSERT_EQ(m_page.ReadAll(position, &properties), PageStatus::kOk);
     EXPECT_EQ(properties.id, c.found) << c.element;

@@ -4,6 +4,12 @@
 // pages hold what makes matching hard; the lines take their values from the page's own texts. A
 // difference prints the page's source, the line and the trimming, small enough to read.
 //
+// The same pages hold the world's forms of a line for an element (browser/bridge.js) to the
+// engine's (engine/propose_command.cc): for each element, with changes drawn from its own class
+// words and properties, the world ranks its forms in one call, and the engine's proposal and
+// recorded line then ask the page for no rank that the world did not give ahead, and are the
+// lines that the engine writes over the same texts in memory.
+//
 // VELMORA_DIFFERENTIAL_PAGES=N runs N pages instead of the default (a longer run);
 // VELMORA_DIFFERENTIAL_SEED=S starts from another seed.
 #include <algorithm>
@@ -17,6 +23,7 @@
 #include "browser/page_test_support.h"
 #include "engine/find_element.h"
 #include "engine/page_operation.h"
+#include "engine/propose_command.h"
 #include "testing/memory_page.h"
 
 namespace {
@@ -37,9 +44,23 @@ const std::vector<std::string> kWords = {
 };
 const std::vector<std::string> kAround = {"", "", " ", "  ", "\t", "\xC2\xA0", "\xE3\x80\x80"};
 
+// What a line's forms make hard besides: a joiner, a line break, figures, a text past a value's
+// 100 bytes, a class of several words.
+std::vector<std::string> FormWords() {
+  std::vector<std::string> words = kWords;
+  std::string longText;
+  while (longText.size() < 120) longText += "长城 ";
+  for (std::string word : {"lv AND 3", "two\nlines", "12", "hov hot", "x 1 y 22 zz"}) {
+    words.push_back(word);
+  }
+  words.push_back(longText);
+  return words;
+}
+
 class CPageMaker {
  public:
-  explicit CPageMaker(std::mt19937& random) : m_random(random) {}
+  explicit CPageMaker(std::mt19937& random, const std::vector<std::string>& words = kWords)
+      : m_random(random), m_words(words) {}
 
   // The source of a page of about `elements` elements, HTML or XHTML.
   std::string Page(int elements, bool xhtml) {
@@ -59,12 +80,12 @@ class CPageMaker {
     return items[Pick(static_cast<int>(items.size()))];
   }
 
-  std::string Text() { return From(kAround) + From(kWords) + From(kAround); }
+  std::string Text() { return From(kAround) + From(m_words) + From(kAround); }
 
   // Several class words, in either order.
   std::string ClassText() {
     std::string text = Text();
-    if (Chance(30)) text += " " + From(kWords);
+    if (Chance(30)) text += " " + From(m_words);
     return text;
   }
 
@@ -165,6 +186,7 @@ class CPageMaker {
   }
 
   std::mt19937& m_random;
+  const std::vector<std::string>& m_words;
   int m_count = 0;
   int m_marks = 0;
 };
@@ -284,7 +306,57 @@ class WorldMatcherBrowserTest : public BrowserTest {
   static std::string Shown(const std::optional<ElementProperties>& found) {
     return found ? FormatElementInfo(*found).substr(0, 2000) : "(none)";
   }
+
+  // Loads the generated page source as page number p.
+  void LoadGenerated(int p, bool xhtml, const std::string& source) {
+    const std::string path = "/differential-" + std::to_string(p);
+    m_server.AddPage(path, xhtml ? "application/xhtml+xml" : "text/html", source);
+    Load(path.substr(1));
+  }
 };
+
+// A line for the element at position of an operation's list of every element, by the proposal's
+// rules or the recorder's.
+std::optional<std::string> LineFor(IPage& page, int position, const ElementProperties& properties,
+                                   const ElementState& state, bool proposal) {
+  return proposal ? ProposeCommandFor(page, position, properties, state)
+                  : RecordCommandFor(page, position, properties, state);
+}
+
+// Changes of an element as the page's watcher notes them: some of its properties, some of its
+// class words.
+ElementChanges ChangesFor(std::mt19937& random, const ElementProperties& properties) {
+  const auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
+  ElementChanges changes;
+  for (const char* name : {"id", "title", "className", "innerText"}) {
+    if (chance(12)) changes.changedProperties.emplace_back(name);
+  }
+  const std::string& classText = properties.className;
+  for (size_t i = 0; i < classText.size();) {
+    const size_t end = std::min(classText.find_first_of(" \t\n\f\r", i), classText.size());
+    if (end > i && chance(20)) changes.hoverClasses.push_back(classText.substr(i, end - i));
+    i = end + 1;
+  }
+  return changes;
+}
+
+std::string ChangesText(const ElementChanges& changes) {
+  std::string text = "changed:";
+  for (const std::string& name : changes.changedProperties) text += " " + name;
+  text += "; hover:";
+  for (const std::string& word : changes.hoverClasses) text += " [" + word + "]";
+  return text;
+}
+
+// Whether a text of the properties that the forms test, on some element, may have been cut by the
+// read: the in-memory page then ranks on less than the world does.
+bool FormsTestACutText(const std::vector<MemoryElement>& elements) {
+  return std::any_of(elements.begin(), elements.end(), [](const MemoryElement& element) {
+    const ElementProperties& p = element.properties;
+    return std::max({p.id.size(), p.className.size(), p.title.size(), p.innerText.size()}) >
+           kMaxPageTextBytes - 4;
+  });
+}
 
 TEST_F(WorldMatcherBrowserTest, FindsWhatFindElementFindsOnTheSameTexts) {
   const int pages = EnvNumber("VELMORA_DIFFERENTIAL_PAGES", kDefaultPages);
@@ -298,9 +370,7 @@ TEST_F(WorldMatcherBrowserTest, FindsWhatFindElementFindsOnTheSameTexts) {
     ++pagesRun;
     const bool xhtml = p % 5 == 4;
     const std::string source = CPageMaker(random).Page(4 + p % 30, xhtml);
-    const std::string path = "/differential-" + std::to_string(p);
-    m_server.AddPage(path, xhtml ? "application/xhtml+xml" : "text/html", source);
-    Load(path.substr(1));
+    LoadGenerated(p, xhtml, source);
     CMemoryPage texts;
     texts.elements = ReadElements();
     CLineMaker lines(random, texts.elements);
@@ -332,6 +402,71 @@ TEST_F(WorldMatcherBrowserTest, FindsWhatFindElementFindsOnTheSameTexts) {
   }
   RecordProperty("compared", compared);
   RecordProperty("over cut texts", overCut);
+  RecordProperty("pages", pagesRun);
+  EXPECT_GT(compared, 0);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr auto kFormsBudget = std::chrono::seconds(20);
+
+TEST_F(WorldMatcherBrowserTest, RanksTheFormsThatTheEngineBuildsAsTheEngineRanksThem) {
+  const int pages = EnvNumber("VELMORA_DIFFERENTIAL_PAGES", kDefaultPages);
+  const auto seed = static_cast<unsigned>(EnvNumber("VELMORA_DIFFERENTIAL_SEED", 26));
+  const bool bounded = std::getenv("VELMORA_DIFFERENTIAL_PAGES") == nullptr;
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<std::string> words = FormWords();
+  std::mt19937 random(seed);
+  int compared = 0, differences = 0, pagesRun = 0;
+  for (int p = 0; p < pages && differences < 3; ++p) {
+    if (bounded && std::chrono::steady_clock::now() - start > kFormsBudget) break;
+    ++pagesRun;
+    const bool xhtml = p % 5 == 4;
+    const std::string source = CPageMaker(random, words).Page(4 + p % 30, xhtml);
+    LoadGenerated(p, xhtml, source);
+    CMemoryPage texts;
+    texts.elements = ReadElements();
+    const bool cut = FormsTestACutText(texts.elements);
+    for (int i = 0; i < static_cast<int>(texts.elements.size()) && differences < 3; ++i) {
+      const ElementProperties& properties = texts.elements[i].properties;
+      const ElementState state{ElementState::Kind::kOther, 0, "", ChangesFor(random, properties)};
+      const bool proposal = random() % 2 == 0;
+      std::optional<std::string> world;
+      int extraCalls = 0;
+      {
+        CPageOperation operation(m_page);
+        int count = 0;
+        ASSERT_EQ(m_page.BeginOperation(&count), PageStatus::kOk);
+        ASSERT_EQ(count, static_cast<int>(texts.elements.size()));
+        ASSERT_EQ(
+            m_page.RankForms(i, state.changes, proposal ? kProposalSearches : kRecordSearches),
+            PageStatus::kOk);
+        const int before = m_calls.trips;
+        world = LineFor(m_page, i, properties, state, proposal);
+        extraCalls = m_calls.trips - before;
+      }
+      std::optional<std::string> engine;
+      {
+        CPageOperation operation(texts);
+        int count = 0;
+        ASSERT_EQ(texts.BeginOperation(&count), PageStatus::kOk);
+        engine = LineFor(texts, i, properties, state, proposal);
+      }
+      ++compared;
+      if (extraCalls == 0 && (cut || world == engine)) continue;
+      ++differences;
+      ADD_FAILURE() << "seed " << seed << ", page " << p << (xhtml ? " (XHTML)" : "") << ":\n"
+                    << source << "\nelement " << i << ":\n"
+                    << FormatElementInfo(properties).substr(0, 2000) << "\n"
+                    << ChangesText(state.changes) << (proposal ? "\n(proposal)" : "\n(recorded)")
+                    << "\nranks asked for that the world did not give ahead: " << extraCalls
+                    << "\nline with the world's ranks: " << world.value_or("(none)")
+                    << "\nline in memory: " << engine.value_or("(none)");
+    }
+  }
+  RecordProperty("compared", compared);
   RecordProperty("pages", pagesRun);
   EXPECT_GT(compared, 0);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "engine/info_pane.h"
 #include "engine/page.h"
 #include "engine/point_lookup.h"
@@ -10,3 +13,9 @@
 // receives the properties shown.
 bool InspectElementAt(IPage& page, IPointLookup& lookup, IInfoPane& infoPane, int x, int y,
                       ElementProperties* shown = nullptr);
+
+// InspectElementAt, and the command proposed for the element shown (see ProposeCommandAt) into
+// proposal, nullopt when there is none, from the same call: the page ranks the element's forms
+// in the call that takes it (IPointLookup::BeginOperationAtPoint).
+bool InspectAndProposeAt(IPage& page, IPointLookup& lookup, IInfoPane& infoPane, int x, int y,
+                         std::optional<std::string>* proposal);

@@ -64,6 +64,18 @@ struct ElementState {
   ElementChanges changes;
 };
 
+// The searches that a line written for an element must find it in (engine/propose_command.h):
+// the command line's, which trims the texts it tests of blanks, or the queue's, which does not;
+// with alsoUntrimmed, the queue's as well.
+struct LineSearches {
+  bool trimmed = false;
+  bool alsoUntrimmed = false;
+};
+
+// How many of the search's candidates that follow an element IPage::RankOf needs to look at for
+// another that meets the conditions (a page may look further).
+inline constexpr int kFollowersLookedAt = 1000;
+
 // A frame of the page: its index in window.frames of its parent's window, for each frame from
 // the top document's down; empty for the top document itself.
 using FramePath = std::vector<int>;
@@ -154,9 +166,20 @@ class IPage {
   // in document order, that meet every condition of command as FindAndAct tests them: 0 for the
   // first; -1 when the element does not meet them or is no longer in the document. *followed
   // tells whether an element after it meets them too (the search then finds it alone only by its
-  // place). One call, narrowed as FindAndAct narrows; values as FindAndAct's.
+  // place); the page may stop looking after kFollowersLookedAt candidates past it, and then
+  // answers false: a rank of 0 finds the element whatever follows it, and "alone" only makes a
+  // line steadier. One call, narrowed as FindAndAct narrows; values as FindAndAct's.
   virtual PageStatus RankOf(int position, const ParsedCommand& command, bool trimProperty,
                             int* rank, bool* followed) = 0;
+
+  // Ranks, in one call, the element at position among the matches of each form of a line for it
+  // (the forms that engine/propose_command.cc builds from its eight texts and changes for
+  // searches), so that RankOf of those forms in the searches that ask for them makes no other
+  // call. Makes no call when the call that took the list ranked them already (see
+  // IPointLookup::BeginOperationAtPoint), and a page that cannot rank ahead does nothing; either
+  // way RankOf answers every search.
+  virtual PageStatus RankForms(int position, const ElementChanges& changes,
+                               LineSearches searches) = 0;
 
   // Drops the operation's element list.
   virtual void EndOperation() = 0;

@@ -1,6 +1,7 @@
 #include "engine/propose_command.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "engine/find_element.h"
@@ -11,39 +12,20 @@
 
 namespace {
 
-// Longer texts are tested with a piece of them: a proposal is a line to read and to edit.
-constexpr size_t kMaxValueBytes = 100;
-constexpr std::string_view kJoiner = "AND ";
-
-// The properties of a form's conditions; the second may be left out. The names that a page's
-// author gave an element come first, then what the page shows of it, which a game changes more
-// often.
-struct Form {
-  const char* first;
-  const char* second;
-};
-constexpr Form kForms[] = {
-    {"id", nullptr},          {"title", nullptr},
-    {"className", nullptr},   {"className", "innerText"},
-    {"tagName", "innerText"},
-};
-
-// What a command is written for: the search that will run it, and the actions it may take.
+// What a command is written for: the searches that will run it, and the actions it may take.
 struct Rules {
-  bool trimmedSearch;  // the command line's search, which trims property texts; else the queue's
+  LineSearches searches;
   bool clickFallback;  // "click element" when the element's own action cannot be written
-  bool alsoUntrimmed;  // the line must find the same element in the queue's search too
 };
-constexpr Rules kProposalRules{true, true, true};
-constexpr Rules kRecordRules{false, false, false};
+constexpr Rules kProposalRules{kProposalSearches, true};
+constexpr Rules kRecordRules{kRecordSearches, false};
 
 bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
 bool IsFigure(char c) { return c >= '0' && c <= '9'; }
 
-// The properties whose texts the page shows: their figures are levels, counts and times, which
-// change as the game goes on (the figures of an id or a class name tell elements apart).
 bool IsShownText(const std::string& property) {
-  return property == "title" || property == "innerText" || property == "outerText";
+  return std::any_of(std::begin(kShownTexts), std::end(kShownTexts),
+                     [&](const char* shown) { return property == shown; });
 }
 
 bool Holds(const std::vector<std::string>& names, const std::string& name) {
@@ -51,7 +33,7 @@ bool Holds(const std::vector<std::string>& names, const std::string& name) {
 }
 
 bool FitsInValue(const std::string& text) {
-  return text.size() <= kMaxValueBytes && FindText(text, kJoiner, 0) == -1 &&
+  return text.size() <= kMaxLineValueBytes && FindText(text, kConditionJoiner, 0) == -1 &&
          std::none_of(text.begin(), text.end(), IsLineBreak);
 }
 
@@ -72,15 +54,15 @@ std::string LongestPiece(const std::string& text, bool figuresBreak = false) {
     size_t breakSize = 0;
     if (i == text.size() || IsLineBreak(text[i]) || (figuresBreak && IsFigure(text[i]))) {
       breakSize = 1;
-    } else if (text.compare(i, kJoiner.size(), kJoiner) == 0) {
-      breakSize = kJoiner.size();
+    } else if (text.compare(i, kConditionJoiner.size(), kConditionJoiner) == 0) {
+      breakSize = kConditionJoiner.size();
     }
     if (breakSize == 0) {
       ++i;
       continue;
     }
     std::string piece =
-        TrimBlanks(CutAtCharacter(TrimBlanks(text.substr(start, i - start)), kMaxValueBytes));
+        TrimBlanks(CutAtCharacter(TrimBlanks(text.substr(start, i - start)), kMaxLineValueBytes));
     if (piece.size() > longest.size()) longest = std::move(piece);
     i += breakSize;
     start = i;
@@ -169,7 +151,7 @@ bool SameConditions(const Condition& a, const Condition& b) {
 std::vector<std::vector<Condition>> FormsFor(const ElementProperties& properties,
                                              const ElementChanges& changes, bool trimmedSearch) {
   std::vector<std::vector<Condition>> forms;
-  for (const Form& form : kForms) {
+  for (const LineForm& form : kLineForms) {
     std::optional<Condition> first =
         ConditionOn(form.first, TextOf(properties, form.first), trimmedSearch, changes);
     if (!first) continue;
@@ -232,7 +214,7 @@ std::optional<std::string> WrittenLine(const ElementState& state, int ordinal,
   for (const std::string& action : ActionsFor(state, ordinal, rules)) {
     std::string line = action + " that ";
     for (size_t i = 0; i < conditions.size(); ++i) {
-      if (i > 0) line.append(" ").append(kJoiner);
+      if (i > 0) line.append(" ").append(kConditionJoiner);
       line.append(conditions[i].text);
     }
     if (ParsesAs(line, action, ordinal, conditions)) return line;
@@ -274,46 +256,62 @@ std::vector<Condition> HaveInsteadOfEqual(std::vector<Condition> conditions) {
   return conditions;
 }
 
-PageStatus Rank(IPage& page, int position, bool trimmedSearch, RankedForm* form) {
-  return page.RankOf(position, SearchOf(form->conditions), trimmedSearch, &form->rank,
-                     &form->followed);
+// The page's rank of the element among the form's matches. The element's own texts must meet the
+// form's conditions for the rank to stand: a page that ranks an element whose texts fail them
+// (the page's world decides on its own) leaves the form unranked, and the next form is tried.
+PageStatus Rank(IPage& page, int position, const ElementProperties& properties, bool trimmedSearch,
+                RankedForm* form) {
+  const ParsedCommand search = SearchOf(form->conditions);
+  const PageStatus status =
+      page.RankOf(position, search, trimmedSearch, &form->rank, &form->followed);
+  if (status == PageStatus::kOk && form->rank >= 0 &&
+      !MeetsConditions(search, trimmedSearch, properties)) {
+    form->rank = -1;
+    form->followed = false;
+  }
+  return status;
 }
 
 // The form ranked by the search of rules. A proposal runs from the command line and from a script
 // alike: when the queue's untrimmed search ranks it otherwise, its "=" conditions become "have".
-PageStatus RankForm(IPage& page, int position, const Rules& rules, RankedForm* form) {
-  PageStatus status = Rank(page, position, rules.trimmedSearch, form);
-  if (status != PageStatus::kOk || form->rank < 0 || !rules.alsoUntrimmed ||
+PageStatus RankForm(IPage& page, int position, const ElementProperties& properties,
+                    const Rules& rules, RankedForm* form) {
+  PageStatus status = Rank(page, position, properties, rules.searches.trimmed, form);
+  if (status != PageStatus::kOk || form->rank < 0 || !rules.searches.alsoUntrimmed ||
       FindsTheSameTrimmedOrNot(form->conditions)) {
     return status;
   }
   RankedForm untrimmed{form->conditions};
-  status = Rank(page, position, false, &untrimmed);
+  status = Rank(page, position, properties, false, &untrimmed);
   if (status != PageStatus::kOk) return status;
   if (untrimmed.rank == form->rank) {
     form->followed = form->followed || untrimmed.followed;
     return status;
   }
   form->conditions = HaveInsteadOfEqual(std::move(form->conditions));
-  return Rank(page, position, false, form);
+  return Rank(page, position, properties, false, form);
 }
 
 // The first form that finds the element alone, else the one that finds it by its place among the
 // fewest matches before it (an ordinal, which a page that adds or moves elements breaks), the
 // first such form on a tie. Every form's rank is known after the first round, so the second needs
-// no call. The page ranks the element by the
-// search's own tests, narrowed by its lookups, on the document as it is at that call: a line is
-// only written for a form that the element itself meets there.
+// no call. The page ranks the element by the search's own tests, narrowed by its lookups, on the
+// document as it is at that call (all forms in one call where it can: IPage::RankForms): a line
+// is only written for a form that the element itself meets there.
 std::optional<std::string> CommandFor(IPage& page, int position,
                                       const ElementProperties& properties,
                                       const ElementState& state, const Rules& rules) {
-  if (position < 0) return std::nullopt;
+  if (position < 0 || page.RankForms(position, state.changes, rules.searches) != PageStatus::kOk) {
+    return std::nullopt;
+  }
   std::vector<RankedForm> ranked;
   for (std::vector<Condition>& conditions :
-       FormsFor(properties, state.changes, rules.trimmedSearch)) {
+       FormsFor(properties, state.changes, rules.searches.trimmed)) {
     if (!WrittenLine(state, 0, conditions, rules)) continue;
     RankedForm form{std::move(conditions)};
-    if (RankForm(page, position, rules, &form) != PageStatus::kOk) return std::nullopt;
+    if (RankForm(page, position, properties, rules, &form) != PageStatus::kOk) {
+      return std::nullopt;
+    }
     if (form.rank == 0 && !form.followed) {
       if (auto line = WrittenLine(state, 0, form.conditions, rules)) return line;
     }
@@ -359,13 +357,26 @@ std::vector<std::string> FrameLinesTo(const FramePath& current,
   return lines;
 }
 
+std::optional<std::string> ProposeCommandForPoint(IPage& page, const IPointLookup& lookup,
+                                                  int position, const ElementProperties& properties,
+                                                  const ElementState& state) {
+  const std::optional<std::string> command = ProposeCommandFor(page, position, properties, state);
+  if (!command) return std::nullopt;
+  std::string lines;
+  for (const std::string& line : FrameLinesTo(page.CurrentFrame(), lookup.PointFrames())) {
+    lines.append(line).append("\n");
+  }
+  return lines + *command;
+}
+
 std::optional<std::string> ProposeCommandAt(IPage& page, IPointLookup& lookup, int x, int y,
                                             const ElementProperties& inspected) {
   if (page.Busy()) return std::nullopt;
   CPageOperation operation(page);
   int count = 0, position = -1;
   ElementState state;
-  if (lookup.BeginOperationAtPoint(ViewPoint{x, y}, &count, &position, &state) != PageStatus::kOk ||
+  if (lookup.BeginOperationAtPoint(ViewPoint{x, y}, &count, &position, &state,
+                                   &kProposalSearches) != PageStatus::kOk ||
       position < 0) {
     return std::nullopt;
   }
@@ -374,11 +385,5 @@ std::optional<std::string> ProposeCommandAt(IPage& page, IPointLookup& lookup, i
       FormatElementInfo(properties) != FormatElementInfo(inspected)) {
     return std::nullopt;
   }
-  const std::optional<std::string> command = ProposeCommandFor(page, position, properties, state);
-  if (!command) return std::nullopt;
-  std::string lines;
-  for (const std::string& line : FrameLinesTo(page.CurrentFrame(), lookup.PointFrames())) {
-    lines.append(line).append("\n");
-  }
-  return lines + *command;
+  return ProposeCommandForPoint(page, lookup, position, properties, state);
 }

@@ -2,10 +2,40 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/page.h"
 #include "engine/point_lookup.h"
+
+// The rules of a line's conditions that the page's world follows too, when it ranks an element's
+// forms in the call that takes the element (browser/bridge.js, held to these by
+// browser/world_matcher_browser_test.cc).
+
+// The properties of a form's conditions; the second may be left out. The names that a page's
+// author gave an element come first, then what the page shows of it, which a game changes more
+// often.
+struct LineForm {
+  const char* first;
+  const char* second;
+};
+inline constexpr LineForm kLineForms[] = {
+    {"id", nullptr},          {"title", nullptr},
+    {"className", nullptr},   {"className", "innerText"},
+    {"tagName", "innerText"},
+};
+// What joins the conditions of a line, and ends a value wherever it stands.
+inline constexpr std::string_view kConditionJoiner = "AND ";
+// Longer texts are tested with a piece of them: a line is there to read and to edit.
+inline constexpr size_t kMaxLineValueBytes = 100;
+// The properties whose texts the page shows: their figures are levels, counts and times, which
+// change as the game goes on (the figures of an id or a class name tell elements apart).
+inline constexpr const char* kShownTexts[] = {"title", "innerText", "outerText"};
+
+// The searches of a proposal (the command line's and a script's) and of a recorded line (the
+// queue's).
+inline constexpr LineSearches kProposalSearches{true, true};
+inline constexpr LineSearches kRecordSearches{false, false};
 
 // Writes the command for an element that the inspector shows: the line least likely to break
 // when the page changes among those that find that element now, in the command line's search
@@ -26,9 +56,11 @@
 // that the untrimmed search ranks otherwise (texts with blanks around them) tests with "have"
 // instead of "=", which finds the same in both searches.
 //
-// The page ranks the element among the matches of each form (IPage::RankOf: one call per form
-// and search, narrowed by the page's lookups), on the document as it is then, so that a line is
-// written only for a form that the element meets there. nullopt when the page is busy or does
+// The page ranks the element among the matches of each form (IPage::RankForms, in the call that
+// takes the element; IPage::RankOf for a form that the page did not rank ahead), on the document
+// as it is then, so that a line is written only for a form that the element meets there; a rank
+// stands only when the element's own texts meet the form's conditions, and a form whose texts do
+// not is passed over. nullopt when the page is busy or does
 // not answer, when there is no element at the point or it is not the one inspected, and when no
 // form resolves to it. An element in another frame than the one searched now
 // (IPage::CurrentFrame) has the frame lines that lead there before its line, one a line, each
@@ -43,6 +75,12 @@ std::optional<std::string> ProposeCommandAt(IPage& page, IPointLookup& lookup, i
 // those of every step.
 std::vector<std::string> FrameLinesTo(const FramePath& current,
                                       const std::vector<FrameStep>& steps);
+
+// The line for the element at position of the running operation's list, which
+// IPointLookup::BeginOperationAtPoint took, with the frame lines before it (see ProposeCommandAt).
+std::optional<std::string> ProposeCommandForPoint(IPage& page, const IPointLookup& lookup,
+                                                  int position, const ElementProperties& properties,
+                                                  const ElementState& state);
 
 // The line alone, for the element at position of the running operation's list, with
 // properties and state; nullopt when the page fails to answer or no form resolves to it.

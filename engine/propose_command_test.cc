@@ -10,6 +10,7 @@
 #include "engine/page_operation.h"
 #include "engine/parse_command.h"
 #include "engine/vocabulary.h"
+#include "testing/forwarding_page.h"
 #include "testing/memory_page.h"
 #include "testing/memory_panes.h"
 
@@ -317,6 +318,29 @@ TEST(ProposeCommandTest, NoProposalWhenThePageFailsOrChanged) {
       EXPECT_EQ(page.beginCalls, page.endCalls) << call;
     }
   }
+}
+
+// A page whose world ranks an element first and alone among the matches of every form, whatever
+// its texts: the rank of a form stands only where the element's own texts meet it.
+class CEverythingFirstPage : public CForwardingPage {
+ public:
+  using CForwardingPage::CForwardingPage;
+  PageStatus RankOf(int, const ParsedCommand&, bool, int* rank, bool* followed) override {
+    *rank = 0;
+    *followed = false;
+    return PageStatus::kOk;
+  }
+};
+
+TEST(ProposeCommandTest, ARankStandsOnlyWhereTheElementsTextsMeetTheForm) {
+  CMemoryPage page;
+  page.Add({{"tagName", "DIV"}, {"className", " cell "}});
+  page.elementAtPoint = 0;
+  CEverythingFirstPage lying(page);
+  const ElementProperties inspected = page.elements[0].properties;
+  // The queue's search fails "className = cell" on " cell ": the form tests with "have".
+  EXPECT_EQ(ProposeCommandAt(lying, lying, 0, 0, inspected),
+            "click element that className have cell");
 }
 
 }  // namespace

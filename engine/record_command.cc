@@ -73,8 +73,8 @@ RecordedChanges RecordUserChanges(IPage& page, IUserChanges& changes, RecordingF
   IUserChanges::Pressed pressed;
   const auto target =
       key ? IUserChanges::PressTarget::kFocused : IUserChanges::PressTarget::kAtPoint;
-  if (changes.BeginOperationAtChanges(press, &taken, click || key ? &pressed : nullptr, target) !=
-      PageStatus::kOk) {
+  if (changes.BeginOperationAtChanges(press, &taken, click || key ? &pressed : nullptr, target,
+                                      &kRecordSearches) != PageStatus::kOk) {
     if (click || key) recorded.notRecorded.emplace_back("the page did not answer");
     return recorded;
   }

@@ -18,9 +18,10 @@
 // changes the page still names the element clicked: "click element that ..."; none when there is
 // no element there, and for a selection list (its choice is recorded instead). With key (Enter
 // or Tab, pressed before the page sees it), the focused field's text comes first and then
-// "press KEY element that ..." for the focused element. One call takes them all (see
-// IUserChanges::BeginOperationAtChanges for the frames), and one more per form that a line tries
-// (IPage::RankOf). A page that is busy keeps its changes for a later call.
+// "press KEY element that ..." for the focused element. One call takes them all, with the ranks
+// of each element's forms (see IUserChanges::BeginOperationAtChanges for the frames); a form that
+// the page did not rank in it costs one more (IPage::RankOf). A page that is busy keeps its
+// changes for a later call.
 // Each action that gives no line leaves why in notRecorded.
 //
 // A line for an element of another frame than the one where the lines written before leave a

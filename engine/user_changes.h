@@ -50,13 +50,15 @@ class IUserChanges {
   // pressed is the focused element (none for the document's body). The operation's list holds the
   // changed elements that the document still holds and then the pressed one; their eight
   // properties come in the same call, so that IPage::ReadAll of their positions makes no other,
-  // and IPage::RankOf places each among the matches of a search. The changes and the pressed
-  // element are those of every frame: a point inside a frame's viewport is looked up in that
-  // frame, as IPointLookup::BeginOperationAtPoint does, and the focused element inside the frame
-  // that has the focus; IPage::ReadAll and IPage::RankOf of a position go to its element's frame.
+  // and IPage::RankOf places each among the matches of a search. With forms, the same call ranks
+  // the forms of a line for each of them in those searches, as IPage::RankForms does. The changes
+  // and the pressed element are those of every frame: a point inside a frame's viewport is looked
+  // up in that frame, as IPointLookup::BeginOperationAtPoint does, and the focused element inside
+  // the frame that has the focus; IPage::ReadAll and IPage::RankOf of a position go to its
+  // element's frame.
   virtual PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
                                              std::vector<Change>* changes, Pressed* pressed,
-                                             PressTarget target) = 0;
+                                             PressTarget target, const LineSearches* forms) = 0;
 
   // How many times the top document has been replaced so far (a load of the page, which takes
   // the commands back to the top frame). Makes no call.

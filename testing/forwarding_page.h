@@ -56,15 +56,19 @@ class CForwardingPage : public IPage, public IPointLookup, public IUserChanges {
                     bool* followed) override {
     return m_page.RankOf(position, command, trimProperty, rank, followed);
   }
-  PageStatus BeginOperationAtPoint(ViewPoint point, int* count, int* position,
-                                   ElementState* state) override {
-    return m_lookup.BeginOperationAtPoint(point, count, position, state);
+  PageStatus RankForms(int position, const ElementChanges& changes,
+                       LineSearches searches) override {
+    return m_page.RankForms(position, changes, searches);
+  }
+  PageStatus BeginOperationAtPoint(ViewPoint point, int* count, int* position, ElementState* state,
+                                   const LineSearches* forms) override {
+    return m_lookup.BeginOperationAtPoint(point, count, position, state, forms);
   }
   ElementBox LastElementBox() override { return m_lookup.LastElementBox(); }
   PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
                                      std::vector<Change>* changes, Pressed* pressed,
-                                     PressTarget target) override {
-    return m_changes.BeginOperationAtChanges(press, changes, pressed, target);
+                                     PressTarget target, const LineSearches* forms) override {
+    return m_changes.BeginOperationAtChanges(press, changes, pressed, target, forms);
   }
   int TopDocumentLoads() const override { return m_changes.TopDocumentLoads(); }
   void ForgetUserChanges() override { m_changes.ForgetUserChanges(); }

@@ -346,7 +346,7 @@ PageStatus CMemoryPage::TakeAlone(std::optional<int> index, int* count, int* pos
 }
 
 PageStatus CMemoryPage::BeginOperationAtPoint(ViewPoint, int* count, int* position,
-                                              ElementState* state) {
+                                              ElementState* state, const LineSearches*) {
   *state = ElementState();
   const PageStatus status = TakeAlone(elementAtPoint, count, position);
   if (status == PageStatus::kOk && *position == 0) *state = StateOf(elements[*elementAtPoint]);
@@ -355,7 +355,7 @@ PageStatus CMemoryPage::BeginOperationAtPoint(ViewPoint, int* count, int* positi
 
 PageStatus CMemoryPage::BeginOperationAtChanges(const std::optional<ViewPoint>& press,
                                                 std::vector<Change>* changes, Pressed* pressed,
-                                                PressTarget target) {
+                                                PressTarget target, const LineSearches*) {
   changes->clear();
   if (pressed != nullptr) *pressed = Pressed();
   ++beginCalls;

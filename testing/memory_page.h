@@ -85,8 +85,13 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   // the one at position, and whether one after it matches.
   PageStatus RankOf(int position, const ParsedCommand& command, bool trimProperty, int* rank,
                     bool* followed) override;
-  PageStatus BeginOperationAtPoint(ViewPoint point, int* count, int* position,
-                                   ElementState* state) override;
+  // Ranks nothing ahead, and makes no call: each RankOf is a round trip of its own.
+  PageStatus RankForms(int, const ElementChanges&, LineSearches) override {
+    return PageStatus::kOk;
+  }
+  // The forms are not ranked ahead (see RankForms).
+  PageStatus BeginOperationAtPoint(ViewPoint point, int* count, int* position, ElementState* state,
+                                   const LineSearches* forms) override;
   ElementBox LastElementBox() override { return lastElementBox; }
   std::vector<FrameStep> PointFrames() const override { return pointFrames; }
   // Takes all of userChanges; with a press, then typing, unless elementAtPoint is its element
@@ -94,7 +99,7 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   // for kFocused).
   PageStatus BeginOperationAtChanges(const std::optional<ViewPoint>& press,
                                      std::vector<Change>* changes, Pressed* pressed,
-                                     PressTarget target) override;
+                                     PressTarget target, const LineSearches* forms) override;
   // Each change and the pressed element come with their element's frames.
   int TopDocumentLoads() const override { return topDocumentLoads; }
   // One round trip, which drops userChanges and typing.
