@@ -276,11 +276,13 @@ TEST_F(ProposeBrowserTest, TheInspectorAndTheRecordersPressTakeOneCallForTheirLi
     EXPECT_EQ(proposal, expected);
 
     before = m_calls.trips;
+    RecordingFrame frame, frameOneByOne;
     const RecordedChanges recorded =
-        RecordUserChanges(m_page, m_page, ViewPoint{e.x, e.y}, /*click=*/true);
+        RecordUserChanges(m_page, m_page, frame, ViewPoint{e.x, e.y}, /*click=*/true);
     EXPECT_EQ(m_calls.trips - before, 1);
-    EXPECT_EQ(recorded.clicked,
-              RecordUserChanges(oneByOne, oneByOne, ViewPoint{e.x, e.y}, true).clicked);
+    EXPECT_EQ(
+        recorded.clicked,
+        RecordUserChanges(oneByOne, oneByOne, frameOneByOne, ViewPoint{e.x, e.y}, true).clicked);
   }
 }
 
