@@ -99,6 +99,8 @@ TEST_F(FrameBrowserTest, ALoadOfTheTopDocumentMakesTheTopCurrentAgain) {
 }
 
 TEST_F(FrameBrowserTest, AHostilePageInAFrameCanNeitherSeeNorForgeTheBridgesTraffic) {
+  CViewKeys keys(m_explorer.View(), m_page);
+  m_context.keys = &keys;
   ChooseFrame({"frame that id = hostile"});
   for (int i = 0; i < 20; ++i) {
     EXPECT_EQ(Read("innerText element that tagName = SPAN"), "no handler");
@@ -108,6 +110,10 @@ TEST_F(FrameBrowserTest, AHostilePageInAFrameCanNeitherSeeNorForgeTheBridgesTraf
   EXPECT_EQ(Message(), "Element clicked");
   EXPECT_EQ(Read("title element that id = inner-btn"), "clicked");
   EXPECT_EQ(Run("click element that id = forged"), EXEC_NOT_FOUND);
+  // A frame of another origin: the focus goes through the top document's posted token.
+  ASSERT_EQ(Run("press Escape element that id = field"), EXEC_DONE);
+  EXPECT_EQ(Message(), "Key pressed");
+  EXPECT_EQ(Read("title element that id = field"), "1");
 }
 
 // A frame of another origin refuses the focus to a script that runs no user gesture; press still
