@@ -699,7 +699,7 @@ function frameViewportOf(element) {
 }
 
 // The frame elements chosen last in this document, by their frame's index (see
-// withFrameChosen): those whose frames' places the bridge asks for after each command there.
+// withActionFollowUp): those whose frames' places the bridge asks for after each command there.
 const chosenFrameElements = new Map();
 
 // The frame or iframe element whose frame is this window's frame at index, or null: the one
@@ -873,7 +873,7 @@ let focusToken = null;
 
 // After the action `then` on element: the frame that a frame element chosen names is the
 // answer's "frame", and the token of a focus asked for again its "focusToken".
-function withFrameChosen(header, element) {
+function withActionFollowUp(header, element) {
   if (then === ACTION_ENTER_FRAME && header.acted === STATUS_OK) {
     header.frame = frameIndexOf(element);
     chosenFrameElements.set(header.frame, new WeakRef(element));
@@ -1055,7 +1055,7 @@ const operations = {
     const header = {status: STATUS_OK, position: 0, box: boxOf(element)};
     const texts = readEight(element);
     if (Object.hasOwn(actions, then)) header.acted = actOn(actions[then], element);
-    return answerWithTexts(withFrameChosen(header, element), texts);
+    return answerWithTexts(withActionFollowUp(header, element), texts);
   },
   // The rank of the element at `position` of the operation's list among the elements that meet
   // `conditions`, in the search's order, and whether one after it meets them (see rankAmong).
@@ -1078,7 +1078,7 @@ const operations = {
     if (Object.hasOwn(actions, then)) {
       header.acted = stillAsSeen(texts) ? act(actions[then]).status : STATUS_CHANGED;
     }
-    return answerWithTexts(withFrameChosen(header, elements[position]), texts);
+    return answerWithTexts(withActionFollowUp(header, elements[position]), texts);
   },
 };
 
