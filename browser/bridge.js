@@ -21,7 +21,8 @@
 //                the element there; focused: 1 when that element is the focused one instead;
 //                away: 1 when the press (or the focus of a key) is in another document; blurred:
 //                1 when this document does not hold the focus; describe: the indices, as texts,
-//                of this window's frames whose frame elements takeChanges also describes
+//                of this window's frames whose frame elements takeChanges also describes (for
+//                postFocus, those of a frame's path from the top down)
 //   narrow, op   the property and operator of the condition that beginReading narrows by, with
 //                `value` its value; trim: 1 when the search trims the texts it tests of blanks
 //   conditions   a search's conditions: property, operator and value of each, one after the
@@ -938,7 +939,7 @@ function frameViewportOf(element) {
 }
 
 // The frame elements chosen last in this document, by their frame's index (see
-// withFrameChosen): those whose frames' places the bridge asks for after each command there.
+// withActionFollowUp): those whose frames' places the bridge asks for after each command there.
 const chosenFrameElements = new Map();
 
 // The frame or iframe element whose frame is this window's frame at index, or null: the one
@@ -1107,12 +1108,18 @@ function frameIndexOf(element) {
   return -1;
 }
 
+// The token of a focus refused in this call for want of a user gesture (see ACTION_FOCUS).
+let focusToken = null;
+
 // After the action `then` on element: the frame that a frame element chosen names is the
-// answer's "frame".
-function withFrameChosen(header, element) {
+// answer's "frame", and the token of a focus asked for again its "focusToken".
+function withActionFollowUp(header, element) {
   if (then === ACTION_ENTER_FRAME && header.acted === STATUS_OK) {
     header.frame = frameIndexOf(element);
     chosenFrameElements.set(header.frame, new WeakRef(element));
+  }
+  if (then === ACTION_FOCUS && header.acted === STATUS_NOT_FOCUSABLE && focusToken) {
+    header.focusToken = focusToken;
   }
   return header;
 }
@@ -1143,11 +1150,15 @@ const actions = {
     return isEditable(element) ? typeIntoEditable(element, value) : STATUS_WRONG_KIND;
   },
   // The focus for a key that the view then presses: an element that does not take it (a plain
-  // division) would have the key land elsewhere.
+  // division) would have the key land elsewhere. A frame of another origin may refuse it only for
+  // want of a user gesture: the answer's "focusToken" then asks for it again through the top
+  // document (see frame_channel.js).
   [ACTION_FOCUS](element) {
     if (element.matches(':disabled')) return STATUS_DISABLED;
     element.focus();
-    return document.activeElement === element ? STATUS_OK : STATUS_NOT_FOCUSABLE;
+    if (document.activeElement === element) return STATUS_OK;
+    focusToken = globalThis.velmoraAskFocus ? globalThis.velmoraAskFocus(element) : null;
+    return STATUS_NOT_FOCUSABLE;
   },
 };
 
@@ -1265,6 +1276,17 @@ const operations = {
     return element ? {status: STATUS_OK, viewport: frameViewportOf(element)} : {status: STATUS_OK};
   },
   // How many keys the document has seen released (see keysReleased above).
+  // In the top document: posts the token `value` to the frame whose path, from the top down, is
+  // `describe` (see frame_channel.js).
+  postFocus() {
+    const posted = globalThis.velmoraPostFocus(describe.map(Number), value);
+    return {status: posted ? STATUS_OK : STATUS_GONE};
+  },
+  // In a frame: whether the focus asked for under the token `value` was given, as "acted".
+  awaitFocus() {
+    return globalThis.velmoraAwaitFocus(value).then(
+        focused => ({status: STATUS_OK, acted: focused ? STATUS_OK : STATUS_NOT_FOCUSABLE}));
+  },
   keysReleased() {
     return {status: STATUS_OK, count: keysReleased};
   },
@@ -1287,7 +1309,7 @@ const operations = {
     const header = {status: STATUS_OK, position: 0, box: boxOf(element)};
     const texts = readEight(element);
     if (Object.hasOwn(actions, then)) header.acted = actOn(actions[then], element);
-    return answerWithTexts(withFrameChosen(header, element), texts);
+    return answerWithTexts(withActionFollowUp(header, element), texts);
   },
   // The rank of the element at `position` of the operation's list among the elements that meet
   // `conditions`, in the search's order, and whether one after it meets them (see rankAmong).
@@ -1309,7 +1331,7 @@ const operations = {
     if (Object.hasOwn(actions, then)) {
       header.acted = stillAsSeen(texts) ? act(actions[then]).status : STATUS_CHANGED;
     }
-    return answerWithTexts(withFrameChosen(header, elements[position]), texts);
+    return answerWithTexts(withActionFollowUp(header, elements[position]), texts);
   },
 };
 
@@ -1319,8 +1341,10 @@ const operations = {
 // before the answer arrives, and the bridge waits for the load to begin.
 return function(call) {
   takeParameters(call);
+  focusToken = null;
   const answer =
       Object.hasOwn(operations, operation) ? operations[operation]() : {status: STATUS_FAILED};
+  if (answer instanceof Promise) return answer.then(JSON.stringify);
   const text = typeof answer === 'string' ? answer : JSON.stringify(answer);
   if (then !== ACTION_CLICK) return text;
   return new Promise(resolve => setTimeout(() => resolve(text), 0));

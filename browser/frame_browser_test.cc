@@ -99,6 +99,8 @@ TEST_F(FrameBrowserTest, ALoadOfTheTopDocumentMakesTheTopCurrentAgain) {
 }
 
 TEST_F(FrameBrowserTest, AHostilePageInAFrameCanNeitherSeeNorForgeTheBridgesTraffic) {
+  CViewKeys keys(m_explorer.View(), m_page);
+  m_context.keys = &keys;
   ChooseFrame({"frame that id = hostile"});
   for (int i = 0; i < 20; ++i) {
     EXPECT_EQ(Read("innerText element that tagName = SPAN"), "no handler");
@@ -108,6 +110,47 @@ TEST_F(FrameBrowserTest, AHostilePageInAFrameCanNeitherSeeNorForgeTheBridgesTraf
   EXPECT_EQ(Message(), "Element clicked");
   EXPECT_EQ(Read("title element that id = inner-btn"), "clicked");
   EXPECT_EQ(Run("click element that id = forged"), EXEC_NOT_FOUND);
+  // A frame of another origin: the focus goes through the top document's posted token.
+  ASSERT_EQ(Run("press Escape element that id = field"), EXEC_DONE);
+  EXPECT_EQ(Message(), "Key pressed");
+  EXPECT_EQ(Read("title element that id = field"), "1");
+}
+
+// A frame of another origin refuses the focus to a script that runs no user gesture; press still
+// gives it and presses the key there, in a frame of its parent's origin inside it too.
+TEST_F(FrameBrowserTest, PressedKeysActInFramesOfEitherOrigin) {
+  CViewKeys keys(m_explorer.View(), m_page);
+  m_context.keys = &keys;
+  const std::vector<std::string> frames[] = {
+      {"frame that id = same"},
+      {"frame that id = cross"},
+      {"frame that id = cross", "frame that id = deep"},
+  };
+  for (const std::vector<std::string>& lines : frames) {
+    const std::string frame = lines.back();
+    Load("fixtures/frames_form.html");
+    // The frames' documents are in place once the nested one answers.
+    ASSERT_TRUE(PollUntil([&] {
+      ChooseFrame(lines);
+      return Run("press Tab element that id = field") == EXEC_DONE &&
+             Message() != "Element not found";
+    })) << frame;
+    EXPECT_EQ(Message(), "Key pressed") << frame;
+    EXPECT_EQ(Read("title element that id = next"), "focused") << frame;
+    Run("press Enter element that id = plain");
+    EXPECT_EQ(Message(), "Element cannot take the focus") << frame;
+
+    ASSERT_EQ(Run("set element = [abc] that id = field"), EXEC_DONE) << frame;
+    ASSERT_EQ(Run("press Enter element that id = field"), EXEC_DONE) << frame;
+    EXPECT_EQ(Message(), "Key pressed") << frame;
+    // Calls into the frame while its submission is under way can keep it from loading: the top
+    // document hears of the load instead.
+    EXPECT_TRUE(PollUntil([&] {
+      return EvaluateInPage(m_explorer.View(), "String(loaded.includes('loaded ?q=abc'))") ==
+             "true";
+    })) << frame;
+    EXPECT_EQ(Read("innerText element that id = query"), "?q=abc") << frame;
+  }
 }
 
 // The view's point of the element with id in the frame that the ids of frames lead to (the top

@@ -22,7 +22,72 @@
   }
   globalThis.velmoraFramePath = framePath;
 
+  // WebKit gives the focus in a frame of another origin than the top document's only while the
+  // frame runs a user gesture (or once it has had user interaction), and a call over this
+  // channel runs none; a call of the top document's world does, and a message that it posts
+  // hands its gesture on to the event of the receiving frame. So a focus refused in such a frame
+  // keeps its element under a one-time random token (askFocus); the top document's bridge posts
+  // that token to the frame at path (postFocus), and the frame's listener gives the element the
+  // focus while that message's event runs. The page's own scripts see only the token, which
+  // focuses the element asked for alone and once, and cannot guess it.
+  globalThis.velmoraPostFocus = (path, token) => {
+    let frame = window;
+    for (const index of path) {
+      frame = frame.frames[index];
+      if (!frame) return false;
+    }
+    frame.postMessage(token, '*');
+    return true;
+  };
+
   if (window === window.top || globalThis.velmoraFrameChannel) return;
+
+  function crossOriginToTop() {
+    try {
+      return !window.top.document;
+    } catch (e) {
+      return true;
+    }
+  }
+
+  // The focus asked for under a token: {token, element, seen: whether the token's message has
+  // come, settle: what awaitFocus does then}.
+  let focusAsked = null;
+  const FOCUS_MESSAGE_WAIT_MS = 1000;
+  globalThis.velmoraAskFocus = element => {
+    if (!crossOriginToTop()) return null;
+    const bytes = crypto.getRandomValues(new Uint8Array(16));
+    const token = 'velmora-focus-' + Array.from(bytes, b => b.toString(16).padStart(2, '0')).join('');
+    focusAsked = {token, element, seen: false, settle: () => {}};
+    return token;
+  };
+  // Whether the element asked for under token has the focus, once the token's message has come
+  // (or, should the page keep it from this listener, after a bounded wait).
+  globalThis.velmoraAwaitFocus = token => {
+    const asked = focusAsked;
+    if (!asked || asked.token !== token) return Promise.resolve(false);
+    return new Promise(resolve => {
+      const timer = asked.seen ? 0 : setTimeout(() => asked.settle(), FOCUS_MESSAGE_WAIT_MS);
+      asked.settle = () => {
+        clearTimeout(timer);
+        asked.seen = true;
+        if (focusAsked === asked) focusAsked = null;
+        resolve(document.activeElement === asked.element);
+      };
+      if (asked.seen) asked.settle();
+    });
+  };
+  addEventListener('message', event => {
+    const asked = focusAsked;
+    if (!asked || asked.seen || !event.isTrusted || event.source !== window.top ||
+        event.data !== asked.token) {
+      return;
+    }
+    asked.seen = true;
+    asked.element.focus();
+    asked.settle();
+  }, true);
+
   const handlers = window.webkit && window.webkit.messageHandlers;
   const channel = handlers && handlers.velmoraFrame;
   if (!channel) return;

@@ -855,7 +855,33 @@ ActionStatus CPageBridge::ActedOf(const JsonValue& header) {
   const JsonValue* acted = header.Find("acted");
   const ActionStatus status =
       ActionStatusOf(acted != nullptr && acted->IsString() ? acted->text : "");
+  if (status == ActionStatus::kNotFocusable) return FocusThroughTop(header);
   return status == ActionStatus::kDone ? EnterFrameOf(header) : status;
+}
+
+// Two more calls, made only for a focus that a frame of another origin refused: the top
+// document's bridge posts the token to the frame, whose bridge then tells whether its listener
+// gave the element the focus.
+ActionStatus CPageBridge::FocusThroughTop(const JsonValue& header) {
+  const JsonValue* token = header.Find("focusToken");
+  if (token == nullptr || !token->IsString() || m_operationFrame.empty()) {
+    return ActionStatus::kNotFocusable;
+  }
+  std::vector<std::string> path;
+  for (int index : m_operationFrame) path.push_back(std::to_string(index));
+  CArguments post("postFocus", m_nOperationId);
+  post.AddTexts("describe", path);
+  post.AddText("value", token->text);
+  JsonValue answer;
+  if (CallIn({}, post, &answer) != Outcome::kAnswered ||
+      PageStatusOf(StatusOf(answer)) != PageStatus::kOk) {
+    return ActionStatus::kNotFocusable;
+  }
+  CArguments await("awaitFocus", m_nOperationId);
+  await.AddText("value", token->text);
+  if (Call(await, &answer) != Outcome::kAnswered) return ActionStatus::kNotFocusable;
+  const JsonValue* acted = answer.Find("acted");
+  return ActionStatusOf(acted != nullptr && acted->IsString() ? acted->text : "");
 }
 
 // An answer with "frame" is that of a frame element chosen: its frame's index in the frames of

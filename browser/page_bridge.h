@@ -193,6 +193,9 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   ActionStatus ActedOf(const JsonValue& header);
   // Adds the frame that the answer of a frame element chosen names to the current frame.
   ActionStatus EnterFrameOf(const JsonValue& header);
+  // The focus asked for again under the answer's "focusToken", through the top document's call
+  // and its user gesture (see browser/frame_channel.js); kNotFocusable when it is not given.
+  ActionStatus FocusThroughTop(const JsonValue& header);
   int64_t StartOperation();
   struct TakenList;  // the answer of a call that took the operation's list
   PageStatus TakeList(CArguments& arguments, TakenList* list);
