@@ -72,20 +72,11 @@ constexpr int kFloorTimeoutMs = 60000;
 // rendering): the runs begin after that.
 constexpr int kAfterLoadMs = 2000;
 // Answers once the page has drawn its next frame (a task after its animation frame callbacks,
-// which come before the frame's layout), or after 100 ms, and has laid itself out. WebKit may
-// leave the layout of a frame to later (seen at 1,000,000 elements, where a choice in the list
-// costs about 2 s of layout): unforced, the next run would pay for it.
+// which come before the frame's layout), or after 100 ms.
 constexpr char kSettleScript[] =
     "return new Promise(done => {"
-    "  let settled = false;"
-    "  const laidOut = () => {"
-    "    if (settled) return;"
-    "    settled = true;"
-    "    void document.documentElement.offsetHeight;"
-    "    done();"
-    "  };"
-    "  requestAnimationFrame(() => setTimeout(laidOut, 0));"
-    "  setTimeout(laidOut, 100);"
+    "  requestAnimationFrame(() => setTimeout(done, 0));"
+    "  setTimeout(done, 100);"
     "});";
 // The task row that "update level" writes.
 constexpr int kLevelRow = 3;

@@ -33,15 +33,9 @@ for (const arg of process.argv.slice(2)) {
 }
 
 // Waits, untimed, as velmora_bench does between two runs, until the page has drawn its next
-// frame (a task after its animation frame callbacks), or 100 ms, and has laid itself out.
-const settle = 'const done = arguments[arguments.length - 1]; let settled = false;' +
-    'const laidOut = () => {' +
-    '  if (settled) return;' +
-    '  settled = true;' +
-    '  void document.documentElement.offsetHeight;' +
-    '  done();' +
-    '};' +
-    'requestAnimationFrame(() => setTimeout(laidOut, 0)); setTimeout(laidOut, 100);';
+// frame (a task after its animation frame callbacks), or 100 ms.
+const settle = 'const done = arguments[arguments.length - 1];' +
+    'requestAnimationFrame(() => setTimeout(done, 0)); setTimeout(done, 100);';
 
 function chooseOther(driver, run) {
   return driver.findElement(By.xpath("//*[@class='bench-list']/option[" + (2 + run % 2) + ']'))
