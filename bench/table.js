@@ -83,6 +83,16 @@ const targets = [
   },
 ];
 
+// "case at size, size" for each case, the keys ("case size") grouped by case in their order.
+function bySize(keyList) {
+  const sizes = new Map();
+  for (const key of keyList) {
+    const [name, size] = key.split(' ');
+    sizes.set(name, [...(sizes.get(name) || []), size]);
+  }
+  return [...sizes].map(([name, list]) => `${name} at ${list.join(', ')}`).join('; ');
+}
+
 console.log('');
 for (const target of targets) {
   const met = [], byFloor = [], missed = [];
@@ -95,12 +105,12 @@ for (const target of targets) {
     } else if (verdicts.includes('by the floor')) {
       byFloor.push(named);
     } else {
-      met.push(key.replace(' ', ' at '));
+      met.push(key);
     }
   }
   const verdict = missed.length > 0 ? 'not met' : met.length + byFloor.length > 0 ? 'met' : 'not measured';
   console.log(`- **${target.title}: ${verdict}.**`);
-  if (met.length > 0) console.log(`  Met in every run: ${met.join(', ')}.`);
+  if (met.length > 0) console.log(`  Met in every run: ${bySize(met)}.`);
   if (byFloor.length > 0) console.log(`  Met by the floor's clause: ${byFloor.join('; ')}.`);
   if (missed.length > 0) console.log(`  Not met: ${missed.join('; ')}.`);
 }

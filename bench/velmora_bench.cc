@@ -335,7 +335,11 @@ class CBench {
   }
 
   // With a peer, its run of the case is the fourth side of each run, in the same turning order;
-  // its medians are the peer's own (CWebDriverPeer::End). The peer times its runs itself.
+  // its medians are the peer's own (CWebDriverPeer::End). The peer times its runs itself. Turning
+  // the order keeps the sides' order around the circle, so the side after the peer is always
+  // the same one: the untimed wait after the peer's turn gives it a page just called, as every
+  // other side has (after an idle pause, such as the peer's turn, this machine's page answers
+  // about 1 ms slower).
   Result Measure(const Case& c, int size, const Options& options, CWebDriverPeer* peer) {
     Result result;
     result.name = c.name;
@@ -348,7 +352,10 @@ class CBench {
         [&](int run) { Sample(run, options, TimeFloor(c, kWalk), &samples[2]); }};
     const bool withPeer = peer != nullptr && peer->Does(c.name);
     if (withPeer) {
-      sides.push_back([&](int run) { peer->Run(c.name, run, run >= options.warmup); });
+      sides.push_back([&](int run) {
+        peer->Run(c.name, run, run >= options.warmup);
+        Settle();
+      });
     }
     const int nSides = static_cast<int>(sides.size());
     for (int run = 0; run < options.warmup + options.runs; ++run) {

@@ -92,6 +92,9 @@ function answerer(driver) {
     },
     async run(question) {
       if (!Object.hasOwn(cases, question.run)) return {error: 'no case ' + question.run};
+      // The browser sat idle while velmora_bench took its turns: a first call wakes it, as
+      // velmora_bench's wait after each of its runs keeps its own page awake.
+      await driver.executeAsyncScript(settle);
       const start = performance.now();
       await cases[question.run](driver, question.i);
       const ms = performance.now() - start;
