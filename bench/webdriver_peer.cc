@@ -3,7 +3,6 @@
 #include <glib-unix.h>
 #include <glib.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,8 +47,9 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-bool EndedWithin(pid_t pid, int timeoutMs) {
-  return WaitOnMainContext([pid] { return waitpid(pid, nullptr, WNOHANG) == pid; }, timeoutMs);
+void OnExited(GPid pid, gint, gpointer exited) {
+  *static_cast<bool*>(exited) = true;
+  g_spawn_close_pid(pid);
 }
 
 }  // namespace
@@ -57,10 +57,11 @@ bool EndedWithin(pid_t pid, int timeoutMs) {
 CWebDriverPeer::~CWebDriverPeer() {
   if (m_pid < 0) return;
   if (m_input >= 0) close(m_input);
-  if (!EndedWithin(m_pid, kEndTimeoutMs)) {
+  if (!WaitOnMainContext([this] { return m_bExited; }, kEndTimeoutMs)) {
     kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
+    WaitOnMainContext([this] { return m_bExited; }, kEndTimeoutMs);
   }
+  if (!m_bExited) g_source_remove(m_childWatch);
   close(m_output);
 }
 
@@ -77,6 +78,7 @@ bool CWebDriverPeer::Start(const std::string& command) {
     return false;
   }
   m_pid = pid;
+  m_childWatch = g_child_watch_add(pid, &OnExited, &m_bExited);
   const std::optional<JsonValue> ready = NextLine(kStartTimeoutMs);
   const JsonValue* cases = ready ? ready->Find("cases") : nullptr;
   if (cases == nullptr || !cases->IsArray()) {

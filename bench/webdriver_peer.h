@@ -40,6 +40,8 @@ class CWebDriverPeer {
   void Fail(const std::string& why);
 
   pid_t m_pid = -1;
+  unsigned m_childWatch = 0;
+  bool m_bExited = false;
   int m_input = -1;   // the peer's standard input
   int m_output = -1;  // the peer's standard output
   std::string m_pending;

@@ -126,6 +126,11 @@ function answerer(driver) {
 async function main() {
   const port = await freePort();
   const driverProcess = spawn(options.driver, ['--port=' + port], {stdio: 'ignore'});
+  // velmora_bench ends a peer that does not end once its input has: the driver goes with it.
+  process.on('SIGTERM', () => {
+    driverProcess.kill();
+    process.exit(1);
+  });
   try {
     const driver = await new Builder()
         .usingServer('http://127.0.0.1:' + port)
