@@ -5,20 +5,21 @@
 // InspectElementAt and InspectAndProposeAt on CPageBridge). For every case and page size the same
 // run measures both floors (bench/floor_script.h): one call into the page that does the same search
 // and action in hand-written JavaScript, with the page's built-in lookups (the least work) and
-// with a walk over every element. Then the queue's own cost per line: the real program runs a
+// with a walk over every element; with --webdriver, the WebDriver peer's run of the same case
+// takes its turn in each run as well. Then the queue's own cost per line: the real program runs a
 // script end to end. Prints one JSON object per line on stdout, then a summary table on stderr,
 // then the UI process's resident memory after 10 and after many commands.
 //
 //   scripts/xvfb.sh build/bench/velmora_bench [--sizes=1000,10000,100000] [--runs=30]
 //                                             [--warmup=5] [--memory-commands=1000]
-//                                             [--case=NAME] [--peer=FILE]
-//                                             [--queue-lines=100] [--queue-runs=3]
-//   scripts/xvfb.sh build/bench/velmora_bench --serve-pages [--sizes=...]
+//                                             [--case=NAME] [--webdriver=COMMAND]
+//                                             [--peer=FILE] [--queue-lines=100]
+//                                             [--queue-runs=3]
 //
-// --peer reads the WebDriver peer's medians (JSON lines of bench/webdriver/peer.js) and shows
-// them beside Velmora's. --serve-pages serves the pages for the peer instead: it prints the base
-// address on a line of its own and serves until its standard input ends. bench/run.sh does both.
-#include <glib-unix.h>
+// --webdriver starts the peer with the shell command COMMAND (bench/webdriver/peer.js; see
+// bench/webdriver_peer.h) on the same display and takes turns with it: each run times Velmora,
+// both floors and the peer, in turning order. --peer instead shows the medians of an earlier
+// peer's file (its JSON lines) beside Velmora's. bench/run.sh runs it with the peer.
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -31,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -41,6 +43,7 @@
 #include "bench/bench_page.h"
 #include "bench/floor_script.h"
 #include "bench/script_run.h"
+#include "bench/webdriver_peer.h"
 #include "browser/explorer.h"
 #include "browser/json_reader.h"
 #include "browser/json_writer.h"
@@ -93,10 +96,10 @@ struct Options {
   int warmup = 5;
   int memorySize = 10000;
   int memoryCommands = 1000;
-  std::string only;      // measure only the case of this name
-  std::string peerFile;  // the WebDriver peer's medians, or empty
-  bool servePages = false;
-  int queueLines = 100;  // 0: no queue run
+  std::string only;       // measure only the case of this name
+  std::string peerFile;   // an earlier WebDriver peer's medians, or empty
+  std::string webdriver;  // the shell command that starts the peer to take turns with, or empty
+  int queueLines = 100;   // 0: no queue run
   int queueRuns = 3;
   int queueSize = 1000;  // the elements of the script run's start page
 };
@@ -217,6 +220,15 @@ Spread SpreadOf(std::vector<double> samples) {
   return {at(0.5), at(0.1), at(0.9)};
 }
 
+// The spread of one line of the peer's medians, or nullopt when it has none.
+std::optional<Spread> PeerSpreadOf(const JsonValue& medians) {
+  const JsonValue* median = medians.Find("webdriver_ms");
+  const JsonValue* p10 = medians.Find("webdriver_p10_ms");
+  const JsonValue* p90 = medians.Find("webdriver_p90_ms");
+  if (median == nullptr || p10 == nullptr || p90 == nullptr) return std::nullopt;
+  return Spread{median->number, p10->number, p90->number};
+}
+
 struct Result {
   std::string name;
   int size = 0;
@@ -322,34 +334,50 @@ class CBench {
     return static_cast<int64_t>(markup->number);
   }
 
-  Result Measure(const Case& c, int size, const Options& options) {
+  // With a peer, its run of the case is the fourth side of each run, in the same turning order;
+  // its medians are the peer's own (CWebDriverPeer::End). The peer times its runs itself. Turning
+  // the order keeps the sides' order around the circle, so the side after the peer is always
+  // the same one: the untimed wait after the peer's turn gives it a page just called, as every
+  // other side has (after an idle pause, such as the peer's turn, this machine's page answers
+  // about 1 ms slower).
+  Result Measure(const Case& c, int size, const Options& options, CWebDriverPeer* peer) {
     Result result;
     result.name = c.name;
     result.size = size;
     result.conditions = c.conditions;
     std::vector<double> samples[3];
-    const std::function<double()> sides[3] = {[&] { return TimeVelmora(c, &result); },
-                                              [&] { return TimeFloor(c, kLookups); },
-                                              [&] { return TimeFloor(c, kWalk); }};
+    std::vector<std::function<void(int run)>> sides = {
+        [&](int run) { Sample(run, options, TimeVelmora(c, &result), &samples[0]); },
+        [&](int run) { Sample(run, options, TimeFloor(c, kLookups), &samples[1]); },
+        [&](int run) { Sample(run, options, TimeFloor(c, kWalk), &samples[2]); }};
+    const bool withPeer = peer != nullptr && peer->Does(c.name);
+    if (withPeer) {
+      sides.push_back([&](int run) {
+        peer->Run(c.name, run, run >= options.warmup);
+        Settle();
+      });
+    }
+    const int nSides = static_cast<int>(sides.size());
     for (int run = 0; run < options.warmup + options.runs; ++run) {
       // Turning the order keeps any side from always running on a freshly used page.
-      double times[3];
-      for (int i = 0; i < 3; ++i) {
-        const int side = (run + i) % 3;
-        times[side] = sides[side]();
-        if (side == 0) continue;
+      for (int i = 0; i < nSides; ++i) {
+        const int side = (run + i) % nSides;
+        sides[side](run);
+        if (side != 1 && side != 2) continue;
         // Velmora's last run against the floor's answer, after the warm-up.
         if (run == std::max(options.warmup - 1, 0)) {
           const bool same = Check(c, side == 1 ? kLookups : kWalk);
           result.checked = (side == 1 || result.checked) && same;
         }
       }
-      if (run < options.warmup) continue;
-      for (int side = 0; side < 3; ++side) samples[side].push_back(times[side]);
     }
     result.velmora = SpreadOf(std::move(samples[0]));
     result.floor = SpreadOf(std::move(samples[1]));
     result.walk = SpreadOf(std::move(samples[2]));
+    if (withPeer) {
+      const std::optional<JsonValue> medians = peer->End(c.name, size);
+      if (medians) result.webdriver = PeerSpreadOf(*medians);
+    }
     return result;
   }
 
@@ -418,6 +446,10 @@ class CBench {
       }
     }
     return "";
+  }
+
+  static void Sample(int run, const Options& options, double ms, std::vector<double>* samples) {
+    if (run >= options.warmup) samples->push_back(ms);
   }
 
   // c, or for a case that alternates, c choosing the other option than the call before.
@@ -590,14 +622,9 @@ std::map<std::pair<std::string, int>, Spread> ReadPeer(const std::string& path) 
     if (!ReadJson(line, &value)) continue;
     const JsonValue* name = value.Find("case");
     const JsonValue* size = value.Find("size");
-    const JsonValue* median = value.Find("webdriver_ms");
-    const JsonValue* p10 = value.Find("webdriver_p10_ms");
-    const JsonValue* p90 = value.Find("webdriver_p90_ms");
-    if (name == nullptr || size == nullptr || median == nullptr || p10 == nullptr ||
-        p90 == nullptr) {
-      continue;
-    }
-    peer[{name->text, static_cast<int>(size->number)}] = {median->number, p10->number, p90->number};
+    const std::optional<Spread> spread = PeerSpreadOf(value);
+    if (name == nullptr || size == nullptr || !spread) continue;
+    peer[{name->text, static_cast<int>(size->number)}] = *spread;
   }
   return peer;
 }
@@ -677,23 +704,33 @@ void PrintQueueTable(const QueueResult& q, int size) {
                q.OwnMs(), q.perLine.median - q.backToBackWorkMs);
 }
 
-gboolean OnInputEnded(gint, GIOCondition, gpointer done) {
-  char buffer[256];
-  if (read(0, buffer, sizeof buffer) > 0) return G_SOURCE_CONTINUE;
-  *static_cast<bool*>(done) = true;
-  return G_SOURCE_REMOVE;
-}
-
-// Serves the pages of the sizes until standard input ends; the base address goes first to
-// standard output, on a line of its own.
-int ServePages(CBench& bench, const Options& options) {
-  for (const int size : options.sizes) bench.ServePage(size);
-  std::printf("%s\n", bench.BaseUrl().c_str());
-  std::fflush(stdout);
-  bool done = false;
-  g_unix_fd_add(0, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), &OnInputEnded, &done);
-  while (!done) g_main_context_iteration(nullptr, TRUE);
-  return 0;
+// Every case at every size. With a peer command, the peer takes its turns in the runs and ends
+// with them; it loads each page after Velmora's view has, so that the two loads do not overlap.
+std::optional<std::vector<Result>> MeasureCases(CBench& bench, const Options& options) {
+  std::unique_ptr<CWebDriverPeer> webdriver;
+  if (!options.webdriver.empty()) {
+    webdriver = std::make_unique<CWebDriverPeer>();
+    if (!webdriver->Start(options.webdriver)) webdriver.reset();
+  }
+  const auto earlierPeer = ReadPeer(options.peerFile);
+  std::vector<Result> results;
+  for (const int size : options.sizes) {
+    const std::optional<int64_t> markupBytes = bench.LoadPage(size);
+    if (!markupBytes) {
+      std::fprintf(stderr, "velmora_bench: the page of %d elements did not load\n", size);
+      return std::nullopt;
+    }
+    if (webdriver) webdriver->Load(bench.PageUrl(size));
+    for (const Case& c : Cases()) {
+      if (!options.only.empty() && c.name != options.only) continue;
+      results.push_back(bench.Measure(c, size, options, webdriver.get()));
+      results.back().pageMarkupBytes = *markupBytes;
+      const auto found = earlierPeer.find({c.name, size});
+      if (found != earlierPeer.end()) results.back().webdriver = found->second;
+      PrintJson(results.back(), options.runs);
+    }
+  }
+  return results;
 }
 
 bool ParseSizes(const std::string& text, std::vector<int>* sizes) {
@@ -723,7 +760,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     if (name == "--memory-commands") valid = (options.memoryCommands = number) >= 10;
     if (name == "--case") valid = !(options.only = value).empty();
     if (name == "--peer") valid = !(options.peerFile = value).empty();
-    if (name == "--serve-pages") valid = (options.servePages = value.empty());
+    if (name == "--webdriver") valid = !(options.webdriver = value).empty();
     if (name == "--queue-lines") valid = (options.queueLines = number) >= 0 && number != 1;
     if (name == "--queue-runs") valid = (options.queueRuns = number) > 0;
     if (!valid) return std::nullopt;
@@ -738,8 +775,8 @@ int main(int argc, char** argv) {
   if (!options) {
     std::fprintf(stderr,
                  "usage: velmora_bench [--sizes=1000,10000,100000] [--runs=30] [--warmup=5] "
-                 "[--memory-commands=1000] [--case=NAME] [--peer=FILE] [--queue-lines=100] "
-                 "[--queue-runs=3] | --serve-pages [--sizes=...]\n");
+                 "[--memory-commands=1000] [--case=NAME] [--webdriver=COMMAND] [--peer=FILE] "
+                 "[--queue-lines=100] [--queue-runs=3]\n");
     return 2;
   }
   gtk_init(nullptr, nullptr);
@@ -749,28 +786,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmora_bench: the server did not start\n");
     return 1;
   }
-  if (options->servePages) return ServePages(bench, *options);
   std::fprintf(stderr, "machine: %ld processors, %s; WebKitGTK %u.%u.%u\n",
                sysconf(_SC_NPROCESSORS_ONLN), CpuModel().c_str(), webkit_get_major_version(),
                webkit_get_minor_version(), webkit_get_micro_version());
 
-  const auto peer = ReadPeer(options->peerFile);
-  std::vector<Result> results;
-  for (const int size : options->sizes) {
-    const std::optional<int64_t> markupBytes = bench.LoadPage(size);
-    if (!markupBytes) {
-      std::fprintf(stderr, "velmora_bench: the page of %d elements did not load\n", size);
-      return 1;
-    }
-    for (const Case& c : Cases()) {
-      if (!options->only.empty() && c.name != options->only) continue;
-      results.push_back(bench.Measure(c, size, *options));
-      results.back().pageMarkupBytes = *markupBytes;
-      const auto found = peer.find({c.name, size});
-      if (found != peer.end()) results.back().webdriver = found->second;
-      PrintJson(results.back(), options->runs);
-    }
-  }
+  const std::optional<std::vector<Result>> results = MeasureCases(bench, *options);
+  if (!results) return 1;
 
   if (!bench.LoadPage(options->memorySize)) return 1;
   bench.RunCommands(10);
@@ -791,7 +812,7 @@ int main(int argc, char** argv) {
     PrintQueue(*queue, options->queueSize);
   }
 
-  PrintTable(results);
+  PrintTable(*results);
   if (queue) PrintQueueTable(*queue, options->queueSize);
   std::fprintf(
       stderr,

@@ -292,6 +292,16 @@ TEST_F(EngineBrowserTest, APageThatDoesNotYieldIsBusyUntilItIsFreeAgain) {
   EXPECT_EQ(Read("title element that id = counter"), "1");
 }
 
+// A page that is merely slow to answer an action (the stall button's 2 s) gets the time a call
+// that acts may take, longer than any other call: the click ends with its own outcome.
+TEST_F(EngineBrowserTest, AnActionOutlastingTheCallTimeOutEndsWithItsOwnOutcome) {
+  Load("fixtures/engine_controls.html");
+  m_page.SetTimeoutMs(500);
+  m_page.SetActionTimeoutMs(kBrowserTestTimeoutMs);
+  EXPECT_EQ(Run("click element that id = stall"), EXEC_DONE);
+  EXPECT_EQ(Message(), "Element clicked");
+}
+
 // A page of filler elements and three targets; each command's conditions all hold for the
 // targets, so every condition is read.
 std::string PageWithFiller(int fillers) {

@@ -92,6 +92,12 @@ class CPageBridge::CArguments {
   }
   void AddInteger(const char* key, int64_t number) { m_json.AddInteger(key, number); }
   void AddNumber(const char* key, double number) { m_json.AddNumber(key, number); }
+  // The action that the call does, one of bridge.js's `actions`.
+  void AddAction(const char* then) {
+    AddText("then", then);
+    m_bActs = true;
+  }
+  bool Acts() const { return m_bActs; }
 
   // The call's arguments as the JSON text of one object.
   std::string Text() const { return m_json.Text(); }
@@ -113,6 +119,7 @@ class CPageBridge::CArguments {
   }
 
   CJsonObject m_json;
+  bool m_bActs = false;
 };
 
 struct CPageBridge::ViewSignals {
@@ -187,7 +194,12 @@ CPageBridge::~CPageBridge() {
   webkit_user_script_unref(m_keptBridge);
 }
 
-void CPageBridge::SetTimeoutMs(int timeoutMs) { m_nTimeoutMs = std::max(timeoutMs, 1); }
+void CPageBridge::SetTimeoutMs(int timeoutMs) {
+  m_nTimeoutMs = std::max(timeoutMs, 1);
+  m_nActionTimeoutMs = m_nTimeoutMs;
+}
+
+void CPageBridge::SetActionTimeoutMs(int timeoutMs) { m_nActionTimeoutMs = std::max(timeoutMs, 1); }
 
 bool CPageBridge::Busy() { return webkit_web_view_is_loading(m_view) || m_bWebProcessGone; }
 
@@ -202,8 +214,9 @@ CPageBridge::Outcome CPageBridge::Call(CArguments& arguments, JsonValue* answer,
 
 CPageBridge::Outcome CPageBridge::CallIn(const FramePath& frame, CArguments& arguments,
                                          JsonValue* answer, std::optional<std::string>* joined) {
-  std::optional<ScriptValue> value =
-      frame.empty() ? CallTopDocument(arguments) : CallFrame(frame, arguments);
+  const int timeoutMs = arguments.Acts() ? m_nActionTimeoutMs : m_nTimeoutMs;
+  std::optional<ScriptValue> value = frame.empty() ? CallTopDocument(arguments, timeoutMs)
+                                                   : CallFrame(frame, arguments, timeoutMs);
   m_bLastCallUnanswered = !value;
   if (!value) return Outcome::kBusy;
   const bool answered = value->kind == ScriptValue::Kind::kText;
@@ -213,26 +226,27 @@ CPageBridge::Outcome CPageBridge::CallIn(const FramePath& frame, CArguments& arg
                                                                         : Outcome::kFailed;
 }
 
-std::optional<ScriptValue> CPageBridge::CallTopDocument(CArguments& arguments) {
+std::optional<ScriptValue> CPageBridge::CallTopDocument(CArguments& arguments, int timeoutMs) {
   GVariant* values = arguments.Finish();
-  std::optional<ScriptValue> value = CallWorld(kKeptBridgeBody, values);
+  std::optional<ScriptValue> value = CallWorld(kKeptBridgeBody, values, timeoutMs);
   // A document that began before this bridge was made does not keep it yet.
   if (value && value->kind == ScriptValue::Kind::kNull) {
-    value = CallWorld(KeepAndCallBridgeBody(), values);
+    value = CallWorld(KeepAndCallBridgeBody(), values, timeoutMs);
   }
   g_variant_unref(values);
   return value;
 }
 
-std::optional<ScriptValue> CPageBridge::CallFrame(const FramePath& frame, CArguments& arguments) {
-  std::optional<ScriptValue> value =
-      m_frames->Call(FrameText(frame), arguments.Text(), m_nTimeoutMs);
+std::optional<ScriptValue> CPageBridge::CallFrame(const FramePath& frame, CArguments& arguments,
+                                                  int timeoutMs) {
+  std::optional<ScriptValue> value = m_frames->Call(FrameText(frame), arguments.Text(), timeoutMs);
   TellCall(value);
   return value;
 }
 
-std::optional<ScriptValue> CPageBridge::CallWorld(std::string_view body, GVariant* values) {
-  std::optional<ScriptValue> value = CallInWorld(m_view, kBridgeWorld, body, values, m_nTimeoutMs);
+std::optional<ScriptValue> CPageBridge::CallWorld(std::string_view body, GVariant* values,
+                                                  int timeoutMs) {
+  std::optional<ScriptValue> value = CallInWorld(m_view, kBridgeWorld, body, values, timeoutMs);
   TellCall(value);
   return value;
 }
@@ -821,7 +835,7 @@ PageStatus CPageBridge::ReadAllThenAct(int position, const PageAction& action,
   *properties = ElementProperties();
   CArguments arguments("readAll", m_nOperationId);
   arguments.AddInteger("position", position);
-  arguments.AddText("then", name);
+  arguments.AddAction(name);
   arguments.AddInteger("index", OptionNumber(action.index));
   arguments.AddText("value", action.value);
   arguments.AddTexts("seen", SeenPairs(action.seen));
@@ -1034,7 +1048,7 @@ PageStatus CPageBridge::FindAndAct(const ParsedCommand& command, bool trimProper
   AddSearch(arguments, command, trimProperty);
   arguments.AddInteger("ordinal", std::max(command.ordinal, 0));
   if (then != nullptr) {
-    arguments.AddText("then", then);
+    arguments.AddAction(then);
     arguments.AddInteger("index", OptionNumber(action.index));
     arguments.AddText("value", action.value);
   }

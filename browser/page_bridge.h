@@ -28,8 +28,9 @@ typedef struct _GVariant GVariant;
 // call runs the fixed script browser/bridge.js in the isolated script world (CallInWorld of
 // browser/world_call.h, which iterates the default GLib main context while it waits, so other
 // events of the program are handled meanwhile), with its arguments and answer in the wire form
-// of browser/bridge_codec.h. An answer that does not come within the time-out counts as busy;
-// the abandoned call is cancelled and its late answer dropped.
+// of browser/bridge_codec.h. An answer that does not come within the time-out (a longer one for a
+// call that carries an action) counts as busy; the abandoned call is cancelled and its late answer
+// dropped.
 //
 // The element list of an operation holds the elements themselves: one that the page removes
 // from its document afterwards can still be read and acted on until the operation ends. The list
@@ -52,6 +53,12 @@ typedef struct _GVariant GVariant;
 class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
  public:
   static constexpr int kDefaultTimeoutMs = 3000;
+  // A call that carries an action waits longer: once the action is sent there is nothing else
+  // to do but learn its outcome, and the answer may come only after the page has laid out and
+  // drawn what the action changed (after a choice on a page of 1,000,000 elements, 2 to 7 s).
+  // Before any action is sent, a page that went unanswered must answer a ping within
+  // kDefaultTimeoutMs.
+  static constexpr int kDefaultActionTimeoutMs = 15000;
   // How many frames deep the point lookup looks at most.
   static constexpr size_t kMaxFrameDepth = 16;
 
@@ -61,8 +68,10 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   CPageBridge(const CPageBridge&) = delete;
   CPageBridge& operator=(const CPageBridge&) = delete;
 
-  // How long a call waits for the page's answer; at least 1 ms.
+  // How long a call waits for the page's answer, one that carries an action as well; at least 1 ms.
   void SetTimeoutMs(int timeoutMs);
+  // How long a call that carries an action waits for the page's answer; at least 1 ms.
+  void SetActionTimeoutMs(int timeoutMs);
   // Called after each call made on the page, with the size in bytes of its answer's text (0 when
   // none came): what the benchmark and the tests count the round trips by.
   std::function<void(std::size_t answerBytes)> onCall;
@@ -164,10 +173,11 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   void KeepBox(const JsonValue& answer);
   // joined receives the texts that follow the answer's JSON header, if it has them.
   // One call of the world with body and values, told to onCall.
-  std::optional<ScriptValue> CallWorld(std::string_view body, GVariant* values);
+  std::optional<ScriptValue> CallWorld(std::string_view body, GVariant* values, int timeoutMs);
   // One call of the bridge of the top document or of the current frame.
-  std::optional<ScriptValue> CallTopDocument(CArguments& arguments);
-  std::optional<ScriptValue> CallFrame(const FramePath& frame, CArguments& arguments);
+  std::optional<ScriptValue> CallTopDocument(CArguments& arguments, int timeoutMs);
+  std::optional<ScriptValue> CallFrame(const FramePath& frame, CArguments& arguments,
+                                       int timeoutMs);
   void TellCall(const std::optional<ScriptValue>& value);
   void OnTopDocumentCommitted();
   // A call of the bridge of the document that holds the operation's list; CallIn, of frame's.
@@ -239,6 +249,7 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   WebKitUserScript* m_keptBridge;  // keeps the bridge script in each new document of the view
   WebKitUserScript* m_shadowHook;  // browser/shadow_hook.js in the page's own world
   int m_nTimeoutMs = kDefaultTimeoutMs;
+  int m_nActionTimeoutMs = kDefaultActionTimeoutMs;
   std::function<void()> m_userChangeListener;
   int64_t m_nOperationId = 0;
   std::vector<LastReadAll> m_readAlls;     // of the running operation
