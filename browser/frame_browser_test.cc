@@ -153,6 +153,26 @@ TEST_F(FrameBrowserTest, PressedKeysActInFramesOfEitherOrigin) {
   }
 }
 
+// A frame's document that went away never answers for the frame. Here the old document's
+// pagehide handler holds the web process while the next one commits, so the call sent meanwhile
+// reaches the old document's bridge, whose pending message the channel still held: the call is
+// answered by the new document.
+TEST_F(FrameBrowserTest, AFrameDocumentThatWentAwayAnswersNothingOfIt) {
+  Load("fixtures/frames_form.html");
+  ChooseFrame({"frame that id = same"});
+  const auto navigate = [&](const std::string& query) {
+    EvaluateInPage(m_explorer.View(),
+                   "document.getElementById('same').src = 'frame_form.html" + query + "'");
+  };
+  navigate("?slowhide");
+  ASSERT_TRUE(PollUntil([&] {
+    return Run("innerText element that id = query") == EXEC_DONE && m_result == "?slowhide";
+  }));
+  navigate("?next");
+  WaitOnMainContext([] { return false; }, 300);  // the old document is in its pagehide handler
+  EXPECT_EQ(Read("innerText element that id = query"), "?next");
+}
+
 // The view's point of the element with id in the frame that the ids of frames lead to (the top
 // document for none): the frames' content boxes (past their border and padding) plus the
 // element's place in its own page; the frames of the other origin hold the same page at the same

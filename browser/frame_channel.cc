@@ -33,21 +33,26 @@ void CFrameChannel::Forget() {
   m_pending.clear();
 }
 
-// A message is "R PATH" or "A PATH\nANSWER" (see frame_channel.js); anything else is dropped.
+// A message is "R PATH", "A PATH\nANSWER", or, from a document that has gone from its frame,
+// "S PATH" (the call was not run) or "E PATH\nANSWER" (see frame_channel.js); anything else is
+// dropped. Only "R" and "A" are kept pending: the document that sent them is its frame's.
 gboolean CFrameChannel::OnMessage(WebKitUserContentManager*, JSCValue* message,
                                   WebKitScriptMessageReply* reply, gpointer self) {
   if (!jsc_value_is_string(message)) return FALSE;
   auto* channel = static_cast<CFrameChannel*>(self);
   ScriptValue text = TakeScriptValue(static_cast<JSCValue*>(g_object_ref(message)));
   const std::string_view body = text.text;
-  if (body.size() < 2 || (body[0] != 'R' && body[0] != 'A') || body[1] != ' ') return FALSE;
-  const bool answers = body[0] == 'A';
+  constexpr std::string_view kKinds = "RASE";
+  if (body.size() < 2 || kKinds.find(body[0]) == std::string_view::npos || body[1] != ' ')
+    return FALSE;
+  const bool answers = body[0] == 'A' || body[0] == 'E';
   const size_t pathEnd = answers ? body.find('\n') : body.size();
   if (pathEnd == std::string_view::npos) return FALSE;
   const std::string path(body.substr(2, pathEnd - 2));
-  if (answers && channel->m_awaited == path && !channel->m_answer) {
-    channel->m_answer = std::string(body.substr(pathEnd + 1));
-  }
+  const bool awaited = channel->m_awaited == path && !channel->m_answer;
+  if (answers && awaited) channel->m_answer = std::string(body.substr(pathEnd + 1));
+  if (body[0] == 'S' && awaited) channel->m_resend = true;
+  if (body[0] == 'S' || body[0] == 'E') return FALSE;
   channel->KeepPending(path, message, reply);
   return TRUE;
 }
@@ -63,25 +68,36 @@ void CFrameChannel::KeepPending(const std::string& path, JSCValue* message,
   }
 }
 
+// Sends call as the reply to the pending message of the frame at path, which must be there.
+void CFrameChannel::Send(const std::string& path, const std::string& call) {
+  auto pending = m_pending.extract(path);
+  const std::string text = path + "\n" + call;
+  JSCValue* value = jsc_value_new_string(pending.mapped().context, text.c_str());
+  m_awaited = path;
+  m_answer.reset();
+  m_resend = false;
+  webkit_script_message_reply_return_value(pending.mapped().reply, value);
+  g_object_unref(value);
+  Release(pending.mapped());
+}
+
 std::optional<ScriptValue> CFrameChannel::Call(const std::string& path, const std::string& call,
                                                int timeoutMs) {
   const gint64 deadline = g_get_monotonic_time() + gint64{timeoutMs} * 1000;
   const auto msLeft = [deadline] {
     return static_cast<int>(std::max<gint64>(deadline - g_get_monotonic_time(), 0) / 1000);
   };
-  if (!WaitOnMainContext([&] { return m_pending.contains(path); }, timeoutMs)) {
-    return std::nullopt;
-  }
-  auto pending = m_pending.extract(path);
-  const std::string text = path + "\n" + call;
-  JSCValue* value = jsc_value_new_string(pending.mapped().context, text.c_str());
-  m_awaited = path;
-  m_answer.reset();
-  webkit_script_message_reply_return_value(pending.mapped().reply, value);
-  g_object_unref(value);
-  Release(pending.mapped());
-  const bool answered = WaitOnMainContext([&] { return m_answer.has_value(); }, msLeft());
+  // A call that reached a document gone from its frame was not run there: it goes to the
+  // frame's next document.
+  bool answered = false;
+  do {
+    if (!WaitOnMainContext([&] { return m_pending.contains(path); }, msLeft())) break;
+    Send(path, call);
+    answered = WaitOnMainContext([&] { return m_answer.has_value() || m_resend; }, msLeft()) &&
+               m_answer.has_value();
+  } while (!answered && m_resend);
   m_awaited.reset();
+  m_resend = false;
   if (!answered) return std::nullopt;
   ScriptValue answer;
   answer.kind = ScriptValue::Kind::kText;

@@ -28,7 +28,8 @@ class CFrameChannel {
   // Calls the bridge of the frame at path ("1/0", as FrameText writes it) with call, the call's
   // JSON text, and waits on the default main context for the answer, the wait for the frame's
   // bridge to be ready included: nullopt when no answer came within timeoutMs. A frame that no
-  // longer has that path answers the empty text.
+  // longer has that path answers the empty text. A call that reaches a document gone from its
+  // frame is sent again to the frame's next document.
   std::optional<ScriptValue> Call(const std::string& path, const std::string& call, int timeoutMs);
   // Whether the bridge of the frame at path is ready for a call, so that Call need not wait.
   bool Ready(const std::string& path) const { return m_pending.contains(path); }
@@ -47,9 +48,11 @@ class CFrameChannel {
   void KeepPending(const std::string& path, struct _JSCValue* message,
                    WebKitScriptMessageReply* reply);
   static void Release(Pending& pending);
+  void Send(const std::string& path, const std::string& call);
 
   WebKitUserContentManager* m_content;
   std::map<std::string, Pending> m_pending;
   std::optional<std::string> m_awaited;  // the path whose answer the running call waits for
   std::optional<std::string> m_answer;   // that answer, once it came
+  bool m_resend = false;  // the call reached a document gone from its frame, which did not run it
 };

@@ -7,6 +7,10 @@
 // place, its index in its parent's frames for each frame from the top down, joined by "/". A
 // call is "PATH", a line break and the call's JSON text: one that names another path (the page
 // moved its frames since the message) answers nothing. A reply that is no text ends the channel.
+// A document that has gone from its frame (its pagehide came) keeps no message pending: a call
+// that reaches it all the same is not run and is answered "S PATH", and an answer of a call that
+// it began before it went is sent as "E PATH", a line break and the answer; the channel then
+// waits for the frame's next document.
 (() => {
   // Each comparison and index reads only what any origin may read of another window. The top
   // document's path is the empty text; the recorder's listener names its frame by it too.
@@ -103,18 +107,48 @@
     }
   }
 
-  (async () => {
+  // Whether this document is still its frame's: false from its pagehide until the back-forward
+  // cache shows it again. The path is the one it had when it went.
+  let current = true;
+  let pathWhenHidden = '';
+  let talking = false;
+  const pathNow = () => (current ? framePath() : pathWhenHidden);
+  addEventListener('pagehide', event => {
+    if (!event.isTrusted) return;
+    pathWhenHidden = framePath();
+    current = false;
+  }, true);
+  addEventListener('pageshow', event => {
+    if (!event.isTrusted || current) return;
+    current = true;
+    talk();
+  }, true);
+
+  async function talk() {
+    if (talking) return;
+    talking = true;
     let message = 'R ' + framePath();
     for (;;) {
       let call;
       try {
         call = await channel.postMessage(message);
       } catch (e) {
-        return;
+        break;
       }
-      if (typeof call !== 'string') return;
+      if (typeof call !== 'string') break;
+      if (!current) {
+        channel.postMessage('S ' + pathNow()).catch(() => {});
+        break;
+      }
       const answer = await answerOf(call);
-      message = 'A ' + framePath() + '\n' + (typeof answer === 'string' ? answer : '');
+      const text = typeof answer === 'string' ? answer : '';
+      if (!current) {
+        channel.postMessage('E ' + pathNow() + '\n' + text).catch(() => {});
+        break;
+      }
+      message = 'A ' + framePath() + '\n' + text;
     }
-  })();
+    talking = false;
+  }
+  talk();
 })();
