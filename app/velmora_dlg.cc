@@ -89,7 +89,7 @@ CVelmoraDlg::CVelmoraDlg(std::string startUrl, std::string profileDir)
       m_log(m_clock, m_panes, m_strProfileDir),
       m_shownLog(m_log, m_variables),
       m_page(m_explorer.View()),
-      m_context{m_page, m_panes, m_shownLog, &m_viewKeys},
+      m_context{m_page, m_panes, m_shownLog, m_viewInput},
       m_queue(
           m_timer0, m_clock, [this](const std::string& text) { WriteLog(text); },
           [this](std::string line) { return RunQueuedCommand(std::move(line)); },
@@ -669,7 +669,7 @@ std::string CVelmoraDlg::KeyLeavingField(GdkEvent* event) {
 void CVelmoraDlg::RecordKeyLeavingField(GdkEvent* event) {
   const std::string key = KeyLeavingField(event);
   if (key.empty()) return;
-  if (IsKeyName(key)) {
+  if (FindKey(key) != nullptr) {
     m_recorder.RecordKeyBeforeThePage(key);
   } else {
     // The field's text is done all the same.

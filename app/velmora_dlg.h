@@ -26,7 +26,7 @@
 #include "browser/explorer.h"
 #include "browser/glib_timer.h"
 #include "browser/page_bridge.h"
-#include "browser/view_keys.h"
+#include "browser/view_input.h"
 #include "browser/webkit_cookie_store.h"
 #include "engine/execute_command.h"
 #include "engine/script_variables.h"
@@ -214,7 +214,7 @@ class CVelmoraDlg : public Gtk::Window {
   // Every line the window logs goes through it, so that no value of the variables is shown.
   CConcealingLog m_shownLog;
   CPageBridge m_page;
-  CViewKeys m_viewKeys{m_explorer.View(), m_page};
+  CViewInput m_viewInput{m_explorer.View(), m_page};
   std::string m_strProposedLine;  // the proposal's line in the command line
   std::string m_strProposalRest;  // the proposal's lines after it, "" for none
   CommandContext m_context;

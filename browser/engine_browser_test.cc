@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "browser/page_test_support.h"
-#include "browser/view_keys.h"
+#include "browser/view_input.h"
 #include "testing/forwarding_page.h"
 
 namespace {
@@ -95,8 +95,6 @@ TEST_F(EngineBrowserTest, TypingAndChoosingGoAsTheUsersWould) {
 // press gives the element the focus and presses a real key there: the page hears it as the
 // user's, and does what the key does (Tab moves the focus on, Enter submits the form).
 TEST_F(EngineBrowserTest, PressedKeysDoWhatTheUsersKeysDo) {
-  CViewKeys keys(m_explorer.View(), m_page);
-  m_context.keys = &keys;
   Load("fixtures/engine_fields.html");
   const auto focused = [&] {
     return EvaluateInPage(m_explorer.View(), "document.activeElement.id");

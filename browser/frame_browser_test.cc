@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "browser/page_test_support.h"
-#include "browser/view_keys.h"
+#include "browser/view_input.h"
 #include "engine/inspect_element.h"
 #include "engine/propose_command.h"
 #include "engine/record_command.h"
@@ -99,8 +99,6 @@ TEST_F(FrameBrowserTest, ALoadOfTheTopDocumentMakesTheTopCurrentAgain) {
 }
 
 TEST_F(FrameBrowserTest, AHostilePageInAFrameCanNeitherSeeNorForgeTheBridgesTraffic) {
-  CViewKeys keys(m_explorer.View(), m_page);
-  m_context.keys = &keys;
   ChooseFrame({"frame that id = hostile"});
   for (int i = 0; i < 20; ++i) {
     EXPECT_EQ(Read("innerText element that tagName = SPAN"), "no handler");
@@ -119,8 +117,6 @@ TEST_F(FrameBrowserTest, AHostilePageInAFrameCanNeitherSeeNorForgeTheBridgesTraf
 // A frame of another origin refuses the focus to a script that runs no user gesture; press still
 // gives it and presses the key there, in a frame of its parent's origin inside it too.
 TEST_F(FrameBrowserTest, PressedKeysActInFramesOfEitherOrigin) {
-  CViewKeys keys(m_explorer.View(), m_page);
-  m_context.keys = &keys;
   const std::vector<std::string> frames[] = {
       {"frame that id = same"},
       {"frame that id = cross"},
@@ -450,8 +446,6 @@ TEST_F(FrameRecordBrowserTest, ASessionAcrossFramesReplaysOnTheSameElements) {
   EXPECT_TRUE(m_notRecorded.empty()) << m_notRecorded.front();
 
   Load("fixtures/frames_outer.html");
-  CViewKeys keys(m_explorer.View(), m_page);
-  m_context.keys = &keys;
   CTaskTable tasks;
   for (const std::string& line : m_lines) {
     EXPECT_EQ(RunQueuedCommand(m_context, tasks, line), LineOutcome::kDone) << line;

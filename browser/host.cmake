@@ -1,5 +1,5 @@
 # The view host: the browser wrapper, the cookie store and its saver.
-add_library(velmora_host STATIC cookie_saver.cc explorer.cc page_snapshot.cc view_keys.cc
+add_library(velmora_host STATIC cookie_saver.cc explorer.cc page_snapshot.cc view_input.cc
   webkit_cookie_store.cc)
 target_include_directories(velmora_host PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(velmora_host PUBLIC velmora_cookie_file velmora_files velmora_glib_timer velmora_engine

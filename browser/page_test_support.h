@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "browser/browser_test_support.h"
+#include "browser/view_input.h"
 #include "browser/world_call.h"
 #include "engine/execute_command.h"
 #include "engine/info_pane.h"
@@ -92,7 +93,8 @@ class CommandBrowserTest : public BrowserTest {
   CFixedClock m_clock;
   CMemoryPanes m_panes;
   CActivityLog m_log{m_clock, m_panes, m_dir.Dir()};
-  CommandContext m_context{m_page, m_panes, m_log};
+  CViewInput m_input{m_explorer.View(), m_page};
+  CommandContext m_context{m_page, m_panes, m_log, m_input};
   std::string m_result;
   std::string m_strLastLine;
 };

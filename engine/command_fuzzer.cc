@@ -24,6 +24,7 @@
 #include "engine/find_element.h"
 #include "engine/parse_command.h"
 #include "engine/run_queued_command.h"
+#include "engine/step_result.h"
 #include "engine/text.h"
 #include "engine/vocabulary.h"
 #include "log/activity_log.h"
@@ -52,7 +53,9 @@ constexpr int kBuiltInTaskCount = 32;
 
 // A page of the kinds of elements that commands meet: Chinese texts, texts with blanks around
 // them, a drop-down list of four options and an input field, a text area (no input field), a list
-// that refuses, and a text with a line break and brackets.
+// that refuses, a text with a line break and brackets; fields that refuse typing (too short,
+// read-only, disabled), an editable element, a list with a disabled option, an element that takes
+// no focus and a frame element.
 CMemoryPage MakePristinePage() {
   CMemoryPage page;
   page.Add({{"tagName", "HTML"}, {"innerHTML", "<body><div class=\"zl\"> 势力任务 </div></body>"}});
@@ -73,6 +76,16 @@ CMemoryPage MakePristinePage() {
   page.Add({{"className", "notes"}, {"tagName", "TEXTAREA"}, {"innerText", "a [b]\r\nc AND d"}});
   page.Add({{"className", "stubborn"}, {"tagName", "SELECT"}}, ElementKind::kSelect)
       .refusesActions = true;
+  page.Add({{"id", "short"}, {"className", "field"}, {"tagName", "INPUT"}}, ElementKind::kInput)
+      .maxLength = 2;
+  page.Add({{"id", "locked"}, {"className", "field"}, {"tagName", "INPUT"}}, ElementKind::kInput)
+      .readOnly = true;
+  page.Add({{"id", "letter"}, {"tagName", "TEXTAREA"}}, ElementKind::kTextArea).disabled = true;
+  page.Add({{"id", "pad"}, {"tagName", "DIV"}}, ElementKind::kEditable);
+  page.Add({{"id", "troop"}, {"className", "list"}, {"tagName", "SELECT"}}, ElementKind::kSelect)
+      .disabledOptions = {1};
+  page.Add({{"id", "plain"}, {"tagName", "SPAN"}}).focusable = false;
+  page.Add({{"id", "game"}, {"tagName", "IFRAME"}}, ElementKind::kFrame).frameIndex = 1;
   return page;
 }
 
@@ -163,43 +176,27 @@ RunRecord RunQueued(const CMemoryPage& page, const std::string& line) {
 struct Outcome {
   std::string_view message;
   int result;
-  bool numbered = false;  // the message is followed by the number the line gave
+  bool numbered = false;  // the message goes on with a text of the line's own
 };
 
-constexpr std::string_view kSent = "Action sent; the page did not answer in time";
+constexpr std::string_view kSent = kMsgUnanswered;
 
-constexpr Outcome kInteractiveOutcomes[] = {
-    {"Explorer is busy", EXEC_BUSY},
-    {"No such option", EXEC_DONE},
-    {kSent, EXEC_DONE},
-    {"Element not found", EXEC_NOT_FOUND},
-    {"Element clicked", EXEC_DONE},
-    {"Element selected", EXEC_DONE},
-    {"Not a Selector", EXEC_NOT_FOUND},
-    {"Value seted", EXEC_DONE},
-    {"Not a Input elment", EXEC_NOT_FOUND},
-    {"No dest value", EXEC_DONE},
-    {"No motion", EXEC_DONE},
-    {"Frame chosen", EXEC_DONE},
-    {"Top frame chosen", EXEC_DONE},
-    {"Not a frame or iframe element", EXEC_NOT_FOUND},
-    {"", EXEC_DONE},
-};
+// The messages of the executor of context, each with the result it comes with, the empty one
+// included: a message that the list of every step's messages lacks stops the fuzzer.
+template <typename ResultOf>
+std::vector<Outcome> OutcomesOf(VerbContext context, ResultOf resultOf) {
+  std::vector<Outcome> outcomes;
+  for (const StepMessage& message : StepMessagesOf(context))
+    outcomes.push_back({message.text, resultOf(message.outcome), message.prefix});
+  outcomes.push_back({"", resultOf(StepOutcome::kDone)});
+  return outcomes;
+}
 
-constexpr Outcome kQueuedOutcomes[] = {
-    {"Explorer is busy", false},
-    {"Element not found", true},
-    {"Ok", true},
-    {"Not a Selector", true},
-    {"Not a Input elment", true},
-    {"No dest value", true},
-    {"No motion", true},
-    {"", true},
-    {"No such option", true},
-    {"Not a frame or iframe element", true},
-    {kSent, true},
-    {"No such task row: ", true, true},
-};
+const std::vector<Outcome> kInteractiveOutcomes = OutcomesOf(
+    kCommandLine, [](StepOutcome outcome) { return static_cast<int>(ExecResultOf(outcome)); });
+const std::vector<Outcome> kQueuedOutcomes = OutcomesOf(kQueue, [](StepOutcome outcome) {
+  return static_cast<int>(LineOutcomeOf(outcome) != LineOutcome::kBusy);
+});
 
 // The number of line breaks in text: "\r\n", or a "\n" alone (a command line may hold one).
 int CountBreaks(std::string_view text) {
@@ -224,17 +221,16 @@ void CheckLogPane(const std::string& pane, const std::string& line, std::string_
 
 // The message that a logged run wrote after the command line, checked against the run's result
 // and the log pane.
-template <std::size_t N>
 std::string_view CheckLogged(const RunRecord& run, const std::string& line,
-                             const Outcome (&outcomes)[N]) {
+                             const std::vector<Outcome>& outcomes) {
   const std::string first = Stamped(line) + "\n";
   Require(run.logFile.starts_with(first));
   const std::string_view rest = std::string_view(run.logFile).substr(first.size());
-  const Outcome* outcome = std::find_if(std::begin(outcomes), std::end(outcomes), [&](auto& o) {
+  const auto outcome = std::find_if(outcomes.begin(), outcomes.end(), [&](const Outcome& o) {
     if (o.numbered) return rest.starts_with(Stamped(o.message)) && CountBreaks(rest) == 1;
     return o.message.empty() ? rest.empty() : rest == Stamped(o.message) + "\n";
   });
-  Require(outcome != std::end(outcomes));
+  Require(outcome != outcomes.end());
   Require(run.result == outcome->result);
   const std::string_view message =
       outcome->numbered ? rest.substr(kTimeStamp.size(), rest.size() - kTimeStamp.size() - 1)
@@ -300,31 +296,61 @@ std::optional<int> ReferenceSearch(const ParsedCommand& parsed, bool trimPropert
   return std::nullopt;
 }
 
-bool WasActedOn(const MemoryElement& e) { return e.clicks != 0 || e.selectedIndex || e.value; }
+bool WasActedOn(const MemoryElement& e) {
+  return e.clicks != 0 || e.selectedIndex || e.value || e.focuses != 0;
+}
 
-// The positions of the elements that a run clicked, selected in or set.
+// The positions of the elements that a run clicked, selected in, set, focused or entered as the
+// frame searched from then on. A key is pressed only on an element just focused.
 std::vector<int> ActedOn(const CMemoryPage& page) {
   std::vector<int> positions;
+  int focuses = 0;
   for (int i = 0; i < static_cast<int>(page.elements.size()); ++i) {
-    if (WasActedOn(page.elements[i])) positions.push_back(i);
+    const MemoryElement& e = page.elements[i];
+    const bool entered = e.kind == ElementKind::kFrame && page.framePath.size() == 1 &&
+                         page.framePath[0] == e.frameIndex;
+    if (WasActedOn(e) || entered) positions.push_back(i);
+    focuses += e.focuses;
   }
+  Require(page.keysPressed.size() == static_cast<std::size_t>(focuses));
   return positions;
 }
 
+// The words of the keys, as the refusal of an unknown one names them.
+std::string KeyList() {
+  std::string list;
+  for (const Key& key : kKeys) list.append(list.empty() ? "" : ", ").append(key.name);
+  return list;
+}
+
+// The refusal of a press whose key is not one of the keys: the second word of the action.
+std::string KeyRefusal(const ParsedCommand& parsed) {
+  const Verb* verb = FindVerb(parsed.action, kCommandLine);
+  if (verb == nullptr || verb->kind != VerbKind::kPress) return {};
+  std::string rest = TrimBlanks(parsed.action.substr(verb->word.size()));
+  const std::string key = rest.substr(0, rest.find(' '));
+  if (FindKey(key) != nullptr) return {};
+  return "Unknown key: " + key + "; the keys are " + KeyList();
+}
+
 // The message of a line that cannot be read, found the plain way: a line with " that " whose
-// conditions hold an operator that is none of the four or a property that is none of the eight,
-// more conditions than are read, or a last word "AND". Empty for a line that can be read.
+// conditions hold an operator or a property name that the tables do not know, more conditions
+// than are read, or a last word "AND"; then a press of a key that the keys do not hold. Empty for
+// a line that can be read.
 std::string Refusal(const std::string& line, const ParsedCommand& parsed) {
-  if (ReferenceFind(line, " that ", 0) == -1) return {};
-  const std::string_view written(line.data(), line.find_last_not_of(' ') + 1);
-  Require(parsed.trailingJoiner.ends_with(" AND") == written.ends_with(" AND"));
-  if (!parsed.trailingJoiner.empty()) return "Bad condition: " + parsed.trailingJoiner;
-  for (int i = 0; i < parsed.conditionCount; ++i) {
-    const Condition& c = parsed.conditions[i];
-    if (FindOperator(c.op) == nullptr || FindPropertyField(c.property) == nullptr)
-      return "Bad condition: " + c.text;
+  if (ReferenceFind(line, " that ", 0) != -1) {
+    const std::string_view written(line.data(), line.find_last_not_of(' ') + 1);
+    Require(parsed.trailingJoiner.ends_with(" AND") == written.ends_with(" AND"));
+    if (!parsed.trailingJoiner.empty()) return "Bad condition: " + parsed.trailingJoiner;
+    for (int i = 0; i < parsed.conditionCount; ++i) {
+      const Condition& c = parsed.conditions[i];
+      if (FindOperator(c.op) == nullptr || FindPropertyField(c.property) == nullptr)
+        return "Bad condition: " + c.text;
+    }
+    if (parsed.conditionsCut)
+      return "Too many conditions: at most " + std::to_string(kMaxConditions);
   }
-  return parsed.conditionsCut ? "Too many conditions: at most 10" : "";
+  return KeyRefusal(parsed);
 }
 
 // A line that cannot be read logs its refusal, asks the page nothing and changes nothing, on a
@@ -354,16 +380,19 @@ bool SameEffects(const CMemoryPage& a, const CMemoryPage& b) {
 }
 
 // Nothing found: nothing acted on, the information pane untouched. Found: only that element
-// acted on, and only with a message that says so; the pane shows it, or the property that a
+// acted on, and only with a message that says so (or one that the field refused after it took
+// part of the text); the pane shows it, or the property that a
 // property-reading action read (readText).
 void CheckEffects(const RunRecord& run, std::optional<int> expected, bool acted,
-                  const std::string* readText) {
+                  std::string_view message, const std::string* readText) {
   const std::vector<int> actedOn = ActedOn(run.page);
   if (!expected) {
     Require(actedOn.empty() && run.info == kInfoBefore);
     return;
   }
-  Require(actedOn == (acted ? std::vector<int>{*expected} : std::vector<int>{}));
+  // A field that cuts the text typed keeps what it took.
+  const bool cut = message == kMsgRefused && actedOn == std::vector<int>{*expected};
+  Require(cut || actedOn == (acted ? std::vector<int>{*expected} : std::vector<int>{}));
   const std::string info = FormatElementInfo(kPristinePage.elements[*expected].properties);
   Require(run.info == info || (readText != nullptr && run.info == *readText));
 }
@@ -398,7 +427,7 @@ void CheckInteractive(const std::string& line, const ParsedCommand& parsed) {
   const bool acted = std::any_of(kVerbs.begin(), kVerbs.end(), [&](const Verb& verb) {
     return verb.action != PageAction::Kind::kNone && message == verb.interactiveMessage;
   });
-  CheckEffects(logged, expected, acted, &logged.resultText);
+  CheckEffects(logged, expected, acted, message, &logged.resultText);
 
   // Without logging: the same outcome, and no log line anywhere.
   const RunRecord silent = RunInteractive(kPristinePage, line, false);
@@ -454,7 +483,7 @@ void CheckQueued(const std::string& line, const ParsedCommand& parsed) {
           : nullptr;
   std::string readText;
   if (expected && read) readText = kPristinePage.elements[*expected].properties.*read->member;
-  CheckEffects(run, expected, message == "Ok" && rows.empty(), read ? &readText : nullptr);
+  CheckEffects(run, expected, message == "Ok" && rows.empty(), message, read ? &readText : nullptr);
 
   CMemoryPage busyPage = kPristinePage;
   busyPage.busy = true;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
+#include "engine/parse_command.h"
 #include "engine/vocabulary.h"
 
 namespace {
@@ -39,33 +41,59 @@ std::string ScriptVerbs(bool onCommandLine) {
   return lines;
 }
 
-std::string PropertyLine() {
-  std::string line = std::string(kVerbIndent);
-  for (const PropertyField& field : kPropertyFields) {
-    line.append(line.size() > kVerbIndent.size() ? "  " : "").append(field.name);
+// The words, kVerbIndent in, separated by gap and wrapped to lines of at most kColumns columns.
+template <typename Words>
+std::string WordLines(const Words& words, std::string_view gap) {
+  constexpr size_t kColumns = 80;
+  std::string lines, line;
+  for (const std::string_view word : words) {
+    if (!line.empty() && line.size() + gap.size() + word.size() > kColumns) {
+      lines += line + "\n";
+      line.clear();
+    }
+    line.append(line.empty() ? std::string(kVerbIndent) : std::string(gap)).append(word);
   }
-  return line + "\n";
+  return lines + line + "\n";
 }
 
-std::string OperatorLine() {
-  std::string line = std::string(kVerbIndent);
-  for (const OperatorWord& op : kOperators) {
-    line.append(line.size() > kVerbIndent.size() ? "    " : "")
-        .append(op.word)
-        .append("  ")
-        .append(op.help);
-  }
-  return line + "\n";
+std::string PropertyLines() {
+  std::vector<std::string_view> names;
+  for (const PropertyField& field : kPropertyFields) names.push_back(field.name);
+  return WordLines(names, "  ");
 }
+
+std::string OperatorLines() {
+  std::vector<std::string> words;
+  for (const OperatorWord& op : kOperators)
+    words.push_back(std::string(op.word) + "  " + std::string(op.help));
+  return WordLines(std::vector<std::string_view>(words.begin(), words.end()), "    ");
+}
+
+std::string KeyLines() {
+  std::vector<std::string_view> names;
+  for (const Key& key : kKeys) names.push_back(key.name);
+  return WordLines(names, "  ");
+}
+
+// Examples beyond each verb's own: other conditions and the ordinal.
+constexpr std::string_view kMoreExamples[] = {
+    "click element that className = zl",
+    "click element that title have 聚义厅",
+    "click element2 that tagName = A",
+};
 
 }  // namespace
 
 std::string CommandLanguageSummary() {
+  const Verb& click = VerbOfKind(VerbKind::kClick);
+  const Verb& set = VerbOfKind(VerbKind::kSet);
   return "Commands:\n"
          "  ACTION that PROPERTY OPERATOR VALUE AND PROPERTY OPERATOR VALUE ...\n"
          "\n"
          "  The first \" that \" ends the action. \"AND \" (upper case, one blank after it)\n"
-         "  joins up to ten conditions; the element found meets them all. A value runs to\n"
+         "  joins up to " +
+         std::to_string(kMaxConditions) +
+         " conditions; the element found meets them all. A value runs to\n"
          "  the next \"AND \" or the end of the line and may hold blanks and Chinese text.\n"
          "\n"
          "  Actions of the command line and of scripts (--script FILE, the task list)\n" +
@@ -74,25 +102,18 @@ std::string CommandLanguageSummary() {
          "    element followed by a number N takes the matching element after N others:\n"
          "    click element2 clicks the third match; without a number, the first\n"
          "  Properties\n" +
-         PropertyLine() + "  Operators\n" + OperatorLine() +
+         PropertyLines() + "  Operators\n" + OperatorLines() + "  Keys\n" + KeyLines() +
          "\n"
          "Examples:\n"
-         "  click element that className = send-btn5 AND outerHTML have 开始升级\n"
-         "  set element = [alice] that id = username\n";
+         "  " +
+         std::string(click.example) + "\n  " + std::string(set.example) + "\n";
 }
 
 std::string CommandExamples() {
-  return "click element that className = zl\n"
-         "click element that title have 聚义厅\n"
-         "click element that className = send-btn5 AND outerHTML have 开始升级\n"
-         "click element2 that tagName = A\n"
-         "select 2 element that id = troop\n"
-         "set element = [ 同心协力 ] that id = slogan\n"
-         "fill element = [今晚出兵] that tagName = TEXTAREA\n"
-         "press Enter element that id = password\n"
-         "innerText element that className = resources resources_1\n"
-         "update level 3 that title have 聚义厅\n"
-         "wait\n";
+  std::string lines;
+  for (std::string_view example : kMoreExamples) lines.append(example).append("\n");
+  for (const Verb& verb : kVerbs) lines.append(verb.example).append("\n");
+  return lines;
 }
 
 std::string CommandHelpText() {

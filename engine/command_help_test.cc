@@ -14,12 +14,14 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// The examples of the help are the README's: each one stands there as a line of its own.
+// The examples of the help are the README's list, in its order, and every verb has one there.
 TEST(CommandHelp, TheExamplesAreTheReadmes) {
   const std::string readme = ReadWholeFile(VELMORA_README);
   ASSERT_FALSE(readme.empty());
-  for (const std::string& example : Lines(CommandExamples()))
-    EXPECT_NE(readme.find("\n    " + example + "\n"), std::string::npos) << example;
+  std::string block;
+  for (const std::string& example : Lines(CommandExamples())) block += "\n    " + example;
+  EXPECT_NE(readme.find(block + "\n\n"), std::string::npos) << block;
+  for (const Verb& verb : kVerbs) EXPECT_FALSE(verb.example.empty()) << verb.usage;
 }
 
 // The README's section on the language names every verb, property and operator of the tables.

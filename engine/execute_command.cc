@@ -1,23 +1,9 @@
 #include "engine/execute_command.h"
 
 #include "engine/command_steps.h"
-#include "engine/find_element.h"
+#include "engine/verb_steps.h"
 
-namespace {
-
-StepResult ActOnElement(CommandContext& ctx, const Verb* verb, const std::string& action,
-                        int position, ActionStatus acted, std::string& result) {
-  if (verb == nullptr) return NoMotionStep();
-  if (verb->kind == VerbKind::kReadProperty) {
-    return ReadPropertyStep(ctx.page, ctx.infoPane, position, *PropertyOfAction(action), result);
-  }
-  if (verb->kind == VerbKind::kPress) {
-    return PressKeyStep(*verb, action, acted, ctx.keys, verb->interactiveMessage);
-  }
-  return PageActionStep(*verb, action, acted, verb->interactiveMessage);
-}
-
-ExecResult ToExecResult(StepOutcome outcome) {
+ExecResult ExecResultOf(StepOutcome outcome) {
   switch (outcome) {
     case StepOutcome::kBusy:
       return EXEC_BUSY;
@@ -31,8 +17,6 @@ ExecResult ToExecResult(StepOutcome outcome) {
   return EXEC_DONE;
 }
 
-}  // namespace
-
 ExecResult ExecuteCommand(CommandContext& ctx, std::string line, std::string& result, bool log) {
   result.clear();
   if (log) ctx.log.WriteLog(line);
@@ -44,8 +28,9 @@ ExecResult ExecuteCommand(CommandContext& ctx, std::string line, std::string& re
           : SearchAndAct(ctx.page, ctx.infoPane, line, /*trimProperty=*/true, kCommandLine,
                          [&](const Verb* verb, const ParsedCommand& command, int position,
                              ActionStatus acted) {
-                           return ActOnElement(ctx, verb, command.action, position, acted, result);
+                           return ActOnElement(verb, {ctx, kCommandLine, command.action, position,
+                                                      acted, nullptr, &result, nullptr});
                          });
   if (log && !step.message.empty()) ctx.log.WriteLog(step.message);
-  return ToExecResult(step.outcome);
+  return ExecResultOf(step.outcome);
 }

@@ -4,6 +4,7 @@
 
 #include "engine/info_pane.h"
 #include "engine/page.h"
+#include "engine/step_result.h"
 #include "engine/view_control.h"
 #include "log/log.h"
 
@@ -15,14 +16,17 @@ enum ExecResult {
 };
 
 // What a command works on: the page, the information pane and the log (in the application the
-// activity log, which writes to the log pane), and the view's keys for "press"; without them a
-// key cannot be pressed.
+// activity log, which writes to the log pane), and the view's input for the verbs that act
+// through the view ("press"); without a view that input takes nothing.
 struct CommandContext {
   IPage& page;
   IInfoPane& infoPane;
   ILog& log;
-  IViewKeys* keys = nullptr;
+  IViewInput& input = NoViewInput();
 };
+
+// The result that a step's outcome gives the command line.
+ExecResult ExecResultOf(StepOutcome outcome);
 
 // Runs one command typed by the user: "click element", "select N", "set ... = value" or the
 // reading of one of the eight properties into result (emptied first) and the information pane.

@@ -10,7 +10,6 @@
 #include "engine/find_element.h"
 #include "engine/parse_command.h"
 #include "testing/executor_world.h"
-#include "testing/memory_keys.h"
 
 namespace {
 
@@ -110,8 +109,6 @@ TEST(ExecuteCommandOutcomeTest, TypingAndKeysGoAsTheFieldTakesThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE("line '" + c.line + "'");
     CExecutorWorld world;
-    CMemoryKeys keys;
-    world.ctx.keys = &keys;
     world.page.Add({{"id", "text"}}, ElementKind::kInput);
     world.page.Add({{"id", "area"}}, ElementKind::kTextArea);
     world.page.Add({{"id", "editable"}}, ElementKind::kEditable);
@@ -122,10 +119,15 @@ TEST(ExecuteCommandOutcomeTest, TypingAndKeysGoAsTheFieldTakesThem) {
     world.page.Add({{"id", "disabled"}}, ElementKind::kTextArea).disabled = true;
     world.page.Add({{"id", "list"}}, ElementKind::kSelect).disabledOptions = {1};
     std::string result;
-    // A field's own refusal is handled (not done); an element of another kind is not found.
+    // A field's own refusal is handled (not done); an element of another kind is not found, and
+    // an unknown key is refused before the page is asked anything.
     const bool wrongKind = c.messages[0].starts_with("Not a");
+    const bool refused = c.messages[0].starts_with("Unknown key");
     EXPECT_EQ(ExecuteCommand(world.ctx, c.line, result, true),
-              wrongKind ? EXEC_NOT_FOUND : EXEC_DONE);
+              wrongKind || refused ? EXEC_NOT_FOUND : EXEC_DONE);
+    if (refused) {
+      EXPECT_EQ(world.page.calls, 0);
+    }
     Messages expected{c.line};
     expected.insert(expected.end(), c.messages.begin(), c.messages.end());
     EXPECT_EQ(world.Logged(), expected);
@@ -137,7 +139,7 @@ TEST(ExecuteCommandOutcomeTest, TypingAndKeysGoAsTheFieldTakesThem) {
         }
       }
     }
-    EXPECT_EQ(keys.pressed, c.keys);
+    EXPECT_EQ(world.page.keysPressed, c.keys);
   }
 }
 

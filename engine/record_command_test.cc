@@ -13,7 +13,6 @@
 #include "engine/vocabulary.h"
 #include "tasks/task_table.h"
 #include "testing/executor_world.h"
-#include "testing/memory_keys.h"
 
 namespace {
 
@@ -47,11 +46,9 @@ class CRecordWorld : public CExecutorWorld {
       element = fresh;
     }
     CTaskTable tasks;
-    ctx.keys = &keys;
     for (const std::string& line : lines) RunQueuedCommand(ctx, tasks, line);
   }
 
-  CMemoryKeys keys;
   RecordingFrame frame;  // where a replay of the lines recorded so far searches
 
   static ElementState Chosen(long index) { return {ElementState::Kind::kSelect, index, {}, {}}; }
@@ -206,7 +203,7 @@ TEST(RecordCommandTest, KeysInAFieldComeAfterItsText) {
     if (c.typing) {
       EXPECT_EQ(world.page.elements[c.typing->element].value, c.typing->change.value);
     }
-    EXPECT_EQ(world.keys.pressed, c.lines.empty() ? Lines{} : Lines{c.key});
+    EXPECT_EQ(world.page.keysPressed, c.lines.empty() ? Lines{} : Lines{c.key});
   }
 }
 

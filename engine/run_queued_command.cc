@@ -3,52 +3,9 @@
 #include "engine/command_steps.h"
 #include "engine/find_element.h"
 #include "engine/text.h"
+#include "engine/verb_steps.h"
 
 namespace {
-
-// The level in an element's title: the title trimmed, then, if it holds a blank, the text after
-// the first blank, trimmed again.
-std::string LevelTextOf(const std::string& title) {
-  std::string level = TrimBlanks(title);
-  const int blank = FindText(level, " ", 0);
-  if (blank != -1) level = TrimBlanks(level.substr(blank + 1));
-  return level;
-}
-
-// "update level %d": row N of levels receives the level text of the element's title. A line
-// without a row number of the table does nothing and names the row as it was written.
-StepResult UpdateLevelStep(IPage& page, ILevelRows& levels, const Verb& verb,
-                           const std::string& action, int position) {
-  const std::string written = action.substr(verb.word.size());
-  const std::optional<int> row = ScanInt(written);
-  if (!row || *row < 0 || *row >= levels.LevelRowCount())
-    return {StepOutcome::kNotDone, "No such task row: " + TrimBlanks(written)};
-  std::string title;
-  PageStatus status = ReadElementProperty(page, position, "title", &title);
-  if (status != PageStatus::kOk) return FailedReadStep(status);
-  levels.SetLevelText(*row, LevelTextOf(title));
-  return {StepOutcome::kDone, std::string(verb.queuedMessage)};
-}
-
-StepResult ActOnElement(CommandContext& ctx, ILevelRows& levels, const QueueSeams& seams,
-                        const Verb* verb, const std::string& action, int position,
-                        ActionStatus acted) {
-  if (verb == nullptr) return NoMotionStep();
-  if (verb->kind == VerbKind::kUpdateLevel) {
-    return UpdateLevelStep(ctx.page, levels, *verb, action, position);
-  }
-  if (verb->kind == VerbKind::kReadProperty) {
-    const PropertyField& field = *PropertyOfAction(action);
-    std::string text;
-    StepResult step = ReadPropertyStep(ctx.page, ctx.infoPane, position, field, text);
-    if (step.outcome == StepOutcome::kDone && seams.onRead) seams.onRead(field.name, text);
-    return step;
-  }
-  if (verb->kind == VerbKind::kPress) {
-    return PressKeyStep(*verb, action, acted, ctx.keys, verb->queuedMessage);
-  }
-  return PageActionStep(*verb, action, acted, verb->queuedMessage);
-}
 
 // The verbs of the view take the whole line, which holds no conditions.
 const Verb* ViewVerbOf(const std::string& line) {
@@ -71,7 +28,7 @@ StepResult ViewStep(IViewControl& view, const Verb& verb, const std::string& lin
   switch (verb.kind) {
     case VerbKind::kGoto:
       if (view.Navigate(argument)) return done;
-      return {StepOutcome::kNotDone, "Bad address: " + argument};
+      return {StepOutcome::kNotDone, std::string(kMsgBadAddress) + argument};
     case VerbKind::kReload:
       view.Reload();
       return done;
@@ -79,12 +36,14 @@ StepResult ViewStep(IViewControl& view, const Verb& verb, const std::string& lin
       break;
   }
   std::string error;
-  if (argument.empty()) return {StepOutcome::kNotDone, "Bad screenshot: no file named"};
+  if (argument.empty()) return {StepOutcome::kNotDone, std::string(kMsgNoScreenshotFile)};
   if (!view.SaveSnapshot(argument, &error)) return {StepOutcome::kNotDone, error};
-  return {StepOutcome::kDone, "Screenshot saved: " + argument};
+  return {StepOutcome::kDone, std::string(kMsgScreenshotSaved) + argument};
 }
 
-LineOutcome ToLineOutcome(StepOutcome outcome) {
+}  // namespace
+
+LineOutcome LineOutcomeOf(StepOutcome outcome) {
   switch (outcome) {
     case StepOutcome::kBusy:
       return LineOutcome::kBusy;
@@ -98,8 +57,6 @@ LineOutcome ToLineOutcome(StepOutcome outcome) {
   }
   return LineOutcome::kOther;
 }
-
-}  // namespace
 
 LineOutcome RunQueuedCommand(CommandContext& ctx, ILevelRows& levels, std::string line,
                              const QueueSeams& seams) {
@@ -115,11 +72,11 @@ LineOutcome RunQueuedCommand(CommandContext& ctx, ILevelRows& levels, std::strin
           : SearchAndAct(ctx.page, ctx.infoPane, line, /*trimProperty=*/false, kQueue,
                          [&](const Verb* verb, const ParsedCommand& command, int position,
                              ActionStatus acted) {
-                           return ActOnElement(ctx, levels, seams, verb, command.action, position,
-                                               acted);
+                           return ActOnElement(verb, {ctx, kQueue, command.action, position, acted,
+                                                      &levels, nullptr, &seams.onRead});
                          });
   if (!step.message.empty()) ctx.log.WriteLog(step.message);
-  return ToLineOutcome(step.outcome);
+  return LineOutcomeOf(step.outcome);
 }
 
 LineOutcome FindQueuedElement(CommandContext& ctx, const std::string& line,
@@ -134,5 +91,5 @@ LineOutcome FindQueuedElement(CommandContext& ctx, const std::string& line,
     ctx.log.WriteLog(step.message);
     return LineOutcome::kOther;
   }
-  return ToLineOutcome(step.outcome);
+  return LineOutcomeOf(step.outcome);
 }

@@ -20,6 +20,9 @@ struct QueueSeams {
   std::function<void(std::string_view property, const std::string& text)> onRead;
 };
 
+// The outcome of a queued line that a step's outcome gives.
+LineOutcome LineOutcomeOf(StepOutcome outcome);
+
 // Runs one line of the pending-command queue: "click element", "select N", "set ... = value",
 // "update level N" (which records the element's level text in row N of levels) or the reading of
 // one of the eight properties into the information pane. The line and its outcome are always

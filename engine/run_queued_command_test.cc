@@ -74,9 +74,11 @@ TEST(RunQueuedCommandOutcomeTest, EachVerbLogsTheLineAndItsOutcome) {
       {"fill element = x that className = notes", kDone, {"Ok"}},
       {"fill element = x that className = zy", kNotFound, {"Not a text field"}},
       {"set element = x that className = locked", kOther, {"Field is read-only"}},
-      {"press Tab element that className = name",
-       kOther,
-       {"Key not pressed: the view takes no keys"}},
+      {"press Tab element that className = name", kDone, {"Ok"}},
+      {"press Tab5 element that className = name",
+       kNotFound,
+       {"Unknown key: Tab5; the keys are Enter, Tab, Escape, Space, Backspace, Left, Right, Up, "
+        "Down, Home, End, PageUp, PageDown"}},
       {"press Tab element that className = zy AND",
        kNotFound,
        {"Bad condition: className = zy AND"}},
@@ -105,6 +107,16 @@ TEST(RunQueuedCommandOutcomeTest, EachVerbLogsTheLineAndItsOutcome) {
 }
 
 class RunQueuedCommandTest : public ::testing::Test, public CQueueWorld {};
+
+// Without a view, the element is focused and no key is pressed.
+TEST_F(RunQueuedCommandTest, AKeyNeedsAViewThatTakesIt) {
+  CommandContext noView{page, panes, log};
+  EXPECT_EQ(RunQueuedCommand(noView, *tasks, "press Tab element that className = name"),
+            LineOutcome::kOther);
+  EXPECT_EQ(Logged(), (Messages{"press Tab element that className = name",
+                                "Key not pressed: the view takes no keys"}));
+  EXPECT_TRUE(page.keysPressed.empty());
+}
 
 TEST_F(RunQueuedCommandTest, FrameTopChoosesTheTopDocumentWithoutACall) {
   page.framePath = {1, 0};

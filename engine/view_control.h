@@ -17,12 +17,23 @@ class IViewControl {
   virtual bool SaveSnapshot(const std::string& file, std::string* error) = 0;
 };
 
-// The view's keyboard as a line reaches it: a key pressed as the user presses it, so that the page
-// does what the key does by default (Enter submits a form, Tab moves the focus on).
-class IViewKeys {
+// The view's input as a line reaches it: a key pressed as the user presses it, so that the page
+// does what the key does by default (Enter submits a form, Tab moves the focus on). Each waits
+// until the page has seen it: a key until its release reaches the page.
+class IViewInput {
  public:
-  virtual ~IViewKeys() = default;
-  // Presses and releases the key of one of kKeyNames on the view's focused element; false when
-  // the view cannot take the key (it is not shown).
+  virtual ~IViewInput() = default;
+  // Presses and releases the key named in kKeys on the view's focused element; false when the
+  // view cannot take the key (it is not shown).
   virtual bool PressKey(std::string_view key) = 0;
 };
+
+// The input of no view: it takes nothing.
+inline IViewInput& NoViewInput() {
+  class CNoViewInput : public IViewInput {
+   public:
+    bool PressKey(std::string_view) override { return false; }
+  };
+  static CNoViewInput input;
+  return input;
+}

@@ -5,24 +5,24 @@
 #include <string_view>
 #include <vector>
 
-// The words of the command language in one place: its verbs, the eight properties and the four
-// operators. The executors, completion, help, the proposal, the recorder, the queue runner and
+// The words of the command language in one place: its verbs, the properties, the operators and
+// the keys. The executors, completion, help, the proposal, the recorder, the queue runner and
 // the page bridge's script all read them from here. Everything is constexpr, so that code
 // outside the engine library (the page bridge, the task queue) can use it without linking it.
 
-// The eight properties of an element that commands can test, as the page gives them.
+// The properties of an element that commands can test, as the page gives them.
 struct ElementProperties {
   std::string id, className, title, tagName, innerText, outerText, innerHTML, outerHTML;
 };
 
-// One of the eight element properties that commands can test, read and show.
+// One of the element properties that commands can test, read and show.
 struct PropertyField {
   std::string_view name;
   std::string ElementProperties::*member;
 };
 
 // In the order of the element information text (and of the property-reading actions).
-inline constexpr std::array<PropertyField, 8> kPropertyFields = {{
+inline constexpr auto kPropertyFields = std::to_array<PropertyField>({
     {"id", &ElementProperties::id},
     {"className", &ElementProperties::className},
     {"title", &ElementProperties::title},
@@ -31,9 +31,9 @@ inline constexpr std::array<PropertyField, 8> kPropertyFields = {{
     {"outerText", &ElementProperties::outerText},
     {"innerHTML", &ElementProperties::innerHTML},
     {"outerHTML", &ElementProperties::outerHTML},
-}};
+});
 
-// The field named exactly name, or nullptr when name is none of the eight.
+// The field named exactly name, or nullptr when name names none.
 constexpr const PropertyField* FindPropertyField(std::string_view name) {
   for (const PropertyField& field : kPropertyFields) {
     if (field.name == name) return &field;
@@ -45,19 +45,19 @@ constexpr const PropertyField* FindPropertyField(std::string_view name) {
 enum class ConditionTest { kEqual, kDifferent, kHave, kNo };
 
 struct OperatorWord {
-  std::string_view word;
+  std::string_view word = {};
   std::string_view help;  // what it tests, as help tells it
   ConditionTest test;
 };
 
-inline constexpr std::array<OperatorWord, 4> kOperators = {{
+inline constexpr auto kOperators = std::to_array<OperatorWord>({
     {"=", "equal", ConditionTest::kEqual},
     {"!=", "different", ConditionTest::kDifferent},
     {"have", "contains", ConditionTest::kHave},
     {"no", "does not contain", ConditionTest::kNo},
-}};
+});
 
-// The operator spelled exactly word, or nullptr when word is none of the four.
+// The operator spelled exactly word, or nullptr when word spells none.
 constexpr const OperatorWord* FindOperator(std::string_view word) {
   for (const OperatorWord& op : kOperators) {
     if (op.word == word) return &op;
@@ -67,7 +67,7 @@ constexpr const OperatorWord* FindOperator(std::string_view word) {
 
 // A property text of an element as a search read it.
 struct SeenText {
-  std::string name;  // one of the eight property names
+  std::string name;  // one of the property names
   std::string text;
 };
 
@@ -121,79 +121,193 @@ struct Verb {
   VerbKind kind;
   // The words that begin the action; empty for the property read, whose word is the property's
   // name.
-  std::string_view word;
-  bool numbered;  // a number may follow the word at once ("click element2", "update level-1")
-  bool alone;     // the word with nothing after it names the verb; "select" needs its number
-  PageAction::Kind action;
-  std::string_view interactiveMessage;  // logged on success by the interactive executor
-  std::string_view queuedMessage;       // logged on success in the queue
-  unsigned contexts;
-  std::string_view completion;  // what completion offers for it; empty: nothing of its own
-  std::string_view usage;       // the verb as help writes it
-  std::string_view help;        // what it does, lines joined by "\n"
+  std::string_view word = {};
+  bool numbered = false;  // a number may follow the word at once ("click element2")
+  bool alone = false;  // the word with nothing after it names the verb; "select" needs its number
+  PageAction::Kind action = PageAction::Kind::kNone;  // what the page does in the search's call
+  std::string_view interactiveMessage = {};  // logged on success by the interactive executor
+  std::string_view queuedMessage = {};       // logged on success in the queue
+  unsigned contexts = 0;
+  std::string_view completion = {};  // what completion offers for it; empty: nothing of its own
+  std::string_view usage = {};       // the verb as help writes it
+  std::string_view help = {};        // what it does, lines joined by "\n"
+  std::string_view example = {};     // a line of it, as help and the README show it
 };
 
-inline constexpr std::array<Verb, 15> kVerbs = {{
-    {VerbKind::kClick, "click element", true, true, PageAction::Kind::kClick, "Element clicked",
-     "Ok", kCommandLine | kQueue | kProposal | kRecorder, "click element", "click element",
-     "click the element found"},
-    {VerbKind::kSelect, "select", false, false, PageAction::Kind::kSelectIndex, "Element selected",
-     "Ok", kCommandLine | kQueue | kProposal | kRecorder, "select ", "select N element",
-     "choose option N (counted from 0) of the list found"},
-    {VerbKind::kSet, "set", false, false, PageAction::Kind::kSetValue, "Value seted", "Ok",
-     kCommandLine | kQueue | kProposal | kRecorder, "set element = ", "set element = [VALUE]",
-     "put VALUE into the input field found; the brackets\n"
-     "keep the blanks at its ends and may be left out"},
-    {VerbKind::kFill, "fill", false, false, PageAction::Kind::kFillText, "Value seted", "Ok",
-     kCommandLine | kQueue | kProposal | kRecorder, "fill element = ", "fill element = [TEXT]",
-     "put TEXT into the text field, text area or editable\n"
-     "element found"},
-    {VerbKind::kPress, "press", false, false, PageAction::Kind::kFocus, "Key pressed", "Ok",
-     kCommandLine | kQueue | kRecorder, "press ", "press KEY element",
-     "focus the element found and press KEY there as the\n"
-     "user would: Enter, Tab, Escape, Space, Backspace,\n"
-     "the arrows Left, Right, Up, Down, and Home, End,\n"
-     "PageUp, PageDown"},
-    {VerbKind::kReadProperty, "", false, true, PageAction::Kind::kNone, "", "",
-     kCommandLine | kQueue, "", "PROPERTY", "show that property of the element found"},
-    {VerbKind::kUpdateLevel, "update level", true, true, PageAction::Kind::kNone, "", "Ok", kQueue,
-     "", "update level N",
-     "put the level in the title of the element found\n"
-     "into row N of the task list"},
-    {VerbKind::kWait, "wait", false, true, PageAction::Kind::kNone, "", "", kQueueRunner, "",
-     "wait", "pause for a second"},
-    {VerbKind::kWaitSeconds, "wait", true, true, PageAction::Kind::kNone, "", "", kQueueRunner, "",
-     "wait N", "pause for N seconds, 1 to 3600"},
-    {VerbKind::kWaitUntil, "wait until", false, true, PageAction::Kind::kNone, "", "Ok",
-     kQueueRunner, "", "wait until that ...",
-     "hold the queue up to ten seconds, until an element\n"
-     "meets the conditions"},
-    {VerbKind::kGoto, "goto", false, false, PageAction::Kind::kNone, "", "Ok", kQueue, "",
-     "goto URL", "load URL, as the GOTO button does; the next line\nwaits for the page"},
-    {VerbKind::kReload, "reload", false, true, PageAction::Kind::kNone, "", "Ok", kQueue, "",
-     "reload", "load the page again; the next line waits for it"},
-    {VerbKind::kScreenshot, "screenshot", false, false, PageAction::Kind::kNone, "", "Ok", kQueue,
-     "", "screenshot FILE", "save a PNG picture of the page into FILE"},
-    {VerbKind::kFrame, "frame", true, true, PageAction::Kind::kEnterFrame, "Frame chosen", "Ok",
-     kCommandLine | kQueue, "frame", "frame that ...",
-     "search the document of the frame or iframe element\n"
-     "found from now on; frame2 takes the third"},
-    {VerbKind::kFrameTop, "frame top", false, true, PageAction::Kind::kNone, "Top frame chosen",
-     "Ok", kCommandLine | kQueue, "frame top", "frame top",
-     "search the top document again (as after a load of\nthe page)"},
-}};
+inline constexpr unsigned kEditing = kCommandLine | kQueue | kProposal | kRecorder;
 
-// The keys that "press KEY element" presses, by the names that a line gives them.
-inline constexpr std::array<std::string_view, 13> kKeyNames = {
-    "Enter", "Tab",  "Escape", "Space", "Backspace", "Left",     "Right",
-    "Up",    "Down", "Home",   "End",   "PageUp",    "PageDown",
+inline constexpr auto kVerbs = std::to_array<Verb>({
+    {.kind = VerbKind::kClick,
+     .word = "click element",
+     .numbered = true,
+     .alone = true,
+     .action = PageAction::Kind::kClick,
+     .interactiveMessage = "Element clicked",
+     .queuedMessage = "Ok",
+     .contexts = kEditing,
+     .completion = "click element",
+     .usage = "click element",
+     .help = "click the element found",
+     .example = "click element that className = send-btn5 AND outerHTML have 开始升级"},
+    {.kind = VerbKind::kSelect,
+     .word = "select",
+     .action = PageAction::Kind::kSelectIndex,
+     .interactiveMessage = "Element selected",
+     .queuedMessage = "Ok",
+     .contexts = kEditing,
+     .completion = "select ",
+     .usage = "select N element",
+     .help = "choose option N (counted from 0) of the list found",
+     .example = "select 2 element that id = troop"},
+    {.kind = VerbKind::kSet,
+     .word = "set",
+     .action = PageAction::Kind::kSetValue,
+     .interactiveMessage = "Value seted",
+     .queuedMessage = "Ok",
+     .contexts = kEditing,
+     .completion = "set element = ",
+     .usage = "set element = [VALUE]",
+     .help = "put VALUE into the input field found; the brackets\n"
+             "keep the blanks at its ends and may be left out",
+     .example = "set element = [ 同心协力 ] that id = slogan"},
+    {.kind = VerbKind::kFill,
+     .word = "fill",
+     .action = PageAction::Kind::kFillText,
+     .interactiveMessage = "Value seted",
+     .queuedMessage = "Ok",
+     .contexts = kEditing,
+     .completion = "fill element = ",
+     .usage = "fill element = [TEXT]",
+     .help = "put TEXT into the text field, text area or editable\n"
+             "element found",
+     .example = "fill element = [今晚出兵] that tagName = TEXTAREA"},
+    {.kind = VerbKind::kPress,
+     .word = "press",
+     .action = PageAction::Kind::kFocus,
+     .interactiveMessage = "Key pressed",
+     .queuedMessage = "Ok",
+     .contexts = kCommandLine | kQueue | kRecorder,
+     .completion = "press ",
+     .usage = "press KEY element",
+     .help = "focus the element found and press KEY there as the\n"
+             "user would (the keys are below)",
+     .example = "press Enter element that id = password"},
+    {.kind = VerbKind::kReadProperty,
+     .alone = true,
+     .contexts = kCommandLine | kQueue,
+     .usage = "PROPERTY",
+     .help = "show that property of the element found",
+     .example = "innerText element that className = resources resources_1"},
+    {.kind = VerbKind::kFrame,
+     .word = "frame",
+     .numbered = true,
+     .alone = true,
+     .action = PageAction::Kind::kEnterFrame,
+     .interactiveMessage = "Frame chosen",
+     .queuedMessage = "Ok",
+     .contexts = kCommandLine | kQueue,
+     .completion = "frame",
+     .usage = "frame that ...",
+     .help = "search the document of the frame or iframe element\n"
+             "found from now on; frame2 takes the third",
+     .example = "frame that id = game"},
+    {.kind = VerbKind::kFrameTop,
+     .word = "frame top",
+     .alone = true,
+     .interactiveMessage = "Top frame chosen",
+     .queuedMessage = "Ok",
+     .contexts = kCommandLine | kQueue,
+     .completion = "frame top",
+     .usage = "frame top",
+     .help = "search the top document again (as after a load of\nthe page)",
+     .example = "frame top"},
+    {.kind = VerbKind::kUpdateLevel,
+     .word = "update level",
+     .numbered = true,
+     .alone = true,
+     .queuedMessage = "Ok",
+     .contexts = kQueue,
+     .usage = "update level N",
+     .help = "put the level in the title of the element found\n"
+             "into row N of the task list",
+     .example = "update level 3 that title have 聚义厅"},
+    {.kind = VerbKind::kWait,
+     .word = "wait",
+     .alone = true,
+     .contexts = kQueueRunner,
+     .usage = "wait",
+     .help = "pause for a second",
+     .example = "wait"},
+    {.kind = VerbKind::kWaitSeconds,
+     .word = "wait",
+     .numbered = true,
+     .alone = true,
+     .contexts = kQueueRunner,
+     .usage = "wait N",
+     .help = "pause for N seconds, 1 to 3600",
+     .example = "wait 5"},
+    {.kind = VerbKind::kWaitUntil,
+     .word = "wait until",
+     .alone = true,
+     .queuedMessage = "Ok",
+     .contexts = kQueueRunner,
+     .usage = "wait until that ...",
+     .help = "hold the queue up to ten seconds, until an element\n"
+             "meets the conditions",
+     .example = "wait until that id = map"},
+    {.kind = VerbKind::kGoto,
+     .word = "goto",
+     .queuedMessage = "Ok",
+     .contexts = kQueue,
+     .usage = "goto URL",
+     .help = "load URL, as the GOTO button does; the next line\nwaits for the page",
+     .example = "goto https://game.example/city"},
+    {.kind = VerbKind::kReload,
+     .word = "reload",
+     .alone = true,
+     .queuedMessage = "Ok",
+     .contexts = kQueue,
+     .usage = "reload",
+     .help = "load the page again; the next line waits for it",
+     .example = "reload"},
+    {.kind = VerbKind::kScreenshot,
+     .word = "screenshot",
+     .queuedMessage = "Ok",
+     .contexts = kQueue,
+     .usage = "screenshot FILE",
+     .help = "save a PNG picture of the page into FILE",
+     .example = "screenshot city.png"},
+});
+
+// A key that "press KEY element" presses: its name in a line, and the X keysym name under which
+// the view sends it.
+struct Key {
+  std::string_view name;
+  std::string_view keysym;
 };
 
-constexpr bool IsKeyName(std::string_view name) {
-  for (std::string_view key : kKeyNames) {
-    if (key == name) return true;
+inline constexpr auto kKeys = std::to_array<Key>({
+    {"Enter", "Return"},
+    {"Tab", "Tab"},
+    {"Escape", "Escape"},
+    {"Space", "space"},
+    {"Backspace", "BackSpace"},
+    {"Left", "Left"},
+    {"Right", "Right"},
+    {"Up", "Up"},
+    {"Down", "Down"},
+    {"Home", "Home"},
+    {"End", "End"},
+    {"PageUp", "Page_Up"},
+    {"PageDown", "Page_Down"},
+});
+
+// The key named exactly name, or nullptr.
+constexpr const Key* FindKey(std::string_view name) {
+  for (const Key& key : kKeys) {
+    if (key.name == name) return &key;
   }
-  return false;
+  return nullptr;
 }
 
 // The row of kind.

@@ -27,5 +27,5 @@ class CExecutorWorld {
   CMemoryPage page;
   CMemoryPanes panes;
   CActivityLog log{clock, panes, dir.Dir()};
-  CommandContext ctx{page, panes, log};
+  CommandContext ctx{page, panes, log, page};
 };

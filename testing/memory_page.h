@@ -14,6 +14,7 @@
 #include "engine/page.h"
 #include "engine/point_lookup.h"
 #include "engine/user_changes.h"
+#include "engine/view_control.h"
 
 // What an element of the in-memory page is, as far as actions care: kInput is a text input
 // ("set" and "fill" type into it), kTextArea and kEditable take "fill" only, kFrame is a frame or
@@ -50,7 +51,7 @@ struct MemoryElement {
 // operation; without one, reads answer kGone. Each member is one round trip, as on the real page:
 // BeginOperationReading counts as a beginning and a property read, ReadAllThenAct as a read of all
 // eight properties and, with an action, an action.
-class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
+class CMemoryPage : public IPage, public IPointLookup, public IUserChanges, public IViewInput {
  public:
   // Appends an element with the named properties set (names other than the eight are ignored).
   // The reference stays valid until the next Add.
@@ -111,6 +112,12 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   FramePath CurrentFrame() const override { return framePath; }
   void ChooseTopFrame() override { framePath.clear(); }
 
+  // The view's input: each key pressed is noted, in order.
+  bool PressKey(std::string_view key) override {
+    keysPressed.emplace_back(key);
+    return true;
+  }
+
   // The index in elements of the element at position of the running operation's list, or -1.
   int ElementIndexAt(int position) const;
 
@@ -119,14 +126,15 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges {
   bool narrows = true;  // false: a search's list holds every element, as on a page that cannot
                         // narrow
   bool noDocument = false;
-  bool searchesByItself = true;        // false: FindAndAct leaves the search to the engine
-  std::optional<int> answersElement;   // the element that FindAndAct answers, right or wrong
-  std::optional<int> elementAtPoint;   // the element that BeginOperationAtPoint finds
-  std::optional<int> focusedElement;   // the element that has the focus (none: the body)
-  ElementBox lastElementBox;           // what LastElementBox answers
-  FramePath framePath;                 // what CurrentFrame answers
-  std::vector<FrameStep> pointFrames;  // what PointFrames answers
-  int topDocumentLoads = 0;            // what TopDocumentLoads answers
+  bool searchesByItself = true;          // false: FindAndAct leaves the search to the engine
+  std::optional<int> answersElement;     // the element that FindAndAct answers, right or wrong
+  std::optional<int> elementAtPoint;     // the element that BeginOperationAtPoint finds
+  std::optional<int> focusedElement;     // the element that has the focus (none: the body)
+  ElementBox lastElementBox;             // what LastElementBox answers
+  FramePath framePath;                   // what CurrentFrame answers
+  std::vector<FrameStep> pointFrames;    // what PointFrames answers
+  int topDocumentLoads = 0;              // what TopDocumentLoads answers
+  std::vector<std::string> keysPressed;  // by the view's input
 
   // A change that the user made: the element's index (one past the list: no longer in the
   // document) and the choice or value.

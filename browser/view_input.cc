@@ -1,36 +1,21 @@
-#include "browser/view_keys.h"
+#include "browser/view_input.h"
 
 #include <gdk/gdkkeysyms.h>
 
 #include <optional>
+#include <string>
+
+#include "engine/vocabulary.h"
 
 namespace {
 
-struct KeySymbol {
-  std::string_view name;  // as kKeyNames spells it
-  guint keyval;
-};
-constexpr KeySymbol kKeySymbols[] = {
-    {"Enter", GDK_KEY_Return},
-    {"Tab", GDK_KEY_Tab},
-    {"Escape", GDK_KEY_Escape},
-    {"Space", GDK_KEY_space},
-    {"Backspace", GDK_KEY_BackSpace},
-    {"Left", GDK_KEY_Left},
-    {"Right", GDK_KEY_Right},
-    {"Up", GDK_KEY_Up},
-    {"Down", GDK_KEY_Down},
-    {"Home", GDK_KEY_Home},
-    {"End", GDK_KEY_End},
-    {"PageUp", GDK_KEY_Page_Up},
-    {"PageDown", GDK_KEY_Page_Down},
-};
-
-std::optional<guint> KeyvalOf(std::string_view key) {
-  for (const KeySymbol& symbol : kKeySymbols) {
-    if (symbol.name == key) return symbol.keyval;
-  }
-  return std::nullopt;
+// The keyval of the key named in kKeys.
+std::optional<guint> KeyvalOf(std::string_view name) {
+  const Key* key = FindKey(name);
+  if (key == nullptr) return std::nullopt;
+  const guint keyval = gdk_keyval_from_name(std::string(key->keysym).c_str());
+  if (keyval == GDK_KEY_VoidSymbol) return std::nullopt;
+  return keyval;
 }
 
 }  // namespace
@@ -56,7 +41,7 @@ GdkEvent* ViewKeyEvent(GdkEventType type, GdkWindow* window, guint keyval) {
   return event;
 }
 
-bool CViewKeys::PressKey(std::string_view key) {
+bool CViewInput::PressKey(std::string_view key) {
   const std::optional<guint> keyval = KeyvalOf(key);
   GtkWidget* widget = GTK_WIDGET(m_view);
   GdkWindow* window = gtk_widget_get_window(widget);
