@@ -201,7 +201,7 @@ class CLineMaker {
     std::string line = "innerText element";
     if (Chance(40)) line += std::to_string(Chance(80) ? Pick(4) : Pick(1000));
     line += " that ";
-    const int conditions = Chance(50) ? 1 : 1 + Pick(10);
+    const int conditions = Chance(50) ? 1 : 1 + Pick(kMaxConditions);
     for (int i = 0; i < conditions; ++i) {
       if (i > 0) line += " AND ";
       line += Condition();
@@ -214,10 +214,10 @@ class CLineMaker {
   bool Chance(int percent) { return Pick(100) < percent; }
 
   std::string Condition() {
-    static const char* const kOperators[] = {"=", "!=", "have", "no"};
     const PropertyField& field = kPropertyFields[Pick(static_cast<int>(kPropertyFields.size()))];
+    const OperatorWord& op = kOperators[Pick(static_cast<int>(kOperators.size()))];
     const std::string name = Chance(3) ? "value" : std::string(field.name);
-    return name + " " + kOperators[Pick(4)] + " " + Value(field);
+    return name + " " + std::string(op.word) + " " + Value(field);
   }
 
   // The whole text of some element, or a piece of it cut at characters' starts.

@@ -40,7 +40,14 @@ TEST(TestConditionTest, Operators) {
 }
 
 TEST(FormatElementInfoTest, EightLinesInOrderWithoutEscaping) {
-  ElementProperties p{"i", "c", "t", "DIV", "in\r\ner", "[out]", "<b>]</b>", "<div>x</div>"};
+  ElementProperties p{.id = "i",
+                      .className = "c",
+                      .title = "t",
+                      .tagName = "DIV",
+                      .innerText = "in\r\ner",
+                      .outerText = "[out]",
+                      .innerHTML = "<b>]</b>",
+                      .outerHTML = "<div>x</div>"};
   EXPECT_EQ(FormatElementInfo(p),
             "id[i]\r\nclassName[c]\r\ntitle[t]\r\ntagName[DIV]\r\ninnerText[in\r\ner]\r\n"
             "outerText[[out]]\r\ninnerHTML[<b>]</b>]\r\nouterHTML[<div>x</div>]\r\n");
@@ -52,7 +59,13 @@ TEST(FormatElementInfoTest, EachPropertyIsCutToWhatAPaneShows) {
   std::string chinese;
   for (int i = 0; i < 5000; ++i) chinese += "开";
   const std::string ascii(4097, 'x');
-  ElementProperties p{"i", "c", "t", "DIV", chinese, ascii, std::string(4096, 'y'), ""};
+  ElementProperties p{.id = "i",
+                      .className = "c",
+                      .title = "t",
+                      .tagName = "DIV",
+                      .innerText = chinese,
+                      .outerText = ascii,
+                      .innerHTML = std::string(4096, 'y')};
   const std::string info = FormatElementInfo(p);
   EXPECT_NE(info.find("innerText[" + chinese.substr(0, 4096 * 3) + "]\r\n"), std::string::npos);
   EXPECT_NE(info.find("outerText[" + ascii.substr(0, 4096) + "]\r\n"), std::string::npos);

@@ -285,7 +285,7 @@ TEST(ProposeCommandTest, NoProposalWhenThePageFailsOrChanged) {
     page.Add({{"tagName", "DIV"}, {"className", "c"}, {"innerText", "two"}});
     page.elementAtPoint = 1;
   };
-  const ElementProperties inspected{"", "c", "", "DIV", "two", "", "", ""};
+  const ElementProperties inspected{.className = "c", .tagName = "DIV", .innerText = "two"};
   {
     CMemoryPage page;
     build(page);

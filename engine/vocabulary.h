@@ -12,7 +12,8 @@
 
 // The properties of an element that commands can test, as the page gives them.
 struct ElementProperties {
-  std::string id, className, title, tagName, innerText, outerText, innerHTML, outerHTML;
+  std::string id = {}, className = {}, title = {}, tagName = {}, innerText = {}, outerText = {},
+              innerHTML = {}, outerHTML = {};
 };
 
 // One of the element properties that commands can test, read and show.
