@@ -76,6 +76,7 @@ constexpr Wire<PageAction::Kind> kActionNames[] = {
     {PageAction::Kind::kFillText, {"ACTION_FILL", "fill"}},
     {PageAction::Kind::kFocus, {"ACTION_FOCUS", "focus"}},
     {PageAction::Kind::kEnterFrame, {"ACTION_ENTER_FRAME", "enterFrame"}},
+    {PageAction::Kind::kReveal, {"ACTION_REVEAL", "reveal"}},
 };
 
 // The statuses that the script answers, with the action status and the call's page status that

@@ -139,10 +139,12 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   // Called when a load of the top document has made the top frame current again.
   std::function<void()> onTopFrameAgain;
 
-  // Sends input to the view with send (a key) and returns once the page has handled it: the web
-  // process takes the input before the next call, and a navigation that the input asked for (a
-  // form submitted with Enter) has begun, as after a click.
-  void SendInput(const std::function<void()>& send);
+  // What a piece of input is seen by: the page's count of key releases, or of pointer motions.
+  enum class InputSeen { kKeyRelease, kPointerMotion };
+  // Sends input to the view with send (a key, a pointer motion) and returns once the page has
+  // handled it, as seen: the web process takes the input before the next call, and a navigation
+  // that the input asked for (a form submitted with Enter) has begun, as after a click.
+  void SendInput(InputSeen seen, const std::function<void()>& send);
 
  private:
   class CArguments;
@@ -187,7 +189,8 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
                  std::optional<std::string>* joined = nullptr);
   void AwaitAskedNavigation();
   // How many keys the page's document has seen released, or nullopt when it does not answer.
-  std::optional<size_t> KeysReleased();
+  // The page's count of the input seen: keys released, or pointer motions.
+  std::optional<size_t> InputCount(InputSeen seen);
   // Adds the conditions of command, the condition to narrow by and the trimming.
   static void AddSearch(CArguments& arguments, const ParsedCommand& command, bool trimProperty);
   // Asks the call to rank the forms of a line for its elements in searches.

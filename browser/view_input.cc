@@ -46,12 +46,50 @@ bool CViewInput::PressKey(std::string_view key) {
   GtkWidget* widget = GTK_WIDGET(m_view);
   GdkWindow* window = gtk_widget_get_window(widget);
   if (!keyval || window == nullptr || !gtk_widget_get_mapped(widget)) return false;
-  m_page.SendInput([&] {
+  m_page.SendInput(CPageBridge::InputSeen::kKeyRelease, [&] {
     for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
       GdkEvent* event = ViewKeyEvent(type, window, *keyval);
       gtk_widget_event(widget, event);
       gdk_event_free(event);
     }
+  });
+  return true;
+}
+
+ElementBox CViewInput::ShownBox() { return m_page.LastElementBox(); }
+
+// A motion to point of the view, as the pointer brings it: in the coordinates of the view's own
+// window (the view's place in it added where the view has none of its own), with the seat's
+// pointer as its device.
+GdkEvent* CViewInput::MotionEvent(ViewPoint point) const {
+  GtkWidget* widget = GTK_WIDGET(m_view);
+  GdkWindow* window = gtk_widget_get_window(widget);
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(widget, &allocation);
+  const bool ownWindow = gtk_widget_get_has_window(widget);
+  GdkEvent* event = gdk_event_new(GDK_MOTION_NOTIFY);
+  event->motion.window = GDK_WINDOW(g_object_ref(window));
+  event->motion.time = GDK_CURRENT_TIME;
+  event->motion.x = point.x + (ownWindow ? 0 : allocation.x);
+  event->motion.y = point.y + (ownWindow ? 0 : allocation.y);
+  int rootX = 0, rootY = 0;
+  gdk_window_get_root_coords(window, static_cast<int>(event->motion.x),
+                             static_cast<int>(event->motion.y), &rootX, &rootY);
+  event->motion.x_root = rootX;
+  event->motion.y_root = rootY;
+  if (GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window))) {
+    gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+  }
+  return event;
+}
+
+bool CViewInput::MovePointer(ViewPoint point) {
+  GtkWidget* widget = GTK_WIDGET(m_view);
+  if (gtk_widget_get_window(widget) == nullptr || !gtk_widget_get_mapped(widget)) return false;
+  m_page.SendInput(CPageBridge::InputSeen::kPointerMotion, [&] {
+    GdkEvent* event = MotionEvent(point);
+    gtk_widget_event(widget, event);
+    gdk_event_free(event);
   });
   return true;
 }

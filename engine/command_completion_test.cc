@@ -12,8 +12,8 @@ Words OfferedWords(const std::string& typed) {
   return words;
 }
 
-const Words kAllProperties = {"id",        "className", "title",     "tagName",
-                              "innerText", "outerText", "innerHTML", "outerHTML"};
+const Words kAllProperties = {"id",        "className", "title",     "tagName", "innerText",
+                              "outerText", "innerHTML", "outerHTML", "value"};
 const Words kAllOperators = {"=", "!=", "have", "no"};
 
 TEST(CommandCompletion, OffersTheWordsThatCanComeNext) {
@@ -24,6 +24,8 @@ TEST(CommandCompletion, OffersTheWordsThatCanComeNext) {
       {"se", {"select ", "set element = "}},
       {"select", {"select "}},
       {"inner", {"innerText", "innerHTML"}},
+      {"h", {"hover element"}},
+      {"v", {"value"}},
       {"click element", {}},
       {"click element2", {}},
       {"click element that", {}},

@@ -39,7 +39,7 @@ TEST(TestConditionTest, Operators) {
   }
 }
 
-TEST(FormatElementInfoTest, EightLinesInOrderWithoutEscaping) {
+TEST(FormatElementInfoTest, OneLineAPropertyInOrderWithoutEscaping) {
   ElementProperties p{.id = "i",
                       .className = "c",
                       .title = "t",
@@ -47,10 +47,11 @@ TEST(FormatElementInfoTest, EightLinesInOrderWithoutEscaping) {
                       .innerText = "in\r\ner",
                       .outerText = "[out]",
                       .innerHTML = "<b>]</b>",
-                      .outerHTML = "<div>x</div>"};
+                      .outerHTML = "<div>x</div>",
+                      .value = "v"};
   EXPECT_EQ(FormatElementInfo(p),
             "id[i]\r\nclassName[c]\r\ntitle[t]\r\ntagName[DIV]\r\ninnerText[in\r\ner]\r\n"
-            "outerText[[out]]\r\ninnerHTML[<b>]</b>]\r\nouterHTML[<div>x</div>]\r\n");
+            "outerText[[out]]\r\ninnerHTML[<b>]</b>]\r\nouterHTML[<div>x</div>]\r\nvalue[v]\r\n");
   EXPECT_TRUE(FormatElementInfo({}).starts_with("id[]\r\nclassName[]\r\ntitle[]\r\n"));
 }
 

@@ -21,6 +21,8 @@ constexpr StepMessage kStepMessages[] = {
     {kMsgNoMotion, StepOutcome::kNotDone, kBoth},
     {kMsgNoSuchOption, StepOutcome::kNotDone, kBoth},
     {kMsgNoKeys, StepOutcome::kNotDone, kBoth},
+    {kMsgNotShown, StepOutcome::kNotDone, kBoth},
+    {kMsgNoPointer, StepOutcome::kNotDone, kBoth},
     {kMsgMismatch, StepOutcome::kNotDone, kBoth},
     {kMsgMismatchActed, StepOutcome::kNotDone, kBoth},
     {kMsgUnanswered, StepOutcome::kDone, kBoth},

@@ -126,6 +126,18 @@ StepResult PressStep(const Verb& verb, const StepCall& call) {
   return {StepOutcome::kDone, DoneMessage(verb, call)};
 }
 
+// The pointer goes to the middle of the part of the element that shows, once the page has
+// scrolled it into view where none of it showed.
+StepResult HoverStep(const Verb& verb, const StepCall& call) {
+  if (call.acted != ActionStatus::kDone) return ActionStep(call.acted, DoneMessage(verb, call), {});
+  const ElementBox box = call.ctx.input.ShownBox();
+  if (box.Empty()) return {StepOutcome::kNotDone, std::string(kMsgNotShown)};
+  if (!call.ctx.input.MovePointer({box.x + box.width / 2, box.y + box.height / 2})) {
+    return {StepOutcome::kNotDone, std::string(kMsgNoPointer)};
+  }
+  return {StepOutcome::kDone, DoneMessage(verb, call)};
+}
+
 StepResult EnterFrameStep(const Verb& verb, const StepCall& call) {
   return ActionStep(call.acted, DoneMessage(verb, call), kMsgNotAFrame);
 }
@@ -179,6 +191,7 @@ struct VerbStep {
 // goto, reload, screenshot) or are the queue runner's (the waits).
 constexpr VerbStep kVerbSteps[] = {
     {VerbKind::kClick, PlainAction, nullptr, ClickStep},
+    {VerbKind::kHover, PlainAction, nullptr, HoverStep},
     {VerbKind::kSelect, SelectAction, nullptr, SelectStep},
     {VerbKind::kSet, TypingAction, nullptr, TypingStep},
     {VerbKind::kFill, TypingAction, nullptr, TypingStep},

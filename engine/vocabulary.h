@@ -14,6 +14,9 @@
 struct ElementProperties {
   std::string id = {}, className = {}, title = {}, tagName = {}, innerText = {}, outerText = {},
               innerHTML = {}, outerHTML = {};
+  // A field's current value: an input's, the chosen option's of a list, a text area's; empty for
+  // every other element.
+  std::string value = {};
 };
 
 // One of the element properties that commands can test, read and show.
@@ -32,6 +35,7 @@ inline constexpr auto kPropertyFields = std::to_array<PropertyField>({
     {"outerText", &ElementProperties::outerText},
     {"innerHTML", &ElementProperties::innerHTML},
     {"outerHTML", &ElementProperties::outerHTML},
+    {"value", &ElementProperties::value},
 });
 
 // The field named exactly name, or nullptr when name names none.
@@ -78,8 +82,18 @@ struct PageAction {
   // kSetValue puts value into an input field, kFillText into a text input, a text area or an
   // editable element, both as typing would; kFocus gives the element the focus (for a key that
   // the view then presses); kEnterFrame: the element is a frame or iframe element, whose document
-  // the searches that follow look in.
-  enum class Kind { kNone, kClick, kSelectIndex, kSetValue, kFillText, kFocus, kEnterFrame };
+  // the searches that follow look in; kReveal scrolls the element into view when no part of it
+  // shows, so that the answer's box is where the view shows it (for the pointer).
+  enum class Kind {
+    kNone,
+    kClick,
+    kSelectIndex,
+    kSetValue,
+    kFillText,
+    kFocus,
+    kEnterFrame,
+    kReveal
+  };
   Kind kind = Kind::kNone;
   long index = 0;     // of kSelectIndex
   std::string value;  // of kSetValue and kFillText
@@ -90,6 +104,7 @@ struct PageAction {
 
 enum class VerbKind {
   kClick,
+  kHover,
   kSelect,
   kSet,
   kFill,
@@ -150,6 +165,19 @@ inline constexpr auto kVerbs = std::to_array<Verb>({
      .usage = "click element",
      .help = "click the element found",
      .example = "click element that className = send-btn5 AND outerHTML have 开始升级"},
+    {.kind = VerbKind::kHover,
+     .word = "hover element",
+     .numbered = true,
+     .alone = true,
+     .action = PageAction::Kind::kReveal,
+     .interactiveMessage = "Element hovered",
+     .queuedMessage = "Ok",
+     .contexts = kCommandLine | kQueue,
+     .completion = "hover element",
+     .usage = "hover element",
+     .help = "move the pointer to the middle of the element found,\n"
+             "scrolled into view when none of it shows",
+     .example = "hover element that id = menu"},
     {.kind = VerbKind::kSelect,
      .word = "select",
      .action = PageAction::Kind::kSelectIndex,

@@ -281,6 +281,10 @@ ActionStatus CMemoryPage::Act(MemoryElement& element, const PageAction& action) 
     case PageAction::Kind::kEnterFrame:
       framePath.push_back(element.frameIndex);
       break;
+    case PageAction::Kind::kReveal:
+      ++element.reveals;
+      lastElementBox = element.box;
+      break;
     case PageAction::Kind::kNone:
       break;
   }
@@ -292,6 +296,7 @@ ActionStatus CMemoryPage::TypeInto(MemoryElement& element, const std::string& te
   if (element.readOnly) return ActionStatus::kReadOnly;
   if (!element.holdsAnyText && !text.empty()) return ActionStatus::kRefused;
   element.value = element.maxLength ? FirstCharacters(text, *element.maxLength) : text;
+  element.properties.value = *element.value;
   return *element.value == text ? ActionStatus::kDone : ActionStatus::kRefused;
 }
 

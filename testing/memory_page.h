@@ -40,8 +40,12 @@ struct MemoryElement {
   int frameIndex = 0;             // of a frame element: its index in its window's frames
   std::vector<FrameStep> frames;  // from the top document down to the frame that holds it
 
+  // Where it shows in the view once it is revealed (scrolled into view): its visible part.
+  ElementBox box = {0, 0, 20, 10};
+
   int clicks = 0;
   int focuses = 0;
+  int reveals = 0;
   std::optional<long> selectedIndex;
   std::optional<std::string> value;
 };
@@ -112,9 +116,15 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges, publ
   FramePath CurrentFrame() const override { return framePath; }
   void ChooseTopFrame() override { framePath.clear(); }
 
-  // The view's input: each key pressed is noted, in order.
+  // The view's input: each key pressed and each point the pointer moved to is noted, in order;
+  // an element shows where the last one revealed shows (lastElementBox).
   bool PressKey(std::string_view key) override {
     keysPressed.emplace_back(key);
+    return true;
+  }
+  ElementBox ShownBox() override { return lastElementBox; }
+  bool MovePointer(ViewPoint point) override {
+    pointerMoves.push_back(point);
     return true;
   }
 
@@ -135,6 +145,7 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges, publ
   std::vector<FrameStep> pointFrames;    // what PointFrames answers
   int topDocumentLoads = 0;              // what TopDocumentLoads answers
   std::vector<std::string> keysPressed;  // by the view's input
+  std::vector<ViewPoint> pointerMoves;   // by the view's input
 
   // A change that the user made: the element's index (one past the list: no longer in the
   // document) and the choice or value.
