@@ -16,7 +16,8 @@
 #include "browser/world_call.h"
 #include "engine/find_element.h"
 
-// Defined by the source that velmora_embed generates from browser/bridge.js.
+// Defined by the source that velmora_embed generates from the page scripts of browser/bridge.cmake:
+// "bridge.js" is the bridge's modules (browser/bridge/) joined.
 std::string_view EmbeddedBridgeScript(std::string_view path);
 
 namespace {
