@@ -69,7 +69,6 @@ function frameElementAt(index) {
   return null;
 }
 
-
 // The index of the frame of element, a frame or iframe element, in this window's frames; -1 for
 // another element or a frame that holds no window. A window of any origin compares as itself.
 function frameIndexOf(element) {
