@@ -61,8 +61,8 @@ function scopeFacts(text, returns) {
         'Program:exit'() {
           const global = context.sourceCode.scopeManager.globalScope;
           const top = returns ? global.childScopes[0] : global;
-          for (const variable of top.variables) {
-            if (variable.defs.length > 0) facts.declared.set(variable.name, kindOf(variable.defs[0]));
+          for (const variable of top.variables.filter(variable => variable.defs.length > 0)) {
+            facts.declared.set(variable.name, kindOf(variable.defs[0]));
           }
           for (const reference of global.through) facts.used.add(reference.identifier.name);
         },
@@ -175,7 +175,8 @@ function usesRule(facts) {
           }
           const {line, names} = module.uses[0];
           if (names === null) {
-            context.report({loc: lineAt(line), message: 'The uses line is no list of module names.'});
+            context.report({loc: lineAt(line),
+                            message: 'The uses line is no list of module names.'});
             return;
           }
           const global = context.sourceCode.scopeManager.globalScope;

@@ -31,15 +31,19 @@ const WINDOW_MEMBERS = ['window', 'document', 'addEventListener', 'getComputedSt
 const browserGlobals = Object.fromEntries(Object.entries(globals.browser).filter(
     ([name]) => /^[A-Z]/.test(name) || WINDOW_MEMBERS.includes(name)));
 
+// ESLint's recommended rules (no-undef and no-unused-vars among them); a catch clause may leave
+// its error unnamed in use.
 const rules = {
   ...js.configs.recommended.rules,
-  'no-unused-vars': ['error', {vars: 'all', args: 'after-used', caughtErrors: 'none'}],
+  'no-unused-vars': ['error', {caughtErrors: 'none'}],
 };
 
 const facts = bridgeFacts(bridgeDir, preludeFile);
 const bridge = bridgePlugin(facts);
 const allModuleNames = {};
-for (const module of facts.modules.values()) Object.assign(allModuleNames, globalsOf(module.declared));
+for (const module of facts.modules.values()) {
+  Object.assign(allModuleNames, globalsOf(module.declared));
+}
 
 // Each module knows the prelude's names and those of every other module (the rule bridge/uses
 // holds it to the modules that its uses line names); its own are its own.
@@ -64,7 +68,7 @@ const moduleConfigs = [...facts.modules.values()].map(module => {
 
 module.exports = [
   {
-    // The page scripts beside the bridge: plain scripts, each in its own function.
+    // The page scripts beside the bridge's modules: plain scripts.
     files: ['browser/*.js', 'browser/fixtures/*.js', 'res/demo/*.js'],
     languageOptions: {sourceType: 'script', globals: browserGlobals},
     rules,
