@@ -4,10 +4,11 @@ add_library(velmora_wait STATIC world_call.cc)
 target_include_directories(velmora_wait PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(velmora_wait PUBLIC velmora_main_loop_wait PkgConfig::WEBKIT)
 
-# The page bridge: IPage on a WebKitWebView, its script, and JSON for its arguments and answers.
+# The page bridge: IPage on a WebKitWebView, its scripts, and JSON for its arguments and answers.
+# The bridge's own script is "bridge.js", its modules joined (VELMORA_BRIDGE_MODULES, core.cmake).
 add_library(velmora_bridge STATIC page_bridge.cc frame_channel.cc)
-velmora_embed(velmora_bridge EmbeddedBridgeScript ${CMAKE_CURRENT_SOURCE_DIR} bridge.js recorder.js
-  page_changes.js frame_channel.js shadow_hook.js)
+velmora_embed(velmora_bridge EmbeddedBridgeScript ${CMAKE_CURRENT_SOURCE_DIR} recorder.js
+  page_changes.js frame_channel.js shadow_hook.js JOIN bridge.js ${VELMORA_BRIDGE_MODULES})
 target_include_directories(velmora_bridge PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(velmora_bridge PUBLIC PkgConfig::WEBKIT velmora_wait
   PRIVATE velmora_bridge_codec velmora_json velmora_frame_viewport)

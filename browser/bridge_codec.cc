@@ -10,11 +10,12 @@
 
 namespace {
 
-// The parameters of browser/bridge.js with the neutral value of each, which a call that does not
-// use one leaves it at. A call sends them as one JSON text, the argument "call": the page takes
-// one value in far less time than many. Each document keeps the script's functions and the
-// function of that text that calls them, so a call sends one line instead of the whole script,
-// and the page neither takes in its text nor makes its functions again on every call.
+// The parameters of the bridge's script (browser/bridge/) with the neutral value of each, which
+// a call that does not use one leaves it at. A call sends them as one JSON text, the argument
+// "call": the page takes one value in far less time than many. Each document keeps the script's
+// functions and the function of that text that calls them, so a call sends one line instead of
+// the whole script, and the page neither takes in its text nor makes its functions again on
+// every call.
 // A page names at most this many hover words of an element; more are no class of a game's.
 constexpr size_t kMaxHoverWords = 64;
 

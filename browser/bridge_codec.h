@@ -10,8 +10,8 @@
 #include "browser/json_reader.h"
 #include "engine/page.h"
 
-// The wire form of the page bridge's calls and answers, the C++ half of browser/bridge.js. It
-// needs no display: everything here is text in and text out.
+// The wire form of the page bridge's calls and answers, the C++ half of the bridge's script
+// (browser/bridge/wire.js). It needs no display: everything here is text in and text out.
 //
 // A call is one JSON text of the script's parameters. An answer is a JSON header, and, when it
 // carries texts (one per element read), a line break and the texts in one of two forms:
@@ -28,9 +28,9 @@ inline constexpr unsigned kFirstDigit = 32;
 // The most bytes of UTF-8 that the page sends of one property text.
 inline constexpr std::size_t kMaxTextBytes = kMaxPageTextBytes;
 
-// The script text that comes before browser/bridge.js in the function the page keeps: the
-// constants above, the script's parameters, and takeParameters(call), which sets them from the
-// call's JSON text `call`, each to its neutral value when the call leaves it out.
+// The script text that comes before the bridge's modules (browser/bridge/) in the function the
+// page keeps: the constants above, the script's parameters, and takeParameters(call), which sets
+// them from the call's JSON text `call`, each to its neutral value when the call leaves it out.
 std::string BridgeScriptPrelude();
 
 // Runs of consecutive positions, "first" or "first+more", joined by ",": all positions of a

@@ -6,10 +6,12 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "testing/test_support.h"
+// Defined by the source that velmora_embed generates from the bridge's modules (core.cmake).
+std::string_view BridgeScriptSource(std::string_view path);
 
 namespace {
 
@@ -171,9 +173,9 @@ TEST(BridgeCodecTest, ThePreludeGivesTheScriptItsConstantsAndParameters) {
   }
 }
 
-// The script's text without its comments.
+// The script's text, its modules joined as the page gets them, without its comments.
 std::string ScriptCode() {
-  const std::string script = ReadWholeFile(VELMORA_BRIDGE_JS);
+  const std::string script(BridgeScriptSource("bridge.js"));
   return std::regex_replace(script, std::regex("//[^\n]*"), "");
 }
 

@@ -3,6 +3,12 @@
 add_library(velmora_json STATIC json_reader.cc json_writer.cc)
 target_include_directories(velmora_json PUBLIC ${PROJECT_SOURCE_DIR})
 
+# The modules of the page bridge's script (bridge/), in the order in which they are joined.
+file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/bridge/modules.txt VELMORA_BRIDGE_MODULES REGEX "^[^#]")
+list(TRANSFORM VELMORA_BRIDGE_MODULES PREPEND bridge/)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/bridge/modules.txt)
+
 # The wire form of the bridge's calls and answers: text only, no display.
 add_library(velmora_bridge_codec STATIC bridge_codec.cc)
 target_include_directories(velmora_bridge_codec PUBLIC ${PROJECT_SOURCE_DIR})
@@ -27,9 +33,10 @@ target_include_directories(velmora_glib_timer PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(velmora_glib_timer PUBLIC velmora_tasks PkgConfig::GLIB)
 
 velmora_unit_tests(json_reader_test json_writer_test LIBS velmora_json)
+# The codec's test reads the bridge's script as the page gets it, joined from its modules.
 velmora_test(bridge_codec_test LABEL unit SOURCES bridge_codec_test.cc LIBS velmora_bridge_codec)
-target_compile_definitions(bridge_codec_test PRIVATE
-  VELMORA_BRIDGE_JS="${CMAKE_CURRENT_SOURCE_DIR}/bridge.js")
+velmora_embed(bridge_codec_test BridgeScriptSource ${CMAKE_CURRENT_SOURCE_DIR}
+  JOIN bridge.js ${VELMORA_BRIDGE_MODULES})
 velmora_test(cookie_file_test LABEL unit SOURCES cookie_file_test.cc LIBS velmora_cookie_file)
 velmora_test(glib_timer_test LABEL unit SOURCES glib_timer_test.cc LIBS velmora_glib_timer velmora_main_loop_wait)
 

@@ -16,7 +16,8 @@
 #include "browser/world_call.h"
 #include "engine/find_element.h"
 
-// Defined by the source that velmora_embed generates from browser/bridge.js.
+// Defined by the source that velmora_embed generates from the page scripts of browser/bridge.cmake:
+// "bridge.js" is the bridge's modules (browser/bridge/) joined.
 std::string_view EmbeddedBridgeScript(std::string_view path);
 
 namespace {
@@ -92,7 +93,7 @@ class CPageBridge::CArguments {
   }
   void AddInteger(const char* key, int64_t number) { m_json.AddInteger(key, number); }
   void AddNumber(const char* key, double number) { m_json.AddNumber(key, number); }
-  // The action that the call does, one of bridge.js's `actions`.
+  // The action that the call does, one of the `actions` of browser/bridge/actions.js.
   void AddAction(const char* then) {
     AddText("then", then);
     m_bActs = true;
@@ -404,7 +405,7 @@ std::optional<PageRect> PageRectOf(const JsonValue* rect) {
                   rect->items[3].number};
 }
 
-// A frame's viewport as frameViewportOf of browser/bridge.js gives it.
+// A frame's viewport as frameViewportOf of browser/bridge/frames.js gives it.
 std::optional<FrameViewport> FrameViewportOf(const JsonValue& viewport) {
   const std::optional<double> left = NumberOf(viewport, "left"), top = NumberOf(viewport, "top");
   if (!left || !top) return std::nullopt;

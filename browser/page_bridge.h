@@ -25,7 +25,7 @@ typedef struct _GVariant GVariant;
 
 // The page of a WebKitWebView as the engine sees it: the operations of the page seams on the
 // view. Every
-// call runs the fixed script browser/bridge.js in the isolated script world (CallInWorld of
+// call runs the fixed script of browser/bridge/ in the isolated script world (CallInWorld of
 // browser/world_call.h, which iterates the default GLib main context while it waits, so other
 // events of the program are handled meanwhile), with its arguments and answer in the wire form
 // of browser/bridge_codec.h. An answer that does not come within the time-out (a longer one for a
@@ -90,19 +90,20 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   PageStatus ReadAll(int position, ElementProperties* properties) override;
   PageStatus ReadAllThenAct(int position, const PageAction& action, ElementProperties* properties,
                             ActionStatus* outcome) override;
-  // One call of the world's own matcher (browser/bridge.js), narrowed as BeginOperationReading
-  // narrows; the operation's list then holds the element found alone, at position 0. Without an
-  // action, a read of one of its properties makes no other call. An action follows a call that
-  // went unanswered only once a ping has been answered (busy otherwise, nothing sent).
+  // One call of the world's own matcher (browser/bridge/matcher.js), narrowed as
+  // BeginOperationReading narrows; the operation's list then holds the element found alone, at
+  // position 0. Without an action, a read of one of its properties makes no other call. An
+  // action follows a call that went unanswered only once a ping has been answered (busy
+  // otherwise, nothing sent).
   PageStatus FindAndAct(const ParsedCommand& command, bool trimProperty, const PageAction& action,
                         FoundElement* found) override;
   // No call for a form that the page ranked ahead (RankForms, or the call that took the list).
   PageStatus RankOf(int position, const ParsedCommand& command, bool trimProperty, int* rank,
                     bool* followed) override;
   // The world builds the forms by the rules of engine/propose_command.cc from the texts it reads
-  // (browser/bridge.js, held to the engine by browser/world_matcher_browser_test.cc) and ranks
-  // them as RankOf does; a form that the world builds otherwise than the engine is only ranked
-  // when RankOf asks for it.
+  // (browser/bridge/proposal.js, held to the engine by browser/world_matcher_browser_test.cc)
+  // and ranks them as RankOf does; a form that the world builds otherwise than the engine is only
+  // ranked when RankOf asks for it.
   PageStatus RankForms(int position, const ElementChanges& changes, LineSearches searches) override;
   // One call, which also reads the element's eight properties and its box, and with forms ranks
   // the forms of a line for it.

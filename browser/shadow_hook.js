@@ -3,7 +3,7 @@
 // Element.prototype.attachShadow: an element that takes an open root gets the event
 // "velmora-shadow-host", composed (so that it leaves the shadow tree that holds the element) and
 // not bubbling, which the bridge's isolated world hears on the window in the capture phase
-// (browser/bridge.js), and keeps only for an element whose shadowRoot it sees itself. The
+// (browser/bridge/shadow.js), and keeps only for an element whose shadowRoot it sees itself. The
 // bridge's "velmora-shadow-probe" is answered with "velmora-shadow-ready", and so is this
 // script's start, so that the bridge learns that the wrapper is in place whichever of the two
 // scripts ran first. What the wrapper calls is taken now: a page that replaces it later changes

@@ -4,8 +4,8 @@
 // pages hold what makes matching hard; the lines take their values from the page's own texts. A
 // difference prints the page's source, the line and the trimming, small enough to read.
 //
-// The same pages hold the world's forms of a line for an element (browser/bridge.js) to the
-// engine's (engine/propose_command.cc): for each element, with changes drawn from its own class
+// The same pages hold the world's forms of a line for an element (browser/bridge/proposal.js) to
+// the engine's (engine/propose_command.cc): for each element, with changes drawn from its own class
 // words and properties, the world ranks its forms in one call, and the engine's proposal and
 // recorded line then ask the page for no rank that the world did not give ahead, and are the
 // lines that the engine writes over the same texts in memory.

@@ -9,7 +9,7 @@
 #include "engine/point_lookup.h"
 
 // The rules of a line's conditions that the page's world follows too, when it ranks an element's
-// forms in the call that takes the element (browser/bridge.js, held to these by
+// forms in the call that takes the element (browser/bridge/proposal.js, held to these by
 // browser/world_matcher_browser_test.cc).
 
 // The properties of a form's conditions; the second may be left out. The names that a page's
