@@ -1,6 +1,6 @@
 // The actions that a call does to an element (click, choose an option, set or fill a text, focus,
 // enter a frame), each answering with its status.
-// uses: document, changes, frames
+// uses: document, boxes, changes, frames
 
 // Runs action on element: its status.
 function actOn(action, element) {
@@ -88,8 +88,10 @@ function typeIntoEditable(element, text) {
 let focusToken = null;
 
 // After the action `then` on element: the frame that a frame element chosen names is the
-// answer's "frame", and the token of a focus asked for again its "focusToken".
+// answer's "frame", the token of a focus asked for again its "focusToken", and the box of an
+// element revealed is where it shows once scrolled.
 function withActionFollowUp(header, element) {
+  if (then === ACTION_REVEAL && header.acted === STATUS_OK) header.box = boxOf(element);
   if (then === ACTION_ENTER_FRAME && header.acted === STATUS_OK) {
     header.frame = frameIndexOf(element);
     chosenFrameElements.set(header.frame, new WeakRef(element));
@@ -102,6 +104,12 @@ function withActionFollowUp(header, element) {
 
 const actions = {
   [ACTION_CLICK]: click,
+  // The element in view for the pointer: scrolled to the middle of the view when no part of it
+  // shows there.
+  [ACTION_REVEAL](element) {
+    if (boxOf(element) === null) element.scrollIntoView({block: 'center', inline: 'center'});
+    return STATUS_OK;
+  },
   [ACTION_ENTER_FRAME](element) {
     return frameIndexOf(element) >= 0 ? STATUS_OK : STATUS_WRONG_KIND;
   },

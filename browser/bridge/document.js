@@ -1,5 +1,5 @@
 // What the page bridge keeps of its document: the list of elements of the call's operation, in
-// the world's global object; the keys released so far; and the document's own lookups as this
+// the world's global object; the keys released and the pointer's motions so far; and the document's own lookups as this
 // world has them. The first of the bridge's modules (browser/bridge/modules.txt gives their order;
 // operations.js, the last, tells how a call reaches them).
 // uses: (none)
@@ -11,6 +11,13 @@ const LIST_KEY = 'velmoraOperation';
 let keysReleased = 0;
 addEventListener('keyup', event => {
   if (event.isTrusted) ++keysReleased;
+}, true);
+
+// The pointer's motions over this document so far: the pointer that the view moved has been
+// seen, its hover styles and handlers run, once a motion has come.
+let pointerMoves = 0;
+addEventListener('mousemove', event => {
+  if (event.isTrusted) ++pointerMoves;
 }, true);
 
 // The document's own lookups as this world has them: an element of the page named like one of

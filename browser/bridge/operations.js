@@ -51,7 +51,7 @@ function placeInList(elements, element, state) {
   const position = element ? Array.prototype.indexOf.call(elements, element) : -1;
   const header = {status: STATUS_OK, count: elements.length, position, ...state};
   if (position < 0) return header;
-  return answerWithTexts({...header, box: boxOf(element)}, readEight(element));
+  return answerWithTexts({...header, box: boxOf(element)}, readAllTexts(element));
 }
 
 // With `forms`, the element's forms are ranked too, unless it is a frame that the lookup goes on
@@ -150,7 +150,7 @@ const operations = {
     }
     keepList(elements);
     header.count = elements.length;
-    return answerWithTexts(header, elements.flatMap(readEight));
+    return answerWithTexts(header, elements.flatMap(readAllTexts));
   },
   // The ranks of the forms of a line for the element at `position` of the list, with the changes
   // `changed` and `hover` (see rankedForms).
@@ -192,6 +192,10 @@ const operations = {
   keysReleased() {
     return {status: STATUS_OK, count: keysReleased};
   },
+  // How many motions of the pointer the document has seen (see pointerMoves of document.js).
+  pointerMoves() {
+    return {status: STATUS_OK, count: pointerMoves};
+  },
   read() {
     if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
     const elements = listOfOperation();
@@ -209,7 +213,7 @@ const operations = {
     keepList(element ? [element] : []);
     if (!element) return {status: STATUS_OK, position: -1};
     const header = {status: STATUS_OK, position: 0, box: boxOf(element)};
-    const texts = readEight(element);
+    const texts = readAllTexts(element);
     if (Object.hasOwn(actions, then)) header.acted = actOn(actions[then], element);
     return answerWithTexts(withActionFollowUp(header, element), texts);
   },
@@ -228,7 +232,7 @@ const operations = {
     if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
     const elements = listOfOperation();
     if (!elements) return {status: STATUS_GONE};
-    const texts = readEight(elements[position]);
+    const texts = readAllTexts(elements[position]);
     const header = {status: STATUS_OK, box: boxOf(elements[position])};
     if (Object.hasOwn(actions, then)) {
       header.acted = stillAsSeen(texts) ? act(actions[then]).status : STATUS_CHANGED;

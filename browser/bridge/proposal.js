@@ -167,7 +167,7 @@ function writable(form) {
 // {position, conditions, trim, rank, followed}. The forms after a writable one that finds the
 // element alone are not ranked: the engine takes that one.
 function rankedForms(element, position, changes) {
-  const texts = readEight(element).map(text => text.toWellFormed());
+  const texts = readAllTexts(element).map(text => text.toWellFormed());
   const ranks = [];
   const rankIn = (form, trimmed) => {
     const triples = form.flat();

@@ -26,6 +26,12 @@ const readers = {
   outerText: element => element.outerText,
   innerHTML: element => element.innerHTML,
   outerHTML: element => element.outerHTML,
+  // A field's current value (a list's is its chosen option's); a list item's or a button's
+  // value is no field's.
+  value: element => (element instanceof HTMLInputElement || element instanceof HTMLSelectElement ||
+                     element instanceof HTMLTextAreaElement) ?
+      element.value :
+      '',
 };
 
 // The named property of the elements at the positions of list, in order, or of all elements
@@ -61,6 +67,6 @@ function readWhole(reader, element) {
 }
 
 // The eight texts of element, in the order of PROPERTIES, cut as an answer carries them.
-function readEight(element) {
+function readAllTexts(element) {
   return PROPERTIES.map(n => readTexts([element], n, null)[0]);
 }
