@@ -37,7 +37,7 @@ CPageSession::CPageSession(const PageSessionSeams& seams, std::string startUrl,
       m_log(seams.log),
       m_shownLog(seams.shownLog),
       m_clock(seams.clock),
-      m_tasks(seams.tasks),
+      m_levels(seams.levels),
       m_variables(seams.variables),
       m_startUrl(std::move(startUrl)),
       m_strProfileDir(std::move(profileDir)),
@@ -236,7 +236,7 @@ LineOutcome CPageSession::RunQueuedCommand(std::string line) {
                          [this](std::string_view property, const std::string& text) {
                            EchoPropertyRead(property, text);
                          }};
-  const LineOutcome outcome = ::RunQueuedCommand(m_context, m_tasks, std::move(line), seams);
+  const LineOutcome outcome = ::RunQueuedCommand(m_context, m_levels, std::move(line), seams);
   if (outcome != LineOutcome::kBusy) m_outline.ShowLastElement();
   return outcome;
 }
@@ -294,8 +294,8 @@ void CPageSession::End(bool endedFromOutside) {
   m_timer0.Kill();
 }
 
-int CPageSession::ExitCode(bool closedFromOutside) const {
-  if (closedFromOutside && m_queue.PendingLines() > 0) return 1;
+int CPageSession::ExitCode(bool endedFromOutside) const {
+  if (endedFromOutside && m_queue.PendingLines() > 0) return 1;
   return m_scriptRun.ExitCode();
 }
 

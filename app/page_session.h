@@ -21,12 +21,12 @@
 #include "browser/view_keys.h"
 #include "browser/webkit_cookie_store.h"
 #include "engine/execute_command.h"
+#include "engine/level_rows.h"
 #include "engine/script_variables.h"
 #include "files/record_file.h"
 #include "log/activity_log.h"
 #include "log/clock.h"
 #include "tasks/queue_runner.h"
-#include "tasks/task_table.h"
 
 // What a page session works with of the window that shows it and of the run; each outlives the
 // session.
@@ -37,7 +37,7 @@ struct PageSessionSeams {
   CActivityLog& log;
   ILog& shownLog;  // the log with the values of the variables concealed
   IClock& clock;
-  CTaskTable& tasks;  // the levels that queued lines set
+  ILevelRows& levels;  // what "update level N" lines set
   const CVariables& variables;
 };
 
@@ -48,14 +48,16 @@ struct PageSessionSeams {
 // the event filter sees before the page does, and the login cookie of the start address.
 class CPageSession {
  public:
-  // The outline goes into seams.client, which must hold no child yet.
+  // The outline goes into seams.client, which must hold no child yet. The login cookie is that of
+  // startUrl; its file, and the file that the record switch writes into when no other was given,
+  // are in profileDir (with its trailing separator).
   CPageSession(const PageSessionSeams& seams, std::string startUrl, std::string profileDir);
   ~CPageSession();
   CPageSession(const CPageSession&) = delete;
   CPageSession& operator=(const CPageSession&) = delete;
 
-  // What the session tells the window.
-  // The queue's lines, its pause or the frame searched may have changed.
+  // What the session tells the window. onQueueChanged: the queue's lines, its pause or the frame
+  // searched may have changed.
   std::function<void()> onQueueChanged;
   // The inspector proposes lines for the command line (a frame line first).
   std::function<void(const std::string& lines)> onProposal;
@@ -77,7 +79,8 @@ class CPageSession {
   ExecResult ExecuteCommand(const std::string& line);
 
   bool InPageOperation() const { return m_bInPageOperation; }
-  // Runs work once the page operation that runs has ended.
+  // Runs work once the page operation that runs has ended; a later call takes the place of work
+  // that still waits.
   void AfterPageOperation(std::function<void()> work) { m_afterOperation = std::move(work); }
 
   // The queue.
@@ -98,7 +101,8 @@ class CPageSession {
   // Saves the page's downloads into dir; none is downloaded while it is empty.
   void DownloadsIn(std::string dir) { m_explorer.SetDownloadDirectory(std::move(dir)); }
 
-  // The recorder.
+  // The recorder: the menu's switch, a file recorded into from the start, and the window of such
+  // a recording.
   bool IsRecording() const { return m_recorder.IsRecording(); }
   void SwitchRecording(bool on) { m_recorder.Switch(on); }
   void RecordFromStart(CRecordFile file) { m_recorder.RecordFromStart(std::move(file)); }
@@ -109,9 +113,9 @@ class CPageSession {
   // Ends the session with the window (endedFromOutside: by a signal): the recording ends, a
   // script run reports, the queue stops and no page operation starts again.
   void End(bool endedFromOutside);
-  // The exit status: 1 when a close from outside (closedFromOutside) left queued lines unrun, else
+  // The exit status: 1 when a close from outside (endedFromOutside) left queued lines unrun, else
   // the script run's.
-  int ExitCode(bool closedFromOutside) const;
+  int ExitCode(bool endedFromOutside) const;
 
  private:
   // Runs one page operation under the guard; false when one is already running or the session
@@ -159,7 +163,7 @@ class CPageSession {
   CActivityLog& m_log;
   ILog& m_shownLog;
   IClock& m_clock;
-  CTaskTable& m_tasks;
+  ILevelRows& m_levels;
   const CVariables& m_variables;
   const std::string m_startUrl;
   const std::string m_strProfileDir;

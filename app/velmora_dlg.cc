@@ -3,7 +3,6 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <algorithm>
-#include <optional>
 
 #include "app/about_dlg.h"
 #include "app/dialog_units.h"
