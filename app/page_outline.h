@@ -14,7 +14,7 @@ class CPageOutline {
   CPageOutline(IPointLookup& lookup, CPixelContainer& client, Gtk::Widget& view);
 
   // Outlines the element, if any part of it is in view. May call the page (see
-  // IPointLookup::LastElementBox): only while the window's guard is held.
+  // IPointLookup::LastElementBox): only while the page guard is held.
   void ShowLastElement();
 
  private:

@@ -21,7 +21,7 @@
 // runs; a press (or a key that leaves a field) is recorded before the page sees it.
 class CRecorder {
  public:
-  // Runs one page operation under the window's guard; false when one is already running.
+  // Runs one page operation under the page guard; false when one is already running.
   using Guard = std::function<bool(const std::function<void()>&)>;
 
   // defaultPath is the file of a recording when none was given at start; switchOff turns the

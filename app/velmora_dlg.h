@@ -2,7 +2,6 @@
 
 #include <gtkmm.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -11,38 +10,27 @@
 #include "app/client_windows.h"
 #include "app/command_help_dlg.h"
 #include "app/command_line.h"
-#include "app/page_dialog_log.h"
-#include "app/page_outline.h"
+#include "app/page_session.h"
 #include "app/pixel_container.h"
-#include "app/queue_view.h"
-#include "app/recorder.h"
 #include "app/resource.h"
 #include "app/script_run.h"
 #include "app/task_list_dlg.h"
 #include "app/text_pane.h"
 #include "app/window_panes.h"
 #include "app/window_settings.h"
-#include "browser/cookie_saver.h"
-#include "browser/explorer.h"
-#include "browser/glib_timer.h"
-#include "browser/page_bridge.h"
-#include "browser/view_input.h"
-#include "browser/webkit_cookie_store.h"
-#include "engine/execute_command.h"
 #include "engine/script_variables.h"
 #include "files/record_file.h"
 #include "layout/anchor_layout.h"
 #include "layout/splitter_bar.h"
 #include "log/activity_log.h"
 #include "log/clock.h"
-#include "tasks/queue_runner.h"
 #include "tasks/task_table.h"
 
 class CSplitterWidget;
 
-// The main window: the address line, the command line, the browser, the information and log
-// panes, its menu and the layout of its children. The recorder, the script run and the outline
-// are parts of their own that it drives.
+// The main window: the address line, the command line, the information and log panes, its menu
+// and its handlers, the layout of its children and the close. The page it shows, and all that
+// operates it, is its page session's (CPageSession).
 class CVelmoraDlg : public Gtk::Window {
  public:
   // The files of the run (cookie, log files, history, task levels, window settings) are in
@@ -56,20 +44,20 @@ class CVelmoraDlg : public Gtk::Window {
 
   // Lines that the queue works off once the start page has loaded for the first time, as the
   // plan says.
-  void QueueAfterFirstLoad(ScriptPlan plan);
+  void QueueAfterFirstLoad(ScriptPlan plan) { m_session.QueueAfterFirstLoad(std::move(plan)); }
   // The values of ${NAME} in queued lines.
   void SetVariables(CVariables variables) { m_variables = std::move(variables); }
   // Saves a picture of the page into dir for each line of the script not done.
-  void ScreenshotsOnErrorIn(std::string dir) { m_strScreenshotDir = std::move(dir); }
+  void ScreenshotsOnErrorIn(std::string dir) { m_session.ScreenshotsOnErrorIn(std::move(dir)); }
   // Saves the page's downloads into dir; none is downloaded while it is empty.
-  void DownloadsIn(std::string dir) { m_explorer.SetDownloadDirectory(std::move(dir)); }
+  void DownloadsIn(std::string dir) { m_session.DownloadsIn(std::move(dir)); }
   // The title names the profile of another account than the default one.
   void ShowProfileName(const std::string& name);
   // Also writes each log line to out as it is made.
   void EchoLogTo(std::ostream* out) { m_log.EchoTo(out); }
 
   // Records into file from the start; the record switch then records into that file again.
-  void RecordFromStart(CRecordFile file) { m_recorder.RecordFromStart(std::move(file)); }
+  void RecordFromStart(CRecordFile file) { m_session.RecordFromStart(std::move(file)); }
 
   // A close asked for from outside the window (a signal): carried out as the close box's, saving
   // the profile's files and printing a script run's summary, but never asking anything. The
@@ -86,7 +74,8 @@ class CVelmoraDlg : public Gtk::Window {
   void SaveWindowLayout();
   void OnTaskList();
   void OnCommandHelp();
-  void QueueLines(const std::string& lines);
+  // The number of pending lines and a pause in the title bar, and the level texts in the task
+  // list.
   void ShowQueueState();
   void OnPauseQueue();
   void OnClearQueue();
@@ -98,49 +87,22 @@ class CVelmoraDlg : public Gtk::Window {
   void OnSize();
   void OnBtnGoto();
   void OnBtnExecute();
-  void OnTimer(int id);
-  void OnNewWindow3(const std::string& url);
-  void OnLoadChanged(WebKitLoadEvent event);
   void OnCancel();
   // Esc, the close box and the menu's close: while the queue holds or runs lines, a question
   // comes first, and the window stays unless the answer is to close.
   void OnCloseRequest();
   void AskBeforeDroppingTheQueue();
-  // Saves the cookie file; a reason it was not saved is logged once, not at every change.
-  void SaveCookieFile();
-  bool PreTranslateMessage(GdkEvent* event);
-  static void EventFilter(GdkEvent* event, gpointer self);
+  void EndDialog();
 
-  ExecResult ExecuteCommand(std::string line, std::string& result, bool log);
   // Puts a proposed command into the command line, selected, with the keyboard there; of lines
   // (a frame line first), the first, the others one by one as each runs.
   void ProposeCommand(const std::string& lines);
-  LineOutcome RunQueuedCommand(std::string line);
-  void OnQueuedLineEnded(LineOutcome outcome, const std::string& source);
-  void SaveErrorScreenshot(const std::string& source);
-  void EchoPropertyRead(std::string_view property, const std::string& text);
-  LineOutcome FindQueuedElement(const std::string& line);
-  void RestartGoneWebProcess();
   void WriteLog(std::string text);
 
   // The recorder's switch in the menu.
-  bool IsRecording() const { return m_recorder.IsRecording(); }
+  bool IsRecording() const { return m_session.IsRecording(); }
   void OnRecordToggled();
   Gtk::CheckMenuItem& RecordSwitch();
-  // The point of the view that a press lands on, when the page will see the press.
-  std::optional<ViewPoint> PressOnView(GdkEvent* event);
-  // The name of a key press that goes to the page and may take the focus away from a field or
-  // submit it (Enter, Tab, or a name that no line presses, Shift+Tab), or "".
-  std::string KeyLeavingField(GdkEvent* event);
-  // Records such a key before the page sees it.
-  void RecordKeyLeavingField(GdkEvent* event);
-  // Whether the end of a script run that is done waits for the view's load.
-  bool EndWaitsForLoad();
-
-  // Runs one page operation under the guard; false when one is already running.
-  template <typename F>
-  bool Guarded(F&& work);
-  void EndDialog();
 
   // Dialog items by number.
   std::string GetDlgItemText(int id);
@@ -155,7 +117,6 @@ class CVelmoraDlg : public Gtk::Window {
   CTaskTable m_tasks;
   CSplitterBar m_splitterH;
   CSplitterBar m_splitterV;
-  CExplorer m_explorer;
   CAnchorLayout m_anchors;
   std::string m_strUrl;
 
@@ -167,8 +128,6 @@ class CVelmoraDlg : public Gtk::Window {
   const std::optional<WindowSettings> m_savedLayout;
   // False when the levels file could not be read whole: it is then never written over.
   bool m_bSaveLevels = true;
-  // The reason the cookie file was last not saved, logged when it changes.
-  std::string m_strCookieProblem;
   // The client area while not maximised, and whether the window is.
   Rect m_normalClient;
   bool m_bMaximized = false;
@@ -188,11 +147,10 @@ class CVelmoraDlg : public Gtk::Window {
   Gtk::MenuButton m_menuButton;
   Gtk::Menu m_primaryMenu;
   Gtk::MenuItem* m_pauseItem = nullptr;
+  Gtk::MenuItem* m_recordItem = nullptr;
   CPixelContainer m_client;
   CClientWindows m_children{m_client, [this](WindowHandle window) { return Child(window); },
                             [this](WindowHandle window) { OnChildMoved(window); }};
-  // Before any other child of m_client: it lies highest.
-  CPageOutline m_outline{m_page, m_client, m_explorer.Widget()};
   Gtk::Entry m_editUrl;
   Gtk::Button m_btnGoto;
   Gtk::Button m_btnExecute;
@@ -206,40 +164,19 @@ class CVelmoraDlg : public Gtk::Window {
   std::unique_ptr<Gtk::MessageDialog> m_closeQuestion;
   CCommandLine m_commandLine{m_editCommand};
   CWindowPanes m_panes{m_editInfo, m_editLog};
+  std::string m_strProposedLine;  // the proposal's line in the command line
+  std::string m_strProposalRest;  // the proposal's lines after it, "" for none
 
-  // The engine and the queue, over the seams above.
-  CGlibTimer m_timer0;
   CSystemClock m_clock;
+  CVariables m_variables;
   CActivityLog m_log;
   // Every line the window logs goes through it, so that no value of the variables is shown.
   CConcealingLog m_shownLog;
-  CPageBridge m_page;
-  CViewInput m_viewInput{m_explorer.View(), m_page};
-  std::string m_strProposedLine;  // the proposal's line in the command line
-  std::string m_strProposalRest;  // the proposal's lines after it, "" for none
-  CommandContext m_context;
-  CQueueRunner m_queue;
-  CPageDialogLog m_dialogLog{m_log};
-  CWebKitCookieStore m_cookies;
-  CCookieSaver m_cookieSaver;
+  // Made before any other child is put into m_client: the outline over its view lies highest.
+  CPageSession m_session;
 
-  bool m_bInPageOperation = false;
-  bool m_bClosePending = false;
   // The close was answered to go ahead although the queue held lines: they are dropped.
   bool m_bDropQueueOnClose = false;
   bool m_bEnded = false;
   bool m_bClosedFromOutside = false;
-  bool m_bConsumeRightRelease = false;
-
-  // The script given at start, queued after the first load of the start page; the timer is that
-  // load's time-out, then the pause between passes.
-  CGlibTimer m_firstLoadTimer;
-  CScriptRun m_scriptRun;
-  CQueueView m_queueView{m_explorer};
-  std::optional<std::chrono::steady_clock::time_point> m_endWaitStarted;
-  CVariables m_variables;
-  std::string m_strScreenshotDir;
-
-  Gtk::MenuItem* m_recordItem = nullptr;
-  CRecorder m_recorder;
 };

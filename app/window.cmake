@@ -1,8 +1,8 @@
 # The application object, the main window and its dialogs (GTK and WebKit).
 add_library(velmora_window STATIC
   about_dlg.cc client_windows.cc close_keys.cc command_help_dlg.cc command_line.cc
-  element_outline.cc page_outline.cc pixel_container.cc queue_view.cc record_dlg.cc recorder.cc
-  splitter_widget.cc task_list_dlg.cc
+  element_outline.cc page_outline.cc page_session.cc pixel_container.cc queue_view.cc
+  record_dlg.cc recorder.cc splitter_widget.cc task_list_dlg.cc
   text_pane.cc velmora_app.cc velmora_dlg.cc)
 target_link_libraries(velmora_window PUBLIC
   velmora_app_core velmora_host velmora_bridge velmora_demo velmora_engine velmora_layout

@@ -15,6 +15,16 @@ class CWindowPanes : public IInfoPane, public ILogPane {
   std::string LogText() override { return m_log.GetText(); }
   void SetLogText(const std::string& text) override { m_log.SetTextKeepingLines(text); }
 
+  // Both panes hold their new texts until ApplyDeferred (see CTextPane::DeferUpdates).
+  void DeferUpdates() {
+    m_log.DeferUpdates();
+    m_info.DeferUpdates();
+  }
+  void ApplyDeferred() {
+    m_log.ApplyDeferred();
+    m_info.ApplyDeferred();
+  }
+
  private:
   CTextPane& m_info;
   CTextPane& m_log;

@@ -82,6 +82,28 @@ TEST_F(EndingDesktopTest, ASignalBeforeTheFirstLoadCountsTheScriptDropped) {
   })) << ReadFile(app.Path() / "velmora-output.txt");
 }
 
+// A signal that comes while a queued line holds the page (its click handler stalls the page for
+// a while) closes the window only once that line has ended: the line is counted done, and the
+// line after it never starts but is left, which the status tells.
+TEST_F(EndingDesktopTest, ASignalWhileALineHoldsThePageClosesOnceTheLineHasEnded) {
+  const std::string stall = "click element that id = stall";
+  const fs::path file = app.Path() / "script.txt";
+  WriteFile(file, stall + "\nwait 3600\n");
+  CVelmora velmora(
+      app, {"--start-url", server.FixtureUrl("desktop_stall.html"), "--script", file.string()});
+  ASSERT_TRUE(WaitUntil([&] { return CountLogLines(app.LogLines(), stall) > 0; }));
+  kill(velmora.Pid(), SIGTERM);
+  EXPECT_EQ(velmora.WaitForExit(), 1);
+  const std::vector<std::string> log = app.LogLines();
+  EXPECT_EQ(CountLogLines(log, "Ok"), 1) << testing::PrintToString(log);
+  EXPECT_EQ(CountLogLines(log, "wait 3600"), 0) << testing::PrintToString(log);
+  EXPECT_TRUE(fs::exists(app.Path() / "settings"));
+  const std::vector<std::string> output = ReadLines(app.Path() / "velmora-output.txt");
+  EXPECT_TRUE(std::any_of(output.begin(), output.end(), [](const std::string& line) {
+    return line.starts_with("lines run: 1, done: 1, ");
+  })) << ReadFile(app.Path() / "velmora-output.txt");
+}
+
 // A page's download is refused and logged unless --downloads names a directory; with one, the
 // file lands there for its owner alone.
 TEST_F(EndingDesktopTest, APageDownloadsOnlyIntoTheDirectoryGiven) {
