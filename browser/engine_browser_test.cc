@@ -130,6 +130,56 @@ TEST_F(EngineBrowserTest, PressedKeysDoWhatTheUsersKeysDo) {
   EXPECT_NE(Uri().find("hello.html?name=%E5%BC%A0%E4%B8%89"), std::string::npos) << Uri();
 }
 
+// hover moves the view's pointer to the middle of the element's visible part, as the user's:
+// the page's :hover style and its mouseenter and mouseover handlers act, on an element scrolled
+// into view first when none of it showed; an element that shows nothing is said to be so.
+TEST_F(EngineBrowserTest, HoverMovesTheUsersPointerOverTheElement) {
+  Load("fixtures/engine_hover.html");
+  const auto page = [&](const std::string& script) {
+    return EvaluateInPage(m_explorer.View(), script);
+  };
+  ASSERT_EQ(Run("hover element that id = menu"), EXEC_DONE);
+  EXPECT_EQ(Message(), "Element hovered");
+  EXPECT_EQ(page("getComputedStyle(document.getElementById('menu')).backgroundColor"),
+            "rgb(0, 128, 0)");
+  EXPECT_EQ(Read("title element that id = menu"), "mouseover:true mouseenter:true ");
+
+  EXPECT_EQ(page("String(scrollY)"), "0");
+  ASSERT_EQ(Run("hover element that id = far"), EXEC_DONE);
+  EXPECT_EQ(Message(), "Element hovered");
+  EXPECT_NE(page("String(scrollY)"), "0");
+  EXPECT_EQ(Read("title element that id = far"), "mouseover:true mouseenter:true ");
+  EXPECT_EQ(page("getComputedStyle(document.getElementById('menu')).backgroundColor"),
+            "rgb(200, 200, 200)");
+
+  const std::string scrolled = page("String(scrollY)");
+  EXPECT_EQ(Run("hover element that id = hidden"), EXEC_DONE);
+  EXPECT_EQ(Message(), "Element not shown: no part of it is in view");
+  EXPECT_EQ(page("String(scrollY)"), scrolled);
+}
+
+// value is a field's current value: what was typed into an input or a text area, the chosen
+// option's value of a list; empty for any other element. It can be read and tested.
+TEST_F(EngineBrowserTest, ValueIsAFieldsCurrentValue) {
+  Load("fixtures/engine_fields.html");
+  ASSERT_EQ(Run("set element = [张三] that id = text"), EXEC_DONE);
+  ASSERT_EQ(Run("fill element = [two words] that id = area"), EXEC_DONE);
+  ASSERT_EQ(Run("select 2 element that id = list"), EXEC_DONE);
+  const std::pair<std::string, std::string> reads[] = {
+      {"value element that id = text", "张三"},      {"value element that id = area", "two words"},
+      {"value element that id = list", "c"},         {"value element that id = number", "5"},
+      {"value element that id = readonly", "fixed"}, {"value element that id = plain", ""},
+      {"value element that id = send", ""},
+  };
+  for (const auto& [line, value] : reads) EXPECT_EQ(Read(line), value) << line;
+  EXPECT_EQ(Read("id element that value = two words"), "area");
+  EXPECT_EQ(Read("id element that tagName = INPUT AND value have 三"), "text");
+  EXPECT_EQ(Run("click element that value = nothing typed"), EXEC_NOT_FOUND);
+  // The information pane shows it with the other properties.
+  ASSERT_EQ(Run("click element that id = list"), EXEC_DONE);
+  EXPECT_TRUE(m_panes.info.ends_with("\r\nvalue[c]\r\n")) << m_panes.info;
+}
+
 TEST_F(EngineBrowserTest, PropertyReadsGoUntrimmedIntoTheResultAndThePane) {
   Load("fixtures/engine_controls.html");
   // The search trims the page's text; the read does not.

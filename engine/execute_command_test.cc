@@ -188,6 +188,29 @@ TEST_F(ExecuteCommandTest, ClickShowsTheElementAndEmptiesTheResult) {
   EXPECT_EQ(result, "");
 }
 
+// hover has the page reveal the element, then moves the pointer to the middle of where it
+// shows; an element that shows nothing (nor anything, without a view) moves nothing.
+TEST_F(ExecuteCommandTest, HoverMovesThePointerToWhereTheElementShows) {
+  page.elements[0].box = {40, 100, 20, 10};
+  EXPECT_EQ(Execute("hover element that className = zl"), EXEC_DONE);
+  EXPECT_EQ(page.elements[0].reveals, 1);
+  EXPECT_EQ(page.pointerMoves.size(), 1u);
+  EXPECT_EQ(page.pointerMoves[0].x, 50);
+  EXPECT_EQ(page.pointerMoves[0].y, 105);
+
+  page.elements[0].box = {};
+  EXPECT_EQ(Execute("hover element that className = zl"), EXEC_DONE);
+  CommandContext noView{page, panes, log};
+  page.elements[0].box = {0, 0, 4, 4};
+  EXPECT_EQ(ExecuteCommand(noView, "hover element that className = zl", result, true), EXEC_DONE);
+  EXPECT_EQ(page.pointerMoves.size(), 1u);
+  EXPECT_EQ(Logged(), (Messages{"hover element that className = zl", "Element hovered",
+                                "hover element that className = zl",
+                                "Element not shown: no part of it is in view",
+                                "hover element that className = zl",
+                                "Element not shown: no part of it is in view"}));
+}
+
 TEST_F(ExecuteCommandTest, OrdinalPicksTheMatch) {
   EXPECT_EQ(Execute("click element1 that tagName != DIV"), EXEC_DONE);
   EXPECT_EQ(page.elements[2].clicks, 1);
