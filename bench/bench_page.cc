@@ -7,7 +7,7 @@ namespace bench_page {
 namespace {
 
 // The fixed elements: html, head, meta, title, body; the probe and the first target; and the
-// eight near the end.
+// targets near the end.
 std::string Start() {
   std::string start =
       "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Velmora benchmark</title>"

@@ -7,7 +7,7 @@
 
 // The floors of each measured command: one call into the page that does the command's search and
 // action in plain, hand-written JavaScript, in the page bridge's world, and returns what the
-// command needs: {"info": the element's eight-line information text, "effect": what the action
+// command needs: {"info": the element's information text, "effect": what the action
 // gave}, or {} when no element meets the search. Its arguments, all passed as values (the
 // members of one JSON text, the argument "call"):
 //   kind       which command: click, clickHave, select, readText, point, level (or count, which

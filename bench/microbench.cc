@@ -44,7 +44,7 @@ void BM_ParseTaskScriptLines(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseTaskScriptLines);
 
-// A line of at least size bytes made of conditions joined by "AND " (only ten are read).
+// A line of at least size bytes made of conditions joined by "AND " (only kMaxConditions are read).
 std::string LineOfManyConditions(std::size_t size) {
   std::string line = "click element that ";
   while (line.size() < size) line += "className = send-btn5 AND ";

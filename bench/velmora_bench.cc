@@ -151,7 +151,7 @@ struct Case {
   FloorQuery floor;
   // Velmora's outcome when the command did its work; empty: the floor's effect.
   std::string expected;
-  // A property read leaves its text in the information pane, not the element's eight lines.
+  // A property read leaves its text in the information pane, not the element's information lines.
   bool paneShowsEffect = false;
   // Each call, of every side, chooses the other of two options, so that each pays for a change.
   bool alternates = false;

@@ -8,7 +8,7 @@
 // the joined texts all after it; a size is a whole number as the header gives it; texts come out
 // only when the answer carries exactly as many as asked for, in one of its three forms, and
 // exactly those texts. The counts asked for are the header's own "count", as the bridge takes it,
-// and the eight of an element's properties.
+// and an element's properties.
 
 #include <algorithm>
 #include <cstddef>

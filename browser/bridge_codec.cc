@@ -143,7 +143,7 @@ constexpr std::pair<ConditionTest, const char*> kOperatorConstants[] = {
     {ConditionTest::kNo, "OP_NO"},
 };
 
-// "const OP_EQUAL = '=', ...;": the four operator words.
+// "const OP_EQUAL = '=', ...;": the operator words.
 std::string OperatorConstants() {
   std::string constants;
   for (const auto& [test, constant] : kOperatorConstants) {
@@ -159,7 +159,7 @@ std::string OperatorConstants() {
   return constants + ";\n";
 }
 
-// "const PROPERTIES = ['id', ...];": the eight property names in the order of kPropertyFields.
+// "const PROPERTIES = ['id', ...];": the property names in the order of kPropertyFields.
 std::string PropertyList() {
   std::string list;
   for (const PropertyField& field : kPropertyFields) {

@@ -52,7 +52,7 @@ bool TakeTexts(JsonValue& header, const std::optional<std::string>& joined, size
 // The header's "status", or "" when it has none.
 std::string_view StatusOf(const JsonValue& header);
 
-// The eight texts of an element, in the order of kPropertyFields (that of the script's table).
+// The texts of an element, in the order of kPropertyFields (that of the script's table).
 ElementProperties PropertiesOf(std::vector<std::string>& texts);
 
 // The action status that the script's status text names (kFailed for any other).

@@ -250,7 +250,7 @@ TEST(BridgeCodecTest, ThePreludeNamesEachActionAndActionStatus) {
   }
 }
 
-// The script reads the eight properties in the engine's order, and has a reader for each of them
+// The script reads the properties in the engine's order, and has a reader for each of them
 // and for no other.
 TEST(BridgeCodecTest, TheScriptReadsTheEnginesPropertiesInItsOrder) {
   std::string list;
@@ -271,7 +271,7 @@ TEST(BridgeCodecTest, TheScriptReadsTheEnginesPropertiesInItsOrder) {
   EXPECT_EQ(read, properties);
 }
 
-TEST(BridgeCodecTest, TakesTheEightTextsInTheOrderOfTheFields) {
+TEST(BridgeCodecTest, TakesTheTextsInTheOrderOfTheFields) {
   std::vector<std::string> texts = {"i", "c", "t", "g", "it", "ot", "ih", "oh"};
   const ElementProperties p = PropertiesOf(texts);
   EXPECT_EQ(p.id, "i");

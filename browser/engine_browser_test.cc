@@ -280,13 +280,13 @@ TEST_F(EngineBrowserTest, ACommandThatCannotBeReadClicksNothing) {
   Load("fixtures/engine_controls.html");
   EvaluateInPage(m_explorer.View(),
                  "window.clicks = 0; addEventListener('click', () => ++window.clicks, true)");
-  std::string eleven = "click element that id = counter";
-  for (int i = 0; i < 10; ++i) eleven += " AND tagName = BUTTON";
+  std::string tooMany = "click element that id = counter";
+  for (int i = 0; i < kMaxConditions; ++i) tooMany += " AND tagName = BUTTON";
   for (const std::string& line : std::vector<std::string>{
            "click element that id ~ counter", "click element that id=counter",
-           "click element that id  = counter", "select 1 element that id == list", eleven}) {
+           "click element that id  = counter", "select 1 element that id == list", tooMany}) {
     EXPECT_EQ(Run(line), EXEC_NOT_FOUND) << line;
-    EXPECT_TRUE(Message().starts_with(line == eleven ? "Too many conditions" : "Bad condition: "))
+    EXPECT_TRUE(Message().starts_with(line == tooMany ? "Too many conditions" : "Bad condition: "))
         << line;
   }
   EXPECT_EQ(EvaluateInPage(m_explorer.View(), "String(window.clicks)"), "0");
@@ -375,7 +375,7 @@ TEST_F(EngineBrowserTest, RoundTripsGrowWithTheConditionsNotWithTheElements) {
     for (const auto& command : commands) {
       const int before = m_calls.trips;
       ASSERT_EQ(Run(command.line), EXEC_DONE) << command.line;
-      // Beyond one per condition: the element's eight properties (an action goes with them), and
+      // Beyond one per condition: the element's properties (an action goes with them), and
       // the rest of a large page's elements when the first part holds no match.
       EXPECT_LE(m_calls.trips - before, command.conditions + 2)
           << fillers << " fillers: " << command.line;

@@ -18,14 +18,15 @@ namespace {
 
 using HostBrowserTest = BrowserTest;
 
-TEST_F(HostBrowserTest, InspectorShowsTheEightPropertiesOfTheElementAtThePoint) {
+TEST_F(HostBrowserTest, InspectorShowsThePropertiesOfTheElementAtThePoint) {
   Load("fixtures/host_inspect.html");
   CMemoryPanes panes;
   ASSERT_TRUE(InspectElementAt(m_page, m_page, panes, 20, 20));
   EXPECT_EQ(panes.info,
             "id[target]\r\nclassName[send-btn5]\r\ntitle[升级]\r\ntagName[DIV]\r\n"
             "innerText[开始升级]\r\nouterText[开始升级]\r\ninnerHTML[开始升级]\r\n"
-            "outerHTML[<div id=\"target\" class=\"send-btn5\" title=\"升级\">开始升级</div>]\r\n");
+            "outerHTML[<div id=\"target\" class=\"send-btn5\" title=\"升级\">开始升级</div>]\r\n"
+            "value[]\r\n");
 
   // Another element replaces the text; one without id, class and title keeps the empty lines.
   ASSERT_TRUE(InspectElementAt(m_page, m_page, panes, 20, 90));

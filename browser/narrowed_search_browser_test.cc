@@ -49,7 +49,7 @@ class NarrowedSearchBrowserTest : public CommandBrowserTest {
  protected:
   struct Found {
     SearchResult result;
-    std::string info;  // the eight texts of the element found
+    std::string info;  // the texts of the element found
   };
 
   Found Search(IPage& page, const std::string& line, bool trim) {

@@ -587,10 +587,10 @@ PageStatus CPageBridge::TakeChangesIn(const ChangesVisit& visit,
     return position < 0 ? -1 : first + position;
   };
   for (int position = 0; position < list.count; ++position) {
-    const auto eight =
+    const auto ownTexts =
         texts.begin() + static_cast<std::ptrdiff_t>(position * kPropertyFields.size());
-    std::vector<std::string> own(std::make_move_iterator(eight),
-                                 std::make_move_iterator(eight + kPropertyFields.size()));
+    std::vector<std::string> own(std::make_move_iterator(ownTexts),
+                                 std::make_move_iterator(ownTexts + kPropertyFields.size()));
     m_readAlls.push_back(LastReadAll{m_nOperationId, first + position, PropertiesOf(own)});
   }
   KeepRanks(list.answer, list.count, first);
@@ -744,7 +744,7 @@ PageStatus CPageBridge::ReadTexts(CArguments& arguments, std::optional<size_t> c
   return PageStatus::kOk;
 }
 
-// Nothing is done to the page between the operation's last reading of all eight properties and
+// Nothing is done to the page between the operation's last reading of all the properties and
 // a read of one of them for the same element, so that reading's text is the answer.
 bool CPageBridge::AnswerFromLastReadAll(const std::string& name, const std::vector<int>& positions,
                                         std::vector<std::string>* texts) {

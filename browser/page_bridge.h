@@ -39,9 +39,9 @@ typedef struct _GVariant GVariant;
 // ReadRest from the document as it is then.
 //
 // Calls are few: the first condition's property is read in the call that takes the list, the
-// eight properties of the element at a point come with it, and an action is done in the call that
-// reads the element's eight properties (ReadAllThenAct). A read of one property of the element
-// whose eight properties the operation read last is answered from them, without a call. An
+// properties of the element at a point come with it, and an action is done in the call that
+// reads the element's properties (ReadAllThenAct). A read of one property of the element
+// whose properties the operation read last is answered from them, without a call. An
 // operation ends without a call (see EndOperation).
 //
 // The view holds no document before its first load; a document that is neither HTML nor XHTML
@@ -105,7 +105,7 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   // and ranks them as RankOf does; a form that the world builds otherwise than the engine is only
   // ranked when RankOf asks for it.
   PageStatus RankForms(int position, const ElementChanges& changes, LineSearches searches) override;
-  // One call, which also reads the element's eight properties and its box, and with forms ranks
+  // One call, which also reads the element's properties and its box, and with forms ranks
   // the forms of a line for it.
   PageStatus BeginOperationAtPoint(ViewPoint point, int* count, int* position, ElementState* state,
                                    const LineSearches* forms) override;
@@ -153,7 +153,7 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   // kBusy: no answer in time, or none because the web process ended.
   enum class Outcome { kAnswered, kBusy, kFailed };
 
-  // The eight properties of an element, as the operation read them last.
+  // The properties of an element, as the operation read them last.
   struct LastReadAll {
     int64_t operationId;
     int position;
@@ -240,7 +240,7 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   std::optional<PageRect> LastBoxInTopViewport();
   PageStatus BeginWith(CArguments& arguments, int* count, std::vector<std::string>* texts,
                        bool* more = nullptr);
-  // The eight properties of the element at position as the operation read them, or nullptr.
+  // The properties of the element at position as the operation read them, or nullptr.
   const ElementProperties* ReadBefore(int position);
   bool AnswerFromLastReadAll(const std::string& name, const std::vector<int>& positions,
                              std::vector<std::string>* texts);

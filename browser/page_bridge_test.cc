@@ -120,7 +120,7 @@ TEST_F(PageBridgeTest, ReadsEachPropertyAsThePageGivesIt) {
       {11, "title", "\"quotes\" & <tags>"},
       {11, "innerText", "a <b> \"c\""},
       {11, "innerHTML", "a &lt;b&gt; \"c\""},
-      {6, "name", ""},  // not one of the eight
+      {6, "name", ""},  // not one of the properties
       {6, "nodeName", ""},
       {6, "", ""},
   };
@@ -198,7 +198,7 @@ TEST_F(PageBridgeTest, AReadOfTwentyMegabytesOfMarkupBringsTheFirstMegabyte) {
   EXPECT_EQ(all.id, "big");
   EXPECT_TRUE(all.innerHTML == CutAtCharacter(text, kMegabyte));
   EXPECT_TRUE(all.outerHTML == markup[0]);
-  // The outerHTML read, then the eight texts, of which a hidden element's inner and outer text
+  // The outerHTML read, then the texts, of which a hidden element's inner and outer text
   // are its whole text content.
   EXPECT_LT(m_calls.answerBytes, int64_t{5 * kMegabyte} + 1024);
 }

@@ -1,7 +1,7 @@
 // The watcher of the page's own changes, kept with the bridge in every document of the view, in
 // the bridge's isolated script world: what the page changed while the user watched, so that a
 // proposed or recorded command does not lean on it. For each element it notes when each of the
-// eight properties last changed, and which words of its class came with the pointer's arrival
+// properties last changed, and which words of its class came with the pointer's arrival
 // (hover states: words added within a moment after a pointerover or mouseover of the element, of
 // an element inside it or of an ancestor). It keeps the elements only as keys of weak maps, and
 // no page text but those class words. The bridge's answers at a point and of the user's changes

@@ -60,7 +60,7 @@ TEST_F(ProposeBrowserTest, EveryProposalActsOnTheElementInspectedAndNoOther) {
     const std::string shown = m_panes.info;
     const std::optional<std::string> line = ProposeCommandAt(m_page, m_page, e.x, e.y, inspected);
     ASSERT_TRUE(line.has_value()) << e.position << "\n" << shown;
-    EXPECT_EQ(m_panes.info, shown) << "the proposal left the eight lines alone";
+    EXPECT_EQ(m_panes.info, shown) << "the proposal left the information lines alone";
 
     EvaluateInPage(m_explorer.View(), "window.clicks = []");
     const ExecResult code = Run(*line);

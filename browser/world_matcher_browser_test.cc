@@ -243,7 +243,7 @@ class CLineMaker {
 
 class WorldMatcherBrowserTest : public BrowserTest {
  protected:
-  // The page's elements with their eight texts, as the bridge reads them.
+  // The page's elements with their texts, as the bridge reads them.
   std::vector<MemoryElement> ReadElements() {
     CPageOperation operation(m_page);
     int count = 0;
@@ -261,7 +261,7 @@ class WorldMatcherBrowserTest : public BrowserTest {
     return elements;
   }
 
-  // The eight texts of the element that the world finds, or nullopt for none.
+  // The texts of the element that the world finds, or nullopt for none.
   std::optional<ElementProperties> WorldFinds(const ParsedCommand& command, bool trim) {
     CPageOperation operation(m_page);
     FoundElement found;
@@ -294,7 +294,7 @@ class WorldMatcherBrowserTest : public BrowserTest {
     return false;
   }
 
-  // The eight texts whole, or "" for none (no element has eight empty texts: tagName).
+  // The texts whole, or "" for none (no element has every text empty: tagName).
   static std::string Whole(const std::optional<ElementProperties>& found) {
     std::string whole;
     for (const PropertyField& field : kPropertyFields) {

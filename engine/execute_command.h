@@ -29,6 +29,6 @@ struct CommandContext {
 ExecResult ExecResultOf(StepOutcome outcome);
 
 // Runs one command typed by the user: "click element", "select N", "set ... = value" or the
-// reading of one of the eight properties into result (emptied first) and the information pane.
+// reading of one of the properties into result (emptied first) and the information pane.
 // With log false no log line is written, the command line included.
 ExecResult ExecuteCommand(CommandContext& ctx, std::string line, std::string& result, bool log);

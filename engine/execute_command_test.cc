@@ -264,9 +264,10 @@ TEST_F(ExecuteCommandTest, SelectWithElementOrdinalReadsNoOptionNumber) {
 // counts), a last "AND" with no condition after it, or a command with more conditions than are
 // read, does nothing to the page, busy or not: one message says why, before any search.
 TEST(ExecuteCommandUnreadableTest, ACommandThatCannotBeReadAsksThePageNothing) {
-  std::string eleven = "click element that className = zl";
-  for (int i = 0; i < 9; ++i) eleven += " AND tagName = DIV";
-  eleven += " AND innerText no 势力任务";
+  // One condition past those read; the last one alone would fail.
+  std::string tooMany = "click element that className = zl";
+  for (int i = 2; i < kMaxConditions; ++i) tooMany += " AND tagName = DIV";
+  tooMany += " AND tagName = DIV AND innerText no 势力任务";
   const struct {
     std::string line;
     std::string message;
@@ -281,7 +282,7 @@ TEST(ExecuteCommandUnreadableTest, ACommandThatCannotBeReadAsksThePageNothing) {
       {"click element that className = zl AND ID = x", "Bad condition: ID = x"},
       {"click element that id = username AND", "Bad condition: id = username AND"},
       {"click element that id = username AND  ", "Bad condition: id = username AND"},
-      {eleven, "Too many conditions: at most 10"},
+      {tooMany, "Too many conditions: at most " + std::to_string(kMaxConditions)},
   };
   for (const auto& c : cases) {
     for (const bool busy : {false, true}) {
@@ -296,10 +297,10 @@ TEST(ExecuteCommandUnreadableTest, ACommandThatCannotBeReadAsksThePageNothing) {
       EXPECT_EQ(world.page.elements[0].clicks, 0);
     }
   }
-  // Ten conditions are read whole.
+  // As many conditions as are read are read whole.
   CStandardPage world;
-  const std::string ten = eleven.substr(0, eleven.rfind(" AND "));
-  EXPECT_EQ(world.Execute(ten), EXEC_DONE);
+  const std::string most = tooMany.substr(0, tooMany.rfind(" AND "));
+  EXPECT_EQ(world.Execute(most), EXEC_DONE);
   EXPECT_EQ(world.Logged().back(), "Element clicked");
 }
 
@@ -407,7 +408,7 @@ TEST_F(ExecuteCommandTest, LogFlagOffRunsTheSameStepsSilently) {
 }
 
 // One call where the page searches by itself and the values can travel as data; otherwise the
-// list with the first read, a read per further condition, the eight properties with the click.
+// list with the first read, a read per further condition, the properties with the click.
 TEST_F(ExecuteCommandTest, RoundTripsAreOneOrConditionsPlusAConstant) {
   for (int i = 0; i < 300; ++i) page.Add({{"id", std::to_string(i)}, {"className", "many"}});
   struct Case {

@@ -12,7 +12,7 @@
 namespace {
 
 // The test that an operator names, found once per condition rather than once per element;
-// nullptr (an operator that is none of the four) always holds.
+// nullptr (an operator that is none of the operators) always holds.
 const ConditionTest* TestOf(const std::string& op) {
   const OperatorWord* word = FindOperator(op);
   return word == nullptr ? nullptr : &word->test;
@@ -90,7 +90,7 @@ SearchOutcome FailedSearch(PageStatus status) {
 }
 
 // Reads the named property of all elements at positions in one round trip; a name that is none
-// of the eight reads as empty without one.
+// of the properties reads as empty without one.
 PageStatus ReadProperties(IPage& page, const std::string& name, const std::vector<int>& positions,
                           std::vector<std::string>* texts) {
   texts->clear();
@@ -180,7 +180,7 @@ PageStatus BeginMatching(IPage& page, const Condition* first, const Condition* n
     if (status != PageStatus::kOk) return status;
     candidates->positions.resize(std::max(count, 0));
     std::iota(candidates->positions.begin(), candidates->positions.end(), 0);
-    if (first != nullptr) {  // a name that is none of the eight reads as empty for all
+    if (first != nullptr) {  // a name that is none of the properties reads as empty for all
       KeepPassing(*first, trimProperty, std::vector<std::string>(candidates->positions.size()),
                   candidates);
     }
@@ -204,7 +204,7 @@ PageStatus BeginMatching(IPage& page, const Condition* first, const Condition* n
 }
 
 // The texts that the search read for the candidate at index, one per condition that names one of
-// the eight properties.
+// the properties.
 std::vector<SeenText> SeenTexts(const ParsedCommand& command, int conditionCount,
                                 Candidates& candidates, std::size_t index) {
   std::vector<SeenText> seen;

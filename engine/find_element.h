@@ -38,7 +38,7 @@ SearchOutcome FindElement(IPage& page, IInfoPane& infoPane, const ParsedCommand&
 
 // FindElement's search and action in one call of the page (IPage::FindAndAct) when every value
 // of command can travel as data (CanSearchAsData) and the page searches by itself; FindElement
-// otherwise. The engine tests every condition again on the eight texts that the page answers
+// otherwise. The engine tests every condition again on the texts that the page answers
 // with: an element whose texts fail them ends as kMismatch, never as found (the ordinal, which
 // only the page can count, is the page's). The same outcomes as FindElement otherwise.
 SearchOutcome SearchElement(IPage& page, IInfoPane& infoPane, const ParsedCommand& command,
@@ -49,7 +49,7 @@ SearchOutcome SearchElement(IPage& page, IInfoPane& infoPane, const ParsedComman
 bool CanSearchAsData(const ParsedCommand& command);
 
 // Whether properties meet every condition of command (clamped to kMaxConditions) as the search
-// tests them (trimmed of blanks when trimProperty is true); a property that is none of the eight
+// tests them (trimmed of blanks when trimProperty is true); a name that names no property
 // reads as the empty text. The page tested each condition on the whole text; a text that the page
 // cut (kMaxPageTextBytes) fails a condition here only where its start shows that the whole fails
 // it: `have` and `=` fail, `no` and `!=` hold, only by what the start holds.
@@ -57,7 +57,7 @@ bool MeetsConditions(const ParsedCommand& command, bool trimProperty,
                      const ElementProperties& properties);
 
 // The named property of the element at position, untrimmed, with the page's answer: text is only
-// set when that is kOk. A name that is none of the eight reads as empty without asking the page.
+// set when that is kOk. A name that names no property reads as empty without asking the page.
 PageStatus ReadElementProperty(IPage& page, int position, const std::string& name,
                                std::string* text);
 
@@ -76,10 +76,10 @@ bool TestCondition(const std::string& text, const std::string& op, const std::st
 // Whether op is one of the operator words "=", "!=", "have", "no".
 bool IsOperator(const std::string& op);
 
-// The eight lines "id[...]\r\n" to "outerHTML[...]\r\n", the texts put in as they are, each
+// The lines "id[...]\r\n" to "value[...]\r\n", one a property, the texts put in as they are, each
 // cut to what a pane shows (PaneText).
 std::string FormatElementInfo(const ElementProperties& p);
 
 // FormatElementInfo of an element found in frame, with the line "frame[1/0]\r\n" after the
-// eight for a frame other than the top document.
+// properties for a frame other than the top document.
 std::string FormatFoundInfo(const ElementProperties& properties, const FramePath& frame);

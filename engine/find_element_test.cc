@@ -189,7 +189,8 @@ TEST_F(FindElementTest, RoundTripsGrowWithConditionsNotElements) {
       Find("click element that className = send-btn5 AND outerHTML have 开始升级");
   EXPECT_EQ(outcome.position, 151);
   EXPECT_EQ(page.propertiesRead, (std::vector<std::string>{"className", "outerHTML"}));
-  EXPECT_EQ(page.calls, 3);  // the list with its first read, the second read, the element's eight
+  EXPECT_EQ(page.calls,
+            3);  // the list with its first read, the second read, the element's properties
 }
 
 // A search with one condition reads the head of a large page first and the rest only when the
@@ -261,7 +262,7 @@ TEST(FindElementBeginTest, FirstConditionIsReadInTheCallThatTakesTheList) {
     return FindIn(page, panes, line, true).position;
   };
   EXPECT_EQ(find("click element that className = b AND id = y"), 1);
-  EXPECT_EQ(find("click element that name != x AND id = y"), 1);  // not one of the eight
+  EXPECT_EQ(find("click element that name != x AND id = y"), 1);  // not one of the properties
   EXPECT_EQ(find("click element1 that "), 1);
   EXPECT_EQ(page.namesReadAtBegin, std::vector<std::string>{"className"});
   EXPECT_EQ(page.propertiesRead, (std::vector<std::string>{"className", "id", "id"}));

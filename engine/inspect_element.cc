@@ -7,7 +7,7 @@
 namespace {
 
 // Takes the element at the point (its forms ranked in the searches forms, when given) and shows
-// its eight properties; false, with nothing shown, when there is none or the page fails to
+// its properties; false, with nothing shown, when there is none or the page fails to
 // answer.
 bool ShowElementAt(IPage& page, IPointLookup& lookup, IInfoPane& infoPane, ViewPoint point,
                    const LineSearches* forms, int* position, ElementState* state,

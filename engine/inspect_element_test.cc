@@ -21,13 +21,13 @@ class InspectElementTest : public testing::Test {
   CMemoryPanes panes;
 };
 
-TEST_F(InspectElementTest, ShowsTheEightPropertiesOfTheElementAtThePoint) {
+TEST_F(InspectElementTest, ShowsThePropertiesOfTheElementAtThePoint) {
   page.elementAtPoint = 1;
   EXPECT_TRUE(InspectElementAt(page, page, panes, 30, 15));
   EXPECT_EQ(panes.info, FormatElementInfo(page.elements[1].properties));
   EXPECT_EQ(panes.info.rfind("id[hit]\r\nclassName[zl]\r\ntitle[聚义厅 3]\r\ntagName[DIV]\r\n", 0),
             0u);
-  EXPECT_EQ(page.calls, 2);  // the element at the point, its eight properties
+  EXPECT_EQ(page.calls, 2);  // the element at the point, its properties
   EXPECT_EQ(page.endCalls, 1);
 }
 

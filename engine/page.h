@@ -44,7 +44,7 @@ struct ElementBox {
   bool Empty() const { return width <= 0 || height <= 0; }
 };
 
-// What the page saw of an element while the user watched: the properties (of the eight) that
+// What the page saw of an element while the user watched: the properties (of the properties) that
 // changed in the last few seconds, and the words of its class that came with the pointer (hover
 // states). A command that is to work again leaves those out.
 struct ElementChanges {
@@ -52,7 +52,7 @@ struct ElementChanges {
   std::vector<std::string> hoverClasses;
 };
 
-// What a command for an element starts from beyond its eight properties: whether a "select ", a
+// What a command for an element starts from beyond its properties: whether a "select ", a
 // "set " or a "fill " action fits it, and its current choice or text; for a recorded key, the key
 // pressed on it; and what of it the page changed.
 struct ElementState {
@@ -97,7 +97,7 @@ struct FoundElement {
   };
   Result result = Result::kNotFound;
   int position = -1;             // in the operation's list
-  ElementProperties properties;  // the element's eight texts, read before the action
+  ElementProperties properties;  // the element's texts, read before the action
   ActionStatus acted = ActionStatus::kDone;
 };
 
@@ -132,17 +132,17 @@ class IPage {
   virtual PageStatus ReadRest(const std::string& name, int from,
                               std::vector<std::string>* texts) = 0;
 
-  // Reads one property (one of the eight names) of the listed elements, in one call.
+  // Reads one property (one of the property names) of the listed elements, in one call.
   // texts receives one text per position; a property an element lacks, or that is not a string,
   // reads as the empty text.
   virtual PageStatus ReadProperty(const std::string& name, const std::vector<int>& positions,
                                   std::vector<std::string>* texts) = 0;
 
-  // Reads all eight properties of one element. A page that read them in the call that began the
+  // Reads all the properties of one element. A page that read them in the call that began the
   // operation answers without another.
   virtual PageStatus ReadAll(int position, ElementProperties* properties) = 0;
 
-  // The one way to act on an element: reads all eight properties of the element at position and,
+  // The one way to act on an element: reads all the properties of the element at position and,
   // in the same call, when its texts are still those that action saw, does action on it.
   // *outcome receives the action's status (kDone for kNone, kChanged for texts that changed,
   // kFailed for a position outside the list). Once the call that carries the action has been made,
@@ -154,7 +154,7 @@ class IPage {
   // its action, in one call: takes as the operation's list the document's elements, or those that
   // the first condition that CanNarrowBy accepts lets the page's own lookups offer; tests every
   // condition on each element in document order by FindElement's rules (texts trimmed of blanks
-  // when trimProperty is true, cut as every read cuts them); reads the eight properties of the
+  // when trimProperty is true, cut as every read cuts them); reads the properties of the
   // (ordinal+1)-th element that meets them all and does action on it. found->acted is set as
   // ReadAllThenAct sets *outcome (kUnanswered when the call that carries the action was not
   // answered in time). Every value of command must be valid UTF-8. A page that does not search by
@@ -173,7 +173,7 @@ class IPage {
                             int* rank, bool* followed) = 0;
 
   // Ranks, in one call, the element at position among the matches of each form of a line for it
-  // (the forms that engine/propose_command.cc builds from its eight texts and changes for
+  // (the forms that engine/propose_command.cc builds from its texts and changes for
   // searches), so that RankOf of those forms in the searches that ask for them makes no other
   // call. Makes no call when the call that took the list ranked them already (see
   // IPointLookup::BeginOperationAtPoint), and a page that cannot rank ahead does nothing; either

@@ -21,15 +21,16 @@ std::vector<Triple> ConditionsOf(const ParsedCommand& parsed) {
   return conditions;
 }
 
-std::string ElevenConditions() {
+// A line with one condition more than are read.
+std::string OneConditionTooMany() {
   std::string line = "click element that id = 0";
-  for (int i = 1; i <= 10; ++i) line += " AND id = " + std::to_string(i);
+  for (int i = 1; i <= kMaxConditions; ++i) line += " AND id = " + std::to_string(i);
   return line;
 }
 
-std::vector<Triple> FirstTenOfEleven() {
+std::vector<Triple> TheConditionsRead() {
   std::vector<Triple> conditions;
-  for (int i = 0; i < 10; ++i) conditions.push_back({"id", "=", std::to_string(i)});
+  for (int i = 0; i < kMaxConditions; ++i) conditions.push_back({"id", "=", std::to_string(i)});
   return conditions;
 }
 
@@ -79,7 +80,7 @@ TEST(ParseCommandTest, SplitsLines) {
        "click element",
        0,
        {{"a", "=", "任"}, {"b", "=", "务"}}},
-      {ElevenConditions(), "click element", 0, FirstTenOfEleven()},
+      {OneConditionTooMany(), "click element", 0, TheConditionsRead()},
       // The ordinal.
       {"click element2 that className = cg", "click element2", 2, {{"className", "=", "cg"}}},
       {"click element 2 that id = x", "click element 2", 2, {{"id", "=", "x"}}},
@@ -135,7 +136,7 @@ TEST(ParseCommandTest, LongLinesKeepTheirValueWhole) {
   EXPECT_EQ(parsed.conditions[0].value, value);
 }
 
-TEST(ParseCommandTest, LongLinesOfSeparatorsEndWithinTenConditions) {
+TEST(ParseCommandTest, LongLinesOfSeparatorsEndWithinTheConditionsRead) {
   std::string joiners;
   while (joiners.size() < 100 * 1024) joiners += "AND ";
   EXPECT_EQ(ParseCommand("click element that " + joiners).conditionCount, kMaxConditions);

@@ -23,14 +23,14 @@ class IPointLookup {
 
   // Takes the element at a point of the view (view coordinates) alone as the operation's list:
   // *count receives the list's length, *position the element's position (0, or -1 when there is
-  // none) and *state what it is. The page reads the element's eight properties in the same call,
+  // none) and *state what it is. The page reads the element's properties in the same call,
   // so that IPage::ReadAll of that position makes no other; IPage::RankOf places it among the
   // matches of a search. With forms, the same call ranks the forms of a line for it in those
   // searches, as IPage::RankForms does.
   virtual PageStatus BeginOperationAtPoint(ViewPoint point, int* count, int* position,
                                            ElementState* state, const LineSearches* forms) = 0;
 
-  // The part inside the view of the box of the element whose eight properties the last operation
+  // The part inside the view of the box of the element whose properties the last operation
   // read last, as the call that read them found it (for an action, just before it); empty when
   // that operation read none. For an element of a frame, the box is where the view shows it: moved
   // by where each frame's viewport begins in its parent's (with the parent's scroll) and cut to

@@ -25,7 +25,7 @@ LineOutcome LineOutcomeOf(StepOutcome outcome);
 
 // Runs one line of the pending-command queue: "click element", "select N", "set ... = value",
 // "update level N" (which records the element's level text in row N of levels) or the reading of
-// one of the eight properties into the information pane. The line and its outcome are always
+// one of the properties into the information pane. The line and its outcome are always
 // logged; property texts are compared untrimmed. kBusy only when the page was busy before
 // anything was done, so that the line is tried again later.
 // goto URL, reload and screenshot FILE go to the view of seams.

@@ -257,7 +257,7 @@ TEST(RunQueuedCommandBuiltInTest, EveryBuiltInLineIsReadable) {
 }
 
 // One call where the page searches by itself (the title read from its answer); otherwise a read
-// per condition and the title, the first in the list's call, and the element's eight properties.
+// per condition and the title, the first in the list's call, and the element's properties.
 TEST_F(RunQueuedCommandTest, RoundTripsAreOneOrConditionsPlusAConstant) {
   for (int i = 0; i < 300; ++i) page.Add({{"className", "resources resources_1"}});
   const std::string line = "update level 3 that className = resources resources_1 AND title no x";

@@ -48,7 +48,7 @@ class IUserChanges {
   // only after the press; with pressed, the element at the point comes too. With target
   // kFocused (a key, whose press has no point), the focused field's text counts as changed and
   // pressed is the focused element (none for the document's body). The operation's list holds the
-  // changed elements that the document still holds and then the pressed one; their eight
+  // changed elements that the document still holds and then the pressed one; their
   // properties come in the same call, so that IPage::ReadAll of their positions makes no other,
   // and IPage::RankOf places each among the matches of a search. With forms, the same call ranks
   // the forms of a line for each of them in those searches, as IPage::RankForms does. The changes

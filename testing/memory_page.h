@@ -54,10 +54,10 @@ struct MemoryElement {
 // done to them and counts the round trips. Positions address the list taken by the running
 // operation; without one, reads answer kGone. Each member is one round trip, as on the real page:
 // BeginOperationReading counts as a beginning and a property read, ReadAllThenAct as a read of all
-// eight properties and, with an action, an action.
+// properties and, with an action, an action.
 class CMemoryPage : public IPage, public IPointLookup, public IUserChanges, public IViewInput {
  public:
-  // Appends an element with the named properties set (names other than the eight are ignored).
+  // Appends an element with the named properties set (names of no property are ignored).
   // The reference stays valid until the next Add.
   MemoryElement& Add(std::initializer_list<std::pair<std::string_view, std::string>> properties,
                      ElementKind kind = ElementKind::kOther);
@@ -78,7 +78,7 @@ class CMemoryPage : public IPage, public IPointLookup, public IUserChanges, publ
                             ActionStatus* outcome) override;
   // The element at the point is elementAtPoint; kSelect elements are selection lists, kInput
   // ones text inputs.
-  // One round trip (a beginning, a read of all eight properties and, with an action, an action)
+  // One round trip (a beginning, a read of all the properties and, with an action, an action)
   // that searches by FindElement's rules (MeetsConditions) over the list as BeginOperationReading
   // narrows it; kNotSearched without a call when searchesByItself is false. With answersElement,
   // it answers that element (when the list holds it) whatever the conditions, as a page whose

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include "engine/vocabulary.h"
 #include "tests/desktop_support.h"
 
 namespace desktop {
@@ -177,7 +178,7 @@ TEST_F(WindowDesktopTest, ThePanesTakeTypedTextAndTheLogKeepsItBelowNewLines) {
   EXPECT_EQ(lines[2], "typed into the log pane");
 }
 
-// A right-button press over the page shows the eight properties of the element under the
+// A right-button press over the page shows the properties of the element under the
 // pointer in the information pane, and the page never gets that press.
 TEST_F(WindowDesktopTest, RightClickShowsTheElementUnderThePointer) {
   auto velmora = Open(server.FixtureUrl("desktop_panes.html"));
@@ -187,16 +188,22 @@ TEST_F(WindowDesktopTest, RightClickShowsTheElementUnderThePointer) {
   velmora->Click(kBrowserMiddle, 3);
   const std::string info = velmora->CopyText(kInfoPane);
   const std::vector<std::string> lines = SplitCrLf(info);
-  ASSERT_EQ(lines.size(), 8u) << info;
+  ASSERT_EQ(lines.size(), kPropertyFields.size()) << info;
   EXPECT_TRUE(info.ends_with("\r\n"));
-  EXPECT_EQ(lines[0], "id[probe]");
-  EXPECT_EQ(lines[1], "className[desktop-probe]");
-  EXPECT_EQ(lines[2], "title[the probe]");
-  EXPECT_EQ(lines[3], "tagName[DIV]");
-  EXPECT_EQ(lines[4], "innerText[]");
-  EXPECT_EQ(lines[5], "outerText[]");
-  EXPECT_EQ(lines[6], "innerHTML[]");
-  EXPECT_TRUE(lines[7].starts_with("outerHTML[<div id=\"probe\"")) << lines[7];
+  // One line a property, in the table's order; the outerHTML line begins with the tag.
+  const std::string expected[] = {"id[probe]",        "className[desktop-probe]",
+                                  "title[the probe]", "tagName[DIV]",
+                                  "innerText[]",      "outerText[]",
+                                  "innerHTML[]",      "outerHTML[<div id=\"probe\"",
+                                  "value[]"};
+  ASSERT_EQ(std::size(expected), lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (kPropertyFields[i].name == "outerHTML") {
+      EXPECT_TRUE(lines[i].starts_with(expected[i])) << lines[i];
+    } else {
+      EXPECT_EQ(lines[i], expected[i]);
+    }
+  }
 
   // Anything the page sends after the press comes after what the press would have sent.
   velmora->ReplaceText(kAddressEdit, server.FixtureUrl("desktop_other.html"));

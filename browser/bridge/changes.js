@@ -45,7 +45,7 @@ function changesOf(unsteady) {
           hover: unsteady.hover.filter(word => word !== '').slice(0, MAX_HOVER_WORDS)};
 }
 
-// Whether texts, an element's eight as readAllTexts gives them, still hold the texts of `seen`.
+// Whether texts, an element's texts as readAllTexts gives them, still hold the texts of `seen`.
 // Those came back from the engine as UTF-8, where a lone surrogate half became U+FFFD.
 function stillAsSeen(texts) {
   for (let i = 0; i + 1 < seen.length; i += 2) {

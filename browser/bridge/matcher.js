@@ -2,7 +2,7 @@
 // finds, and an element's rank among the elements that meet the conditions.
 // uses: walk, narrow, texts
 
-// The engine's tests of the four operators. A text and a value of valid UTF-8 compare alike as
+// The engine's tests of the operators. A text and a value of valid UTF-8 compare alike as
 // bytes and as UTF-16: a value found in a text starts at a character's start.
 const OPERATOR_TESTS = {
   [OP_EQUAL]: (text, value) => text === value,
@@ -20,8 +20,8 @@ function trimBlanks(text) {
 }
 
 // The conditions of triples (property, operator and value of each, one after the other) as tests
-// of an element. An operator that is none of the four always holds, and a property that is none
-// of the eight reads as the empty text. The engine sees a lone surrogate half of a text as U+FFFD;
+// of an element. An operator that is none of the operators always holds, and a property that is none
+// of the properties reads as the empty text. The engine sees a lone surrogate half of a text as U+FFFD;
 // only a value that holds U+FFFD can tell the two apart, so only its texts are made well-formed
 // before the test.
 function conditionTests(triples = conditions) {

@@ -9,7 +9,7 @@
 // modules of browser/bridge/, joined in the order of modules.txt. The prelude defines the
 // constants shared with the C++ half (DIGITS, FIRST_DIGIT, MAX_TEXT_BYTES; the names of the
 // actions, ACTION_*, of the answers' statuses, STATUS_*, and of the element kinds, KIND_*;
-// PROPERTIES, the eight property names in the engine's order) and the call's arguments, which
+// PROPERTIES, the property names in the engine's order) and the call's arguments, which
 // takeParameters sets at each call, all passed as values (the members of one JSON text; one left
 // out has its neutral value, '' or 0):
 //   operation    what to do, one of the names in `operations` below
@@ -46,7 +46,7 @@
 
 // The answer that places element in the list elements: the list's count and the element's
 // position (-1 when the list does not hold it), with state; for an element of the list also its
-// box and eight properties.
+// box and properties.
 function placeInList(elements, element, state) {
   const position = element ? Array.prototype.indexOf.call(elements, element) : -1;
   const header = {status: STATUS_OK, count: elements.length, position, ...state};
@@ -92,7 +92,7 @@ const operations = {
     const texts = readTexts(kept.elements, name, null, Math.max(position, 0));
     return answerWithTexts({status: STATUS_OK, count: texts.length}, texts);
   },
-  // The element at the point alone as the list, with its state, box and eight properties.
+  // The element at the point alone as the list, with its state, box and properties.
   point() {
     if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
     const element = elementAtPoint(x, y);
@@ -103,7 +103,7 @@ const operations = {
   // no longer holds it), its kind, the choice ("index") or value that the user made and when it
   // was noted ("time", in milliseconds since the epoch); with `pressed`, then the element at the
   // point ("pressed": its position, -1 for none, and state, with its box). The list holds those
-  // elements, and the answer their eight properties each, in its order. With `press`, the press
+  // elements, and the answer their properties each, in its order. With `press`, the press
   // at the point decides whether a focused text input's new value counts as changed. An element
   // at the point (or focused) that is a frame element is no element pressed: the answer's
   // "frame" tells where the press goes on (see frameAtPoint). With `press`, a frame element that
@@ -205,7 +205,7 @@ const operations = {
   // A whole search and its action: the element that `conditions` and `ordinal` name, searched
   // among the candidates of the condition at narrowAt (see candidatesOf) or among all elements,
   // kept as the operation's list alone (at position 0; "position" -1 when none meets them), with
-  // its box and its eight properties, read before `then`, one of the actions, is done to it; the
+  // its box and its properties, read before `then`, one of the actions, is done to it; the
   // action's outcome is the answer's "acted".
   findAndAct() {
     if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
@@ -225,7 +225,7 @@ const operations = {
     if (!elements) return {status: STATUS_GONE};
     return {status: STATUS_OK, ...rankInSearch(elements[position], conditions, narrowAt, trim === 1)};
   },
-  // With `then` one of the actions, the element's eight properties are read before it is done,
+  // With `then` one of the actions, the element's properties are read before it is done,
   // and it is done only when they still hold the texts `seen`: its outcome is the answer's
   // "acted".
   readAll() {

@@ -119,7 +119,7 @@ function conditionOn(property, text, trimmedSearch, changes) {
   return haveCondition(property, longestPiece(value));
 }
 
-// The conditions of each form for the element of texts (its eight, in the engine's order), those
+// The conditions of each form for the element of texts (its texts, in the engine's order), those
 // whose first condition it has, without repeats.
 function formsFor(texts, changes, trimmedSearch) {
   const textOf = property => texts[PROPERTIES.indexOf(property)];

@@ -1,4 +1,4 @@
-// The eight property texts of an element: as an answer carries them (cut to MAX_TEXT_BYTES) and
+// The property texts of an element: as an answer carries them (cut to MAX_TEXT_BYTES) and
 // whole, as a condition tests them.
 // uses: (none)
 
@@ -12,7 +12,7 @@ function textOrEmpty(value) {
   return read < value.length ? value.slice(0, read) : value;
 }
 
-// The eight properties; the class of an element whose className is no text (SVG) is read from
+// The properties; the class of an element whose className is no text (SVG) is read from
 // its class attribute.
 const readers = {
   id: element => element.id,
@@ -35,7 +35,7 @@ const readers = {
 };
 
 // The named property of the elements at the positions of list, in order, or of all elements
-// from position `from` on when list is null: empty for a name that is none of the eight, a
+// from position `from` on when list is null: empty for a name that is none of the properties, a
 // missing element, or a read that throws. The loop is tried whole, and taken up again after the
 // element whose read threw.
 function readTexts(elements, propertyName, list, from = 0) {
@@ -66,7 +66,7 @@ function readWhole(reader, element) {
   }
 }
 
-// The eight texts of element, in the order of PROPERTIES, cut as an answer carries them.
+// The texts of element, in the order of PROPERTIES, cut as an answer carries them.
 function readAllTexts(element) {
   return PROPERTIES.map(n => readTexts([element], n, null)[0]);
 }
