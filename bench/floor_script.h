@@ -40,12 +40,17 @@ globalThis.velmoraBenchFloor = function(call) {
 'use strict';
 const {kind, floor, className, have, id, index, x, y} = JSON.parse(call);
 const names = ['id', 'className', 'title', 'tagName', 'innerText', 'outerText', 'innerHTML',
-               'outerHTML'];
+               'outerHTML', 'value'];
 const textOf = value => typeof value === 'string' ? value : '';
 function classOf(e) {
   const name = e.className;
   return typeof name === 'string' ? name : textOf(e.getAttribute('class'));
 }
+const isField = e => e instanceof HTMLInputElement || e instanceof HTMLSelectElement ||
+                     e instanceof HTMLTextAreaElement;
+const propertyOf = (e, n) => n === 'className' ? classOf(e) :
+                             n === 'value'     ? (isField(e) ? e.value : '') :
+                                                 textOf(e[n]);
 
 // The first PANE_CHARS characters of text.
 const shown = text => text.length <= PANE_CHARS ? text : Array.from(text).slice(0, PANE_CHARS).join('');
@@ -53,7 +58,7 @@ const shown = text => text.length <= PANE_CHARS ? text : Array.from(text).slice(
 function info(e) {
   let text = '';
   for (const n of names) {
-    text += n + '[' + shown(n === 'className' ? classOf(e) : textOf(e[n])) + ']\r\n';
+    text += n + '[' + shown(propertyOf(e, n)) + ']\r\n';
   }
   return text;
 }

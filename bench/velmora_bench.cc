@@ -497,14 +497,23 @@ class CBench {
     return elapsed;
   }
 
+  // The information text without its value line: a list that each call sets to the other option
+  // than the call before shows the value that the call before left.
+  static std::string WithoutValue(const std::string& info) {
+    const size_t at = info.rfind("\r\nvalue[");
+    return at == std::string::npos ? info : info.substr(0, at + 2);
+  }
+
   // Whether Velmora's last run showed the same element as the floor's last and did its work.
   bool Check(const Case& c, std::string_view floor) {
     const FloorAnswer& last = m_floors[floor == kWalk];
     const std::string& expected = c.expected.empty() ? last.effect : c.expected;
     const std::string& pane = c.paneShowsEffect ? last.effect : last.info;
+    const bool samePane =
+        c.alternates ? WithoutValue(m_panes.info) == WithoutValue(pane) : m_panes.info == pane;
     // The recorder shows nothing in the pane: its line is its outcome.
-    const bool same = last.found && (c.runner == Runner::kRecord || m_panes.info == pane) &&
-                      m_outcome == expected;
+    const bool same =
+        last.found && (c.runner == Runner::kRecord || samePane) && m_outcome == expected;
     if (!same) {
       std::fprintf(stderr, "%s: Velmora and the %s floor disagree: outcome [%s], expected [%s]\n",
                    c.name.c_str(), std::string(floor).c_str(), m_outcome.substr(0, 200).c_str(),

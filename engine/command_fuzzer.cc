@@ -297,22 +297,25 @@ std::optional<int> ReferenceSearch(const ParsedCommand& parsed, bool trimPropert
 }
 
 bool WasActedOn(const MemoryElement& e) {
-  return e.clicks != 0 || e.selectedIndex || e.value || e.focuses != 0;
+  return e.clicks != 0 || e.selectedIndex || e.value || e.focuses != 0 || e.reveals != 0;
 }
 
-// The positions of the elements that a run clicked, selected in, set, focused or entered as the
-// frame searched from then on. A key is pressed only on an element just focused.
+// The positions of the elements that a run clicked, selected in, set, focused, revealed or
+// entered as the frame searched from then on. A key is pressed only on an element just focused,
+// and the pointer moved only over one just revealed.
 std::vector<int> ActedOn(const CMemoryPage& page) {
   std::vector<int> positions;
-  int focuses = 0;
+  int focuses = 0, reveals = 0;
   for (int i = 0; i < static_cast<int>(page.elements.size()); ++i) {
     const MemoryElement& e = page.elements[i];
     const bool entered = e.kind == ElementKind::kFrame && page.framePath.size() == 1 &&
                          page.framePath[0] == e.frameIndex;
     if (WasActedOn(e) || entered) positions.push_back(i);
     focuses += e.focuses;
+    reveals += e.reveals;
   }
   Require(page.keysPressed.size() == static_cast<std::size_t>(focuses));
+  Require(page.pointerMoves.size() == static_cast<std::size_t>(reveals));
   return positions;
 }
 
