@@ -194,3 +194,72 @@ TEST(ScriptCursor, RunsTheBlocksOverThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A while loop stops after its last pass as not done, each time it is entered, and the script
+// goes on after it.
+TEST(ScriptCursor, AWhileLoopEndsAtItsLimitEachTimeItIsEntered) {
+  CScriptPass pass("repeat 2\n  while that id = gold\n  end\nend\necho after\n");
+  ASSERT_TRUE(pass.cursor) << pass.Error();
+  pass.Run();
+  std::string entry;
+  for (int check = 0; check < CScriptCursor::kMaxWhilePasses; ++check) entry += "2 ";
+  EXPECT_EQ(pass.counted, entry + "2! " + entry + "2! 5");
+  const std::string limit = "Loop limit reached at " + pass.Path() +
+                            ":2: " + std::to_string(CScriptCursor::kMaxWhilePasses) + " passes";
+  std::vector<std::string> logged = pass.world.Logged();
+  std::erase(logged, "while that id = gold");
+  EXPECT_EQ(logged, (std::vector<std::string>{limit, limit, "after"}));
+}
+
+// A cleared queue stops the cursor inside its loops: the line that was under way still reports,
+// and no line comes after it.
+TEST(ScriptCursor, StopEndsThePassInsideALoop) {
+  CScriptPass pass(
+      "repeat 100000\n  while that id = gold\n    click element that id = t1\n"
+      "  end\nend\necho never\n");
+  ASSERT_TRUE(pass.cursor) << pass.Error();
+  pass.Run(5);
+  pass.onOutcome = [&] { pass.cursor->Stop(); };
+  pass.Run();
+  EXPECT_EQ(pass.counted, "2 3 2 3 2 3");
+  EXPECT_EQ(pass.world.page.elements[1].clicks, 3);
+  EXPECT_EQ(pass.cursor->Next().kind, ScriptAction::Kind::kEnd);
+}
+
+// A busy page leaves the cursor where it is: the same line comes again, and is counted once.
+TEST(ScriptCursor, ABusyPageGivesTheSameActionAgain) {
+  for (const std::string text : {"if that id = gold\necho yes\nend\n",
+                                 "click element that id = "
+                                 "t1\necho yes\n"}) {
+    SCOPED_TRACE(text);
+    CScriptPass pass(text);
+    ASSERT_TRUE(pass.cursor) << pass.Error();
+    pass.world.page.busy = true;
+    pass.Run(2);
+    EXPECT_EQ(pass.counted, "");
+    pass.world.page.busy = false;
+    pass.Run();
+    EXPECT_EQ(pass.counted, "1 2");
+  }
+}
+
+// The variables of a line are put in once: a stored text that holds a secret's "${NAME}" stays
+// that text, and the secret never reaches the page through it; the log shows no secret.
+TEST(ScriptCursor, AStoredTextIsNeverReadForVariables) {
+  CScriptPass pass(
+      "store innerText element that id = gold as trap\n"
+      "set element = [${trap} ${pw}] that id = field\n"
+      "echo ${trap} ${pw}\n");
+  ASSERT_TRUE(pass.cursor) << pass.Error();
+  pass.secrets.Set("pw", "s3cret");
+  pass.world.page.elements[3].properties.innerText = "${pw}";
+  pass.Run();
+  EXPECT_EQ(pass.counted, "1 2 3");
+  EXPECT_EQ(pass.world.page.elements[4].value, "${pw} s3cret");
+  EXPECT_EQ(pass.Logged().find("s3cret"), std::string::npos) << pass.Logged();
+  EXPECT_EQ(pass.world.Logged().back(), "${pw} ${pw}");
+}
+
+}  // namespace
