@@ -356,19 +356,45 @@ std::string Refusal(const std::string& line, const ParsedCommand& parsed) {
   return KeyRefusal(parsed);
 }
 
-// A line that cannot be read logs its refusal, asks the page nothing and changes nothing, on a
-// busy page too; interactive runs end as not found, queued ones are done.
+// The refusal of the command line for a block line of script files, found the plain way: the
+// line's first word, after its blanks and tabs, is the word of a block verb.
+std::string ScriptFilesOnlyRefusal(const std::string& line) {
+  const std::size_t first = std::min(line.find_first_not_of(" \t"), line.size());
+  const std::string word = line.substr(first, line.find_first_of(" \t", first) - first);
+  for (const Verb& verb : kVerbs) {
+    if ((verb.contexts & kScriptBlock) != 0 && verb.word == word)
+      return "Only in script files: " + word;
+  }
+  return {};
+}
+
+// A refused run logs the line and its refusal, asks the page nothing and changes nothing.
+void CheckRefusedRun(const RunRecord& run, const std::string& line, const std::string& refusal) {
+  Require(run.logFile == Stamped(line) + "\n" + Stamped(refusal) + "\n");
+  Require(run.page.calls == 0 && run.info == kInfoBefore && ActedOn(run.page).empty());
+  CheckLogPane(run.logPane, line, refusal);
+}
+
+// A line that cannot be read is refused on a busy page too; interactive runs end as not found,
+// queued ones are done.
 void CheckRefused(const std::string& line, const std::string& refusal) {
   for (const bool busy : {false, true}) {
     CMemoryPage page = kPristinePage;
     page.busy = busy;
     const RunRecord runs[] = {RunInteractive(page, line, true), RunQueued(page, line)};
-    for (const RunRecord& run : runs) {
-      Require(run.logFile == Stamped(line) + "\n" + Stamped(refusal) + "\n");
-      Require(run.page.calls == 0 && run.info == kInfoBefore && ActedOn(run.page).empty());
-      CheckLogPane(run.logPane, line, refusal);
-    }
+    for (const RunRecord& run : runs) CheckRefusedRun(run, line, refusal);
     Require(runs[0].result == EXEC_NOT_FOUND && runs[1].result == 1);
+  }
+}
+
+// The command line refuses a block line, busy page or not, as not found.
+void CheckScriptFilesOnly(const std::string& line, const std::string& refusal) {
+  for (const bool busy : {false, true}) {
+    CMemoryPage page = kPristinePage;
+    page.busy = busy;
+    const RunRecord run = RunInteractive(page, line, true);
+    CheckRefusedRun(run, line, refusal);
+    Require(run.result == EXEC_NOT_FOUND);
   }
 }
 
@@ -534,8 +560,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ParsedCommand parsed = ParseCommand(line);
   CheckParsed(line, parsed);
   CheckOffers(line);
+  const std::string scriptFilesOnly = ScriptFilesOnlyRefusal(line);
   if (const std::string refusal = Refusal(line, parsed); !refusal.empty()) {
-    CheckRefused(line, refusal);
+    if (scriptFilesOnly.empty()) {
+      CheckRefused(line, refusal);
+      return 0;
+    }
+    // The queue, which no block line reaches from a script file, refuses it as any other line.
+    CheckScriptFilesOnly(line, scriptFilesOnly);
+    for (const bool busy : {false, true}) {
+      CMemoryPage page = kPristinePage;
+      page.busy = busy;
+      CheckRefusedRun(RunQueued(page, line), line, refusal);
+    }
+    return 0;
+  }
+  if (!scriptFilesOnly.empty()) {
+    CheckScriptFilesOnly(line, scriptFilesOnly);
+    CheckQueued(line, parsed);
     return 0;
   }
   if (TrimBlanks(line) == "frame top") {

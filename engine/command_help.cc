@@ -41,6 +41,15 @@ std::string ScriptVerbs(bool onCommandLine) {
   return lines;
 }
 
+// The lines of the block verbs, which only script files hold.
+std::string BlockVerbs() {
+  std::string lines;
+  for (const Verb& verb : kVerbs) {
+    if ((verb.contexts & kScriptBlock) != 0) lines += VerbLines(verb);
+  }
+  return lines;
+}
+
 // The words, kVerbIndent in, separated by gap and wrapped to lines of at most kColumns columns.
 template <typename Words>
 std::string WordLines(const Words& words, std::string_view gap) {
@@ -98,6 +107,7 @@ std::string CommandLanguageSummary() {
          "\n"
          "  Actions of the command line and of scripts (--script FILE, the task list)\n" +
          ScriptVerbs(true) + "  Only in scripts\n" + ScriptVerbs(false) +
+         "  Blocks, only in script files (each block ends with its own end)\n" + BlockVerbs() +
          "  Ordinal\n"
          "    element followed by a number N takes the matching element after N others:\n"
          "    click element2 clicks the third match; without a number, the first\n"

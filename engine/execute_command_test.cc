@@ -261,8 +261,9 @@ TEST_F(ExecuteCommandTest, SelectWithElementOrdinalReadsNoOptionNumber) {
 }
 
 // A condition whose operator is no operator word or whose property is no property name (case
-// counts), a last "AND" with no condition after it, or a command with more conditions than are
-// read, does nothing to the page, busy or not: one message says why, before any search.
+// counts), a last "AND" with no condition after it, a command with more conditions than are
+// read, or a block line of script files, does nothing to the page, busy or not: one message says
+// why, before any search.
 TEST(ExecuteCommandUnreadableTest, ACommandThatCannotBeReadAsksThePageNothing) {
   // One condition past those read; the last one alone would fail.
   std::string tooMany = "click element that className = zl";
@@ -283,6 +284,12 @@ TEST(ExecuteCommandUnreadableTest, ACommandThatCannotBeReadAsksThePageNothing) {
       {"click element that id = username AND", "Bad condition: id = username AND"},
       {"click element that id = username AND  ", "Bad condition: id = username AND"},
       {tooMany, "Too many conditions: at most " + std::to_string(kMaxConditions)},
+      {"repeat 3", "Only in script files: repeat"},
+      {"  if that id = x", "Only in script files: if"},
+      {"while not that id = x AND", "Only in script files: while"},
+      {"end", "Only in script files: end"},
+      {"store innerText element that id = gold as gold", "Only in script files: store"},
+      {"   echo done", "Only in script files: echo"},
   };
   for (const auto& c : cases) {
     for (const bool busy : {false, true}) {

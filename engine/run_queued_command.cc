@@ -41,6 +41,27 @@ StepResult ViewStep(IViewControl& view, const Verb& verb, const std::string& lin
   return {StepOutcome::kDone, std::string(kMsgScreenshotSaved) + argument};
 }
 
+// line with only its first condition, its action (and so its ordinal) kept; nullopt for a line
+// of fewer than two conditions.
+std::optional<std::string> FirstConditionLine(const std::string& line) {
+  const ParsedCommand command = ParseCommand(line);
+  if (!command.hasThat || command.conditionCount < 2) return std::nullopt;
+  return command.action + " that " + command.conditions[0].text;
+}
+
+// The properties of the element that line finds, or nullopt.
+std::optional<ElementProperties> PropertiesFound(CommandContext& ctx, const std::string& line) {
+  std::optional<ElementProperties> found;
+  SearchAndAct(ctx.page, ctx.infoPane, line, /*trimProperty=*/false, kQueueRunner,
+               [&](const Verb*, const ParsedCommand&, int position, ActionStatus) {
+                 ElementProperties properties;
+                 if (ctx.page.ReadAll(position, &properties) == PageStatus::kOk)
+                   found = std::move(properties);
+                 return StepResult{StepOutcome::kDone, {}};
+               });
+  return found;
+}
+
 }  // namespace
 
 LineOutcome LineOutcomeOf(StepOutcome outcome) {
@@ -92,4 +113,14 @@ LineOutcome FindQueuedElement(CommandContext& ctx, const std::string& line,
     return LineOutcome::kOther;
   }
   return LineOutcomeOf(step.outcome);
+}
+
+ConditionAnswer FindScriptCondition(CommandContext& ctx, const std::string& line,
+                                    const CVariables* variables, bool explainMiss) {
+  const std::string expanded = variables ? variables->Expand(line) : line;
+  ConditionAnswer answer{FindQueuedElement(ctx, expanded)};
+  if (answer.outcome != LineOutcome::kNotFound || !explainMiss) return answer;
+  if (const std::optional<std::string> first = FirstConditionLine(expanded))
+    answer.firstAlone = PropertiesFound(ctx, *first);
+  return answer;
 }

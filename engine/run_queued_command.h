@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,3 +39,17 @@ LineOutcome RunQueuedCommand(CommandContext& ctx, ILevelRows& levels, std::strin
 // The variables, when given, are replaced first.
 LineOutcome FindQueuedElement(CommandContext& ctx, const std::string& line,
                               const CVariables* variables = nullptr);
+
+// What the page answered the conditions of a script's block line.
+struct ConditionAnswer {
+  LineOutcome outcome;  // as FindQueuedElement tells it
+  // Of a search asked to explain a miss: the properties of the element that the first condition
+  // alone finds (the line's ordinal kept), when the line has more than one condition and that
+  // element is there.
+  std::optional<ElementProperties> firstAlone = {};
+};
+
+// FindQueuedElement's search of line's conditions; with explainMiss, a line that finds nothing
+// is searched once more by its first condition alone, whose element is read whole.
+ConditionAnswer FindScriptCondition(CommandContext& ctx, const std::string& line,
+                                    const CVariables* variables, bool explainMiss);

@@ -29,6 +29,7 @@ constexpr StepMessage kStepMessages[] = {
     {kMsgBadCondition, StepOutcome::kUnreadable, kBoth, true},
     {kMsgTooManyConditions, StepOutcome::kUnreadable, kBoth, true},
     {kMsgUnknownKey, StepOutcome::kUnreadable, kBoth, true},
+    {kMsgScriptFilesOnly, StepOutcome::kUnreadable, kCommandLine, true},
     {kMsgNoSuchRow, StepOutcome::kNotDone, kQueue, true},
     {kMsgBadAddress, StepOutcome::kNotDone, kQueue, true},
     {kMsgNoScreenshotFile, StepOutcome::kNotDone, kQueue},

@@ -53,6 +53,7 @@ inline constexpr std::string_view kMsgUnknownKey = "Unknown key: ";
 inline constexpr std::string_view kMsgNoSuchRow = "No such task row: ";
 inline constexpr std::string_view kMsgBadAddress = "Bad address: ";
 inline constexpr std::string_view kMsgScreenshotSaved = "Screenshot saved: ";
+inline constexpr std::string_view kMsgScriptFilesOnly = "Only in script files: ";
 
 // A message that a line can log after itself, and how the line ends with it; a prefix goes on
 // with a text of the line's own (a condition, a key, a row, a file).

@@ -119,6 +119,16 @@ enum class VerbKind {
   kScreenshot,
   kFrame,
   kFrameTop,
+  // The block lines of script files, which the script's cursor steps through itself.
+  kRepeat,
+  kIf,
+  kElse,
+  kWhile,
+  kEnd,
+  kStore,
+  kAssert,
+  kEcho,
+  kStop,
 };
 
 // Who uses a verb, as bits of Verb::contexts.
@@ -128,6 +138,7 @@ enum VerbContext : unsigned {
   kQueueRunner = 1u << 2,  // lines that the queue runner handles itself
   kProposal = 1u << 3,     // the command that the inspector proposes for an element
   kRecorder = 1u << 4,     // the lines that the recorder writes
+  kScriptBlock = 1u << 5,  // block lines of script files, read by the script's cursor alone
 };
 
 // Lines that scripts can hold.
@@ -306,6 +317,68 @@ inline constexpr auto kVerbs = std::to_array<Verb>({
      .usage = "screenshot FILE",
      .help = "save a PNG picture of the page into FILE",
      .example = "screenshot city.png"},
+    {.kind = VerbKind::kRepeat,
+     .word = "repeat",
+     .contexts = kScriptBlock,
+     .usage = "repeat N",
+     .help = "run the lines up to its end N times, 1 to 100000;\n"
+             "${i} is the pass, from 1",
+     .example = "repeat 3"},
+    {.kind = VerbKind::kIf,
+     .word = "if",
+     .contexts = kScriptBlock,
+     .usage = "if [not] that ...",
+     .help = "run the lines up to its else or end when an element\n"
+             "meets the conditions (with not: when none does)",
+     .example = "if that id = notice"},
+    {.kind = VerbKind::kElse,
+     .word = "else",
+     .alone = true,
+     .contexts = kScriptBlock,
+     .usage = "else",
+     .help = "run the lines up to the end when the if did not",
+     .example = "else"},
+    {.kind = VerbKind::kWhile,
+     .word = "while",
+     .contexts = kScriptBlock,
+     .usage = "while [not] that ...",
+     .help = "run the lines up to its end again while an element\n"
+             "meets the conditions, at most 10000 times",
+     .example = "while not that className = done"},
+    {.kind = VerbKind::kEnd,
+     .word = "end",
+     .alone = true,
+     .contexts = kScriptBlock,
+     .usage = "end",
+     .help = "end the block of the repeat, if or while before it",
+     .example = "end"},
+    {.kind = VerbKind::kStore,
+     .word = "store",
+     .contexts = kScriptBlock,
+     .usage = "store ... as NAME",
+     .help = "read PROPERTY of the element found (store PROPERTY\n"
+             "element that ... as NAME) into ${NAME}",
+     .example = "store innerText element that id = gold as gold"},
+    {.kind = VerbKind::kAssert,
+     .word = "assert",
+     .contexts = kScriptBlock,
+     .usage = "assert that ...",
+     .help = "done when an element meets the conditions; else\n"
+             "not done, with what failed",
+     .example = "assert that id = count AND innerText = 3 items left"},
+    {.kind = VerbKind::kEcho,
+     .word = "echo",
+     .contexts = kScriptBlock,
+     .usage = "echo TEXT",
+     .help = "write TEXT to the log, its variables put in",
+     .example = "echo gold: ${gold}"},
+    {.kind = VerbKind::kStop,
+     .word = "stop",
+     .alone = true,
+     .contexts = kScriptBlock,
+     .usage = "stop",
+     .help = "end the pass of the script here",
+     .example = "stop"},
 });
 
 // A key that "press KEY element" presses: its name in a line, and the X keysym name under which
@@ -345,6 +418,19 @@ constexpr const Verb& VerbOfKind(VerbKind kind) {
     if (verb.kind == kind) return verb;
   }
   return kVerbs[0];
+}
+
+// The block verb (kScriptBlock) whose word is the first word of line, its blanks and tabs before
+// it skipped, exactly; nullptr for any other line.
+constexpr const Verb* BlockVerbOf(std::string_view line) {
+  const size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return nullptr;
+  line.remove_prefix(first);
+  const std::string_view word = line.substr(0, line.find_first_of(" \t"));
+  for (const Verb& verb : kVerbs) {
+    if ((verb.contexts & kScriptBlock) != 0 && verb.word == word) return &verb;
+  }
+  return nullptr;
 }
 
 // The verb that action (a command's text before " that ") names among the verbs of context,
