@@ -216,7 +216,7 @@ class CLineMaker {
   std::string Condition() {
     const PropertyField& field = kPropertyFields[Pick(static_cast<int>(kPropertyFields.size()))];
     const OperatorWord& op = kOperators[Pick(static_cast<int>(kOperators.size()))];
-    const std::string name = Chance(3) ? "value" : std::string(field.name);
+    const std::string name = Chance(3) ? "valueOf" : std::string(field.name);
     return name + " " + std::string(op.word) + " " + Value(field);
   }
 
