@@ -73,8 +73,9 @@ fuzz() {
   mkdir -p "$work/$name-tmp"
   if TMPDIR=$work/$name-tmp "${runner[@]}" "$dir/$folder/$name" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$dir/artifacts/$name-" "$@" >"$log" 2>&1; then
-    grep -E '^#[0-9]+[[:space:]]+DONE|^stat::number_of_executed_units|^Executed .* inputs' "$log" |
-      sed "s/^/$name: /"
+    # A forked run ends with its workers' last counts instead of DONE and the stats.
+    { grep -E '^#[0-9]+[[:space:]]+DONE|^stat::number_of_executed_units|^#[0-9]+: cov:' "$log" ||
+      true; } | tail -n 2 | sed "s/^/$name: /"
   else
     tail -n 60 "$log"
     echo "$name failed; the input is in $dir/artifacts/ (log: $log)" >&2
