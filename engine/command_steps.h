@@ -10,7 +10,6 @@
 #include "engine/page.h"
 #include "engine/parse_command.h"
 #include "engine/step_result.h"
-#include "engine/view_control.h"
 #include "engine/vocabulary.h"
 
 // What the interactive and the queued executor share around the verbs' steps: the search of a

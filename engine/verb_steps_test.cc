@@ -66,7 +66,8 @@ TEST(VerbSteps, ARefusalIsInTheListAsUnreadable) {
   EXPECT_EQ(RefusalOf(&press, "press Enter element"), "");
   const std::string refused = RefusalOf(&press, "press Enterr element");
   for (const VerbContext context : {kCommandLine, kQueue}) {
-    const StepMessage* known = FindStepMessage(StepMessagesOf(context), refused);
+    const std::vector<StepMessage> messages = StepMessagesOf(context);
+    const StepMessage* known = FindStepMessage(messages, refused);
     ASSERT_NE(known, nullptr) << refused;
     EXPECT_EQ(known->outcome, StepOutcome::kUnreadable);
   }

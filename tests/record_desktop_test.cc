@@ -152,6 +152,10 @@ TEST_F(RecordDesktopTest, TextAreasAreFilledAndOtherKeysAndDragsAreTold) {
     ASSERT_TRUE(WaitUntil([&] { return app.HasLogLine("Action not recorded: key ArrowLeft"); }));
     velmora.Drag(kSecond, {kSecond.x + 60, kSecond.y + 120});  // the card
     ASSERT_TRUE(WaitUntil([&] { return app.HasLogLine("Action not recorded: a drag"); }));
+    // The drag is told at its start; an Escape before its end would only cancel it.
+    ASSERT_TRUE(WaitUntil([&] {
+      return velmora.PixelAt({kSecond.x + 25, kSecond.y + 10}) == kCyan;
+    }));
     velmora.Key("Escape");
     EXPECT_EQ(velmora.WaitForExit(), 0);
   }
