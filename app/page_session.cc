@@ -73,7 +73,10 @@ CPageSession::CPageSession(const PageSessionSeams& seams, std::string startUrl,
           [this] {
             if (onRecordingEnded) onRecordingEnded();
           }) {
-  m_queue.SetExpand([this](std::string_view line) { return m_variables.Expand(line); });
+  m_queue.SetExpand([this](std::string_view line) {
+    return m_scriptRun.VariablesWith(m_variables).Expand(line);
+  });
+  m_scriptRun.LogVerdictsTo(m_shownLog);
   m_page.onTopFrameAgain = [this] {
     WriteLog("The page loaded: commands search its top frame again");
     ShowQueueState();
@@ -232,18 +235,43 @@ bool CPageSession::EndWaitsForLoad() {
 
 LineOutcome CPageSession::RunQueuedCommand(std::string line) {
   RestartGoneWebProcess();
-  const QueueSeams seams{&m_queueView, &m_variables,
+  if (const ScriptAction* action = m_scriptRun.ActionAtHead()) {
+    if (action->kind == ScriptAction::Kind::kCheck) return CheckScriptCondition(*action);
+    if (action->kind == ScriptAction::Kind::kEcho) {
+      WriteLog(action->line);
+      return LineOutcome::kDone;
+    }
+  }
+  const CVariables variables = m_scriptRun.VariablesWith(m_variables);
+  const QueueSeams seams{&m_queueView, &variables,
                          [this](std::string_view property, const std::string& text) {
                            EchoPropertyRead(property, text);
+                           m_scriptRun.HearRead(text);
                          }};
   const LineOutcome outcome = ::RunQueuedCommand(m_context, m_levels, std::move(line), seams);
   if (outcome != LineOutcome::kBusy) m_outline.ShowLastElement();
   return outcome;
 }
 
+// The block line is logged before its search, as a command line is before its action.
+LineOutcome CPageSession::CheckScriptCondition(const ScriptAction& action) {
+  WriteLog(action.line);
+  const CVariables variables = m_scriptRun.VariablesWith(m_variables);
+  ConditionAnswer answer =
+      FindScriptCondition(m_context, action.line, &variables, action.explainMiss);
+  if (answer.outcome == LineOutcome::kBusy) {
+    WriteLog(std::string(kMsgBusy));
+    return answer.outcome;
+  }
+  m_outline.ShowLastElement();
+  m_scriptRun.HearFirstAlone(std::move(answer.firstAlone));
+  return answer.outcome;
+}
+
 LineOutcome CPageSession::FindQueuedElement(const std::string& line) {
   RestartGoneWebProcess();
-  return ::FindQueuedElement(m_context, line, &m_variables);
+  const CVariables variables = m_scriptRun.VariablesWith(m_variables);
+  return ::FindQueuedElement(m_context, line, &variables);
 }
 
 // A read in a script goes to standard output, named by its line.
@@ -295,7 +323,7 @@ void CPageSession::End(bool endedFromOutside) {
 }
 
 int CPageSession::ExitCode(bool endedFromOutside) const {
-  if (endedFromOutside && m_queue.PendingLines() > 0) return 1;
+  if (endedFromOutside && (m_queue.PendingLines() > 0 || m_scriptRun.ActionsLeft())) return 1;
   return m_scriptRun.ExitCode();
 }
 

@@ -113,7 +113,8 @@ class CPageSession {
   // Ends the session with the window (endedFromOutside: by a signal): the recording ends, a
   // script run reports, the queue stops and no page operation starts again.
   void End(bool endedFromOutside);
-  // The exit status: 1 when a close from outside (endedFromOutside) left queued lines unrun, else
+  // The exit status: 1 when a close from outside (endedFromOutside) left queued lines (or a block
+  // script's actions) unrun, else
   // the script run's.
   int ExitCode(bool endedFromOutside) const;
 
@@ -134,6 +135,8 @@ class CPageSession {
   // Whether the end of a script run that is done waits for the view's load.
   bool EndWaitsForLoad();
   LineOutcome RunQueuedCommand(std::string line);
+  // Searches the conditions of a block script's if, while or assert line.
+  LineOutcome CheckScriptCondition(const ScriptAction& action);
   LineOutcome FindQueuedElement(const std::string& line);
   void OnQueuedLineEnded(LineOutcome outcome, const std::string& source);
   void SaveErrorScreenshot(const std::string& source);
