@@ -186,6 +186,7 @@ void CPageSession::PauseQueue(bool pause) {
 
 void CPageSession::ClearQueue() {
   const int dropped = m_queue.Clear();
+  m_bHeadTried = false;
   m_scriptRun.OnQueueCleared(dropped);
   WriteLog("Queue cleared: " + std::to_string(dropped) + " lines dropped");
   ShowQueueState();
@@ -243,26 +244,31 @@ LineOutcome CPageSession::RunQueuedCommand(std::string line) {
     }
   }
   const CVariables variables = m_scriptRun.VariablesWith(m_variables);
+  const bool mayRetry = m_queue.MayRetryNotFound();
   const QueueSeams seams{&m_queueView, &variables,
                          [this](std::string_view property, const std::string& text) {
                            EchoPropertyRead(property, text);
                            m_scriptRun.HearRead(text);
-                         }};
+                         },
+                         mayRetry, m_bHeadTried && mayRetry};
   const LineOutcome outcome = ::RunQueuedCommand(m_context, m_levels, std::move(line), seams);
+  m_bHeadTried = outcome == LineOutcome::kBusy;
   if (outcome != LineOutcome::kBusy) m_outline.ShowLastElement();
   return outcome;
 }
 
 // The block line is logged before its search, as a command line is before its action.
 LineOutcome CPageSession::CheckScriptCondition(const ScriptAction& action) {
-  WriteLog(action.line);
+  // An assertion that may be tried again (--timeout) explains its miss only once the time is up.
+  const bool mayRetry = action.explainMiss && m_queue.MayRetryNotFound();
+  if (!(m_bHeadTried && mayRetry)) WriteLog(action.line);
   const CVariables variables = m_scriptRun.VariablesWith(m_variables);
   ConditionAnswer answer =
-      FindScriptCondition(m_context, action.line, &variables, action.explainMiss);
-  if (answer.outcome == LineOutcome::kBusy) {
-    WriteLog(std::string(kMsgBusy));
-    return answer.outcome;
-  }
+      FindScriptCondition(m_context, action.line, &variables, action.explainMiss && !mayRetry);
+  if (answer.outcome == LineOutcome::kBusy) WriteLog(std::string(kMsgBusy));
+  m_bHeadTried = answer.outcome == LineOutcome::kBusy ||
+                 (mayRetry && answer.outcome == LineOutcome::kNotFound);
+  if (m_bHeadTried) return LineOutcome::kBusy;
   m_outline.ShowLastElement();
   m_scriptRun.HearFirstAlone(std::move(answer.firstAlone));
   return answer.outcome;
@@ -285,6 +291,7 @@ void CPageSession::EchoPropertyRead(std::string_view property, const std::string
 }
 
 void CPageSession::OnQueuedLineEnded(LineOutcome outcome, const std::string& source) {
+  m_bHeadTried = false;
   m_scriptRun.OnLineEnded(outcome, source);
   ShowQueueState();  // the frame searched may have changed
   if (outcome != LineOutcome::kDone && !source.empty() && !m_strScreenshotDir.empty())

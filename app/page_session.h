@@ -98,6 +98,10 @@ class CPageSession {
   std::string QueueStateText() const;
   // Saves a picture of the page into dir for each line of the script not done.
   void ScreenshotsOnErrorIn(std::string dir) { m_strScreenshotDir = std::move(dir); }
+  // The pause after each line of a script (--pace); the lines of the task list keep theirs.
+  void PaceScriptLines(int ms) { m_queue.SetPace(ms); }
+  // How long a queued line whose element is not found is tried again (--timeout).
+  void RetryNotFoundFor(int seconds) { m_queue.SetTimeout(seconds); }
   // Saves the page's downloads into dir; none is downloaded while it is empty.
   void DownloadsIn(std::string dir) { m_explorer.SetDownloadDirectory(std::move(dir)); }
 
@@ -196,6 +200,8 @@ class CPageSession {
   CScriptRun m_scriptRun;
   std::optional<std::chrono::steady_clock::time_point> m_endWaitStarted;
   std::string m_strScreenshotDir;
+  // The head line has been tried and is tried again: it was logged then.
+  bool m_bHeadTried = false;
 
   CRecorder m_recorder;
 };

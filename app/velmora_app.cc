@@ -181,6 +181,8 @@ int CVelmoraApp::InitInstance(int argc, char** argv) {
   if (options.logStdout) dlg.EchoLogTo(&std::cout);
   dlg.SetVariables(std::move(variables));
   dlg.ScreenshotsOnErrorIn(options.screenshotOnError);
+  dlg.PaceScriptLines(options.paceMs);
+  dlg.RetryNotFoundFor(options.timeoutSeconds);
   dlg.DownloadsIn(options.downloadDir);
   if (!options.scriptFile.empty() || options.exitWhenDone)
     dlg.QueueAfterFirstLoad(PlanOf(options, script, std::move(*program)));
