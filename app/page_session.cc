@@ -250,7 +250,7 @@ LineOutcome CPageSession::RunQueuedCommand(std::string line) {
                            EchoPropertyRead(property, text);
                            m_scriptRun.HearRead(text);
                          },
-                         mayRetry, m_bHeadTried && mayRetry};
+                         mayRetry, m_bHeadTried && m_queue.HasTimeout()};
   const LineOutcome outcome = ::RunQueuedCommand(m_context, m_levels, std::move(line), seams);
   m_bHeadTried = outcome == LineOutcome::kBusy;
   if (outcome != LineOutcome::kBusy) m_outline.ShowLastElement();
@@ -261,7 +261,7 @@ LineOutcome CPageSession::RunQueuedCommand(std::string line) {
 LineOutcome CPageSession::CheckScriptCondition(const ScriptAction& action) {
   // An assertion that may be tried again (--timeout) explains its miss only once the time is up.
   const bool mayRetry = action.explainMiss && m_queue.MayRetryNotFound();
-  if (!(m_bHeadTried && mayRetry)) WriteLog(action.line);
+  if (!(m_bHeadTried && m_queue.HasTimeout())) WriteLog(action.line);
   const CVariables variables = m_scriptRun.VariablesWith(m_variables);
   ConditionAnswer answer =
       FindScriptCondition(m_context, action.line, &variables, action.explainMiss && !mayRetry);

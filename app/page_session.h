@@ -200,7 +200,8 @@ class CPageSession {
   CScriptRun m_scriptRun;
   std::optional<std::chrono::steady_clock::time_point> m_endWaitStarted;
   std::string m_strScreenshotDir;
-  // The head line has been tried and is tried again: it was logged then.
+  // The head line has been tried and is tried again: it was logged then, which is enough with a
+  // timeout.
   bool m_bHeadTried = false;
 
   CRecorder m_recorder;

@@ -56,6 +56,8 @@ class CQueueRunner {
   // may be tried again, from its first try that did not end: the busy answers and those of an
   // element not yet found share that time (see MayRetryNotFound).
   void SetTimeout(int seconds) { m_timeoutSeconds = seconds; }
+  // A line is then logged by its first try only.
+  bool HasTimeout() const { return m_timeoutSeconds > 0; }
   // Whether the head line, should its element not be found now, is to be tried again: the
   // executor then answers kBusy without a log line; once the time is up it logs the miss.
   bool MayRetryNotFound() const;

@@ -1,6 +1,6 @@
 // Script files with block lines, run headless to their end by the real window: the worked example
 // of the README on the demo game that velmora serves itself, an assertion that fails and a file
-// whose blocks do not close.
+// whose blocks do not close; and --timeout, which waits for an element that a page adds late.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -84,6 +84,49 @@ TEST_F(ScriptBlocksDesktopTest, AFileWhoseBlockHasNoEndIsRefusedWithStatusTwo) {
   EXPECT_EQ(ReadFile(Errors()), script.string() + ":2: while without its end\n");
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(app.LogLines().empty());
+}
+
+// A page adds its link 1.5 s after its load, and the link takes its new title a second after a
+// click. With --timeout the click waits for the link and the assertion for the title, each line
+// logged once and no miss logged; without it both miss at once and the run ends with status 1.
+TEST_F(ScriptBlocksDesktopTest, ATimeoutWaitsForAnElementThatThePageAddsLate) {
+  const fs::path page = app.Path() / "late.html";
+  std::ofstream(page) << "<p>soon</p><script>setTimeout(() => {"
+                         "  const a = document.createElement('a');"
+                         "  a.id = 'late'; a.textContent = 'late';"
+                         "  a.onclick = () => setTimeout(() => { a.title = 'clicked'; }, 1000);"
+                         "  document.body.append(a);"
+                         "}, 1500);</script>";
+  const fs::path script =
+      Written("click element that id = late\nassert that id = late AND title = clicked\n");
+  const struct {
+    std::vector<std::string> timeout;
+    int status;
+    const char* summary;
+  } cases[] = {
+      {{"--timeout", "20"}, 0, "lines run: 2, done: 2, not found: 0, other: 0"},
+      {{}, 1, "lines run: 2, done: 0, not found: 1, other: 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    std::vector<std::string> more = {"--start-url", "file://" + page.string()};
+    more.insert(more.end(), c.timeout.begin(), c.timeout.end());
+    const ToolResult run = RunScript(script, more);
+    EXPECT_EQ(run.status, c.status) << run.out << ReadFile(Errors());
+    EXPECT_EQ(SummaryOf(run), c.summary) << run.out;
+    if (c.status != 0) continue;
+    std::vector<std::string> messages;
+    for (const std::string& line : SplitLines(run.out)) {
+      const size_t tab = line.find('\t');
+      if (tab != std::string::npos) messages.push_back(line.substr(tab + 1));
+    }
+    const std::string source = script.string() + ":";
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{
+                  source + "1: click element that id = late", source + "1: Ok",
+                  source + "2: assert that id = late AND title = clicked", source + "2: Ok"}))
+        << run.out;
+  }
 }
 
 }  // namespace
