@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/script_variables.h"
+#include "tasks/queue_runner.h"
 
 namespace {
 
@@ -55,6 +56,17 @@ bool TakeCount(const std::vector<std::string>& args, size_t* i, const std::strin
     return true;
   }
   *error = "velmora: option " + name + " needs a whole number, not " + value;
+  return false;
+}
+
+// "--timeout SECONDS": 0 to the queue's drop of a line that finds the page busy, whose clock the
+// searches again share.
+bool TakeTimeout(const std::vector<std::string>& args, size_t* i, int* seconds,
+                 std::string* error) {
+  if (!TakeCount(args, i, "--timeout", seconds, error)) return false;
+  if (*seconds <= CQueueRunner::kMaxBusySeconds) return true;
+  *error = "velmora: option --timeout needs a whole number of seconds from 0 to " +
+           std::to_string(CQueueRunner::kMaxBusySeconds);
   return false;
 }
 
@@ -119,6 +131,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       if (!TakeCount(args, &i, "--repeat", &options->repeat, error)) return false;
     } else if (Named(arg, "--every")) {
       if (!TakeCount(args, &i, "--every", &options->everyMinutes, error)) return false;
+    } else if (Named(arg, "--pace")) {
+      if (!TakeCount(args, &i, "--pace", &options->paceMs, error)) return false;
+    } else if (Named(arg, "--timeout")) {
+      if (!TakeTimeout(args, &i, &options->timeoutSeconds, error)) return false;
     } else if (Named(arg, "--screenshot-on-error")) {
       if (!TakeNonEmptyValue(args, &i, "--screenshot-on-error", &options->screenshotOnError, error))
         return false;
@@ -167,6 +183,11 @@ std::string UsageText() {
          "                     profile's vars file); the log shows the lines as written\n"
          "  --repeat N         run the script N times (0: until closed)\n"
          "  --every MINUTES    wait that long between two runs of the script\n"
+         "  --pace MS          pause MS milliseconds after each line of the script (default\n"
+         "                     100; 0: none)\n"
+         "  --timeout SECONDS  search again for up to SECONDS (at most 120) for the element of\n"
+         "                     an action, a read, a store or an update level line, and wait\n"
+         "                     that long for an assertion to hold (default 0: no search again)\n"
          "  --screenshot-on-error DIR\n"
          "                     save a PNG of the page into DIR for each line not done\n"
          "  --downloads DIR    save the files that pages download into DIR, each under a new\n"

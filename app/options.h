@@ -18,8 +18,11 @@ struct Options {
   bool headless = false;     // on a private X server of its own
   // NAME=VALUE of --var, in their order.
   std::vector<std::pair<std::string, std::string>> variables;
-  int repeat = 1;                 // passes of the script; 0: until closed
-  int everyMinutes = 0;           // between passes
+  int repeat = 1;          // passes of the script; 0: until closed
+  int everyMinutes = 0;    // between passes
+  int paceMs = 100;        // the pause after each line of the script
+  int timeoutSeconds = 0;  // how long an element not found is searched again; 0: not
+
   std::string screenshotOnError;  // the directory of the pictures of lines not done; empty: none
   std::string downloadDir;        // where the page's downloads are saved; empty: none is
   bool help = false;

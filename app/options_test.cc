@@ -27,15 +27,19 @@ TEST(ParseOptions, ReadsEveryOptionInBothForms) {
   ASSERT_TRUE(ParseOptions({"--help"}, &h, &error));
   EXPECT_TRUE(h.help);
   EXPECT_EQ(h.repeat, 1);
+  EXPECT_EQ(h.paceMs, 100);
+  EXPECT_EQ(h.timeoutSeconds, 0);
   Options u;
-  ASSERT_TRUE(ParseOptions(
-      {"--var", "user=alice", "--var=password=a=b", "--var", "empty=", "--repeat", "0",
-       "--every=15", "--screenshot-on-error", "shots", "--headless", "--downloads=saved"},
-      &u, &error));
+  ASSERT_TRUE(ParseOptions({"--var", "user=alice", "--var=password=a=b", "--var", "empty=",
+                            "--repeat", "0", "--every=15", "--screenshot-on-error", "shots",
+                            "--headless", "--downloads=saved", "--pace", "0", "--timeout=120"},
+                           &u, &error));
   EXPECT_EQ(u.variables, (std::vector<std::pair<std::string, std::string>>{
                              {"user", "alice"}, {"password", "a=b"}, {"empty", ""}}));
   EXPECT_EQ(u.repeat, 0);
   EXPECT_EQ(u.everyMinutes, 15);
+  EXPECT_EQ(u.paceMs, 0);
+  EXPECT_EQ(u.timeoutSeconds, 120);
   EXPECT_EQ(u.screenshotOnError, "shots");
   EXPECT_TRUE(u.headless);
   EXPECT_EQ(u.downloadDir, "saved");
@@ -77,6 +81,10 @@ TEST(ParseOptions, RefusesUnknownOptionsAndMissingValues) {
       {"--repeat", "99999999"},
       {"--every", "x"},
       {"--every="},
+      {"--pace", "-1"},
+      {"--pace"},
+      {"--timeout", "121"},
+      {"--timeout=1.5"},
       {"--screenshot-on-error="},
       {"--downloads"},
       {"--headless=1"}};

@@ -73,7 +73,10 @@ CPageSession::CPageSession(const PageSessionSeams& seams, std::string startUrl,
           [this] {
             if (onRecordingEnded) onRecordingEnded();
           }) {
-  m_queue.SetExpand([this](std::string_view line) { return m_variables.Expand(line); });
+  m_queue.SetExpand([this](std::string_view line) {
+    return m_scriptRun.VariablesWith(m_variables).Expand(line);
+  });
+  m_scriptRun.LogVerdictsTo(m_shownLog);
   m_page.onTopFrameAgain = [this] {
     WriteLog("The page loaded: commands search its top frame again");
     ShowQueueState();
@@ -183,6 +186,7 @@ void CPageSession::PauseQueue(bool pause) {
 
 void CPageSession::ClearQueue() {
   const int dropped = m_queue.Clear();
+  m_bHeadTried = false;
   m_scriptRun.OnQueueCleared(dropped);
   WriteLog("Queue cleared: " + std::to_string(dropped) + " lines dropped");
   ShowQueueState();
@@ -232,18 +236,48 @@ bool CPageSession::EndWaitsForLoad() {
 
 LineOutcome CPageSession::RunQueuedCommand(std::string line) {
   RestartGoneWebProcess();
-  const QueueSeams seams{&m_queueView, &m_variables,
+  if (const ScriptAction* action = m_scriptRun.ActionAtHead()) {
+    if (action->kind == ScriptAction::Kind::kCheck) return CheckScriptCondition(*action);
+    if (action->kind == ScriptAction::Kind::kEcho) {
+      WriteLog(action->line);
+      return LineOutcome::kDone;
+    }
+  }
+  const CVariables variables = m_scriptRun.VariablesWith(m_variables);
+  const bool mayRetry = m_queue.MayRetryNotFound();
+  const QueueSeams seams{&m_queueView, &variables,
                          [this](std::string_view property, const std::string& text) {
                            EchoPropertyRead(property, text);
-                         }};
+                           m_scriptRun.HearRead(text);
+                         },
+                         mayRetry, m_bHeadTried && m_queue.HasTimeout()};
   const LineOutcome outcome = ::RunQueuedCommand(m_context, m_levels, std::move(line), seams);
+  m_bHeadTried = outcome == LineOutcome::kBusy;
   if (outcome != LineOutcome::kBusy) m_outline.ShowLastElement();
   return outcome;
 }
 
+// The block line is logged before its search, as a command line is before its action.
+LineOutcome CPageSession::CheckScriptCondition(const ScriptAction& action) {
+  // An assertion that may be tried again (--timeout) explains its miss only once the time is up.
+  const bool mayRetry = action.explainMiss && m_queue.MayRetryNotFound();
+  if (!(m_bHeadTried && m_queue.HasTimeout())) WriteLog(action.line);
+  const CVariables variables = m_scriptRun.VariablesWith(m_variables);
+  ConditionAnswer answer =
+      FindScriptCondition(m_context, action.line, &variables, action.explainMiss && !mayRetry);
+  if (answer.outcome == LineOutcome::kBusy) WriteLog(std::string(kMsgBusy));
+  m_bHeadTried = answer.outcome == LineOutcome::kBusy ||
+                 (mayRetry && answer.outcome == LineOutcome::kNotFound);
+  if (m_bHeadTried) return LineOutcome::kBusy;
+  m_outline.ShowLastElement();
+  m_scriptRun.HearFirstAlone(std::move(answer.firstAlone));
+  return answer.outcome;
+}
+
 LineOutcome CPageSession::FindQueuedElement(const std::string& line) {
   RestartGoneWebProcess();
-  return ::FindQueuedElement(m_context, line, &m_variables);
+  const CVariables variables = m_scriptRun.VariablesWith(m_variables);
+  return ::FindQueuedElement(m_context, line, &variables);
 }
 
 // A read in a script goes to standard output, named by its line.
@@ -257,6 +291,7 @@ void CPageSession::EchoPropertyRead(std::string_view property, const std::string
 }
 
 void CPageSession::OnQueuedLineEnded(LineOutcome outcome, const std::string& source) {
+  m_bHeadTried = false;
   m_scriptRun.OnLineEnded(outcome, source);
   ShowQueueState();  // the frame searched may have changed
   if (outcome != LineOutcome::kDone && !source.empty() && !m_strScreenshotDir.empty())
@@ -295,7 +330,7 @@ void CPageSession::End(bool endedFromOutside) {
 }
 
 int CPageSession::ExitCode(bool endedFromOutside) const {
-  if (endedFromOutside && m_queue.PendingLines() > 0) return 1;
+  if (endedFromOutside && (m_queue.PendingLines() > 0 || m_scriptRun.ActionsLeft())) return 1;
   return m_scriptRun.ExitCode();
 }
 

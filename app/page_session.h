@@ -98,6 +98,10 @@ class CPageSession {
   std::string QueueStateText() const;
   // Saves a picture of the page into dir for each line of the script not done.
   void ScreenshotsOnErrorIn(std::string dir) { m_strScreenshotDir = std::move(dir); }
+  // The pause after each line of a script (--pace); the lines of the task list keep theirs.
+  void PaceScriptLines(int ms) { m_queue.SetPace(ms); }
+  // How long a queued line whose element is not found is tried again (--timeout).
+  void RetryNotFoundFor(int seconds) { m_queue.SetTimeout(seconds); }
   // Saves the page's downloads into dir; none is downloaded while it is empty.
   void DownloadsIn(std::string dir) { m_explorer.SetDownloadDirectory(std::move(dir)); }
 
@@ -113,7 +117,8 @@ class CPageSession {
   // Ends the session with the window (endedFromOutside: by a signal): the recording ends, a
   // script run reports, the queue stops and no page operation starts again.
   void End(bool endedFromOutside);
-  // The exit status: 1 when a close from outside (endedFromOutside) left queued lines unrun, else
+  // The exit status: 1 when a close from outside (endedFromOutside) left queued lines (or a block
+  // script's actions) unrun, else
   // the script run's.
   int ExitCode(bool endedFromOutside) const;
 
@@ -134,6 +139,8 @@ class CPageSession {
   // Whether the end of a script run that is done waits for the view's load.
   bool EndWaitsForLoad();
   LineOutcome RunQueuedCommand(std::string line);
+  // Searches the conditions of a block script's if, while or assert line.
+  LineOutcome CheckScriptCondition(const ScriptAction& action);
   LineOutcome FindQueuedElement(const std::string& line);
   void OnQueuedLineEnded(LineOutcome outcome, const std::string& source);
   void SaveErrorScreenshot(const std::string& source);
@@ -193,6 +200,9 @@ class CPageSession {
   CScriptRun m_scriptRun;
   std::optional<std::chrono::steady_clock::time_point> m_endWaitStarted;
   std::string m_strScreenshotDir;
+  // The head line has been tried and is tried again: it was logged then, which is enough with a
+  // timeout.
+  bool m_bHeadTried = false;
 
   CRecorder m_recorder;
 };

@@ -9,6 +9,7 @@
 
 #include "testing/fixed_clock.h"
 #include "testing/memory_panes.h"
+#include "testing/script_program_file.h"
 #include "testing/test_support.h"
 #include "testing/timers.h"
 
@@ -56,12 +57,16 @@ class ScriptRunTest : public testing::Test {
   CActivityLog log{clock, panes, dir.Dir()};
   std::ostringstream echo;
   std::deque<LineOutcome> answers;
+  Lines ran;  // the lines that reached the executor
   CIdleTimer queueTimer;
   CScriptRun* run = nullptr;
   CQueueRunner queue{queueTimer,
                      clock,
                      [this](const std::string& text) { log.WriteLog(text); },
-                     [this](std::string) { return Answer(); },
+                     [this](std::string line) {
+                       ran.push_back(std::move(line));
+                       return Answer();
+                     },
                      [](const std::string&) { return LineOutcome::kDone; },
                      [this](LineOutcome outcome, const std::string& source) {
                        run->OnLineEnded(outcome, source);
@@ -284,6 +289,104 @@ TEST_F(DefaultScriptRunTest, AStopOnErrorNamesItsLine) {
   WorkOffQueue();
   EXPECT_TRUE(scriptRun.Done());
   EXPECT_EQ(Messages(), Lines{"Stopped at a line not done (s.txt:1): 1 lines dropped"});
+}
+
+// A file with block lines, run as the window runs it: each tick of the queue, then the run hears
+// that the queue may have run empty.
+class BlockScriptRunTest : public DefaultScriptRunTest {
+ protected:
+  // Starts the file's run (exit when done) and works it off; the queue never holds more than
+  // the action at its head.
+  void Run(const std::string& text, bool stopOnError = false) {
+    Start(text, stopOnError);
+    for (int tick = 0; tick < 1000 && !scriptRun.Done(); ++tick) Tick();
+  }
+  void Start(const std::string& text, bool stopOnError = false) {
+    const ScriptFileRead read = ReadScriptProgramFile(dir, text);
+    ASSERT_TRUE(read.program) << read.error;
+    ScriptPlan plan{text, {}, true, stopOnError};
+    plan.program = read.program;
+    scriptRun.QueueAfterFirstLoad(std::move(plan));
+    scriptRun.OnFirstLoad();
+  }
+  void Tick() {
+    EXPECT_LE(queue.PendingLines(), 1);
+    queue.OnTimer(0);
+    scriptRun.OnQueueIdle();
+  }
+  std::string Source(int line) const { return dir.Dir() + "script.txt:" + std::to_string(line); }
+};
+
+// The lines of the loop run once each pass with the pass's ${i}; the checks and the echo go
+// through the queue as lines of their own, and the summary counts each line as often as it ran.
+TEST_F(BlockScriptRunTest, TheQueueTakesOneActionAtATimeAndTheVerdictsCount) {
+  Lines expanded;
+  queue.SetExpand([&](std::string_view line) {
+    expanded.push_back(scriptRun.VariablesWith({}).Expand(line));
+    return expanded.back();
+  });
+  answers = {LineOutcome::kDone, LineOutcome::kDone, LineOutcome::kDone, LineOutcome::kDone,
+             LineOutcome::kNotFound};
+  Run("repeat 2\n  click element that id = a${i}\n  wait ${i}\nend\n"
+      "if that id = b\n  echo found\nend\nassert that id = c\n");
+  EXPECT_EQ(ran, (Lines{"click element that id = a${i}", "click element that id = a${i}",
+                        "if that id = b", "echo found", "assert that id = c"}));
+  EXPECT_EQ(expanded, (Lines{"wait 1", "wait 2"}));
+  scriptRun.Report();
+  EXPECT_EQ(summary.str(), "lines run: 7, done: 6, not found: 0, other: 1, elapsed: 0.0 s\n" +
+                               Source(8) + ": Assertion failed: id = c\n");
+  EXPECT_EQ(scriptRun.ExitCode(), 1);
+}
+
+// A loop that would run for long ends with the pass when the queue is cleared by hand or at the
+// first line not done with stop on error; a paused queue takes no action meanwhile.
+TEST_F(BlockScriptRunTest, ClearingOrAStopOnErrorEndsTheLoops) {
+  Start("while that id = busy\n  click element that id = a\nend\n");
+  for (int tick = 0; tick < 5; ++tick) Tick();
+  queue.Pause(true);
+  Tick();
+  scriptRun.OnQueueIdle();
+  EXPECT_EQ(queue.PendingLines(), 1);
+  scriptRun.OnQueueCleared(queue.Clear());
+  queue.Pause(false);
+  Tick();
+  EXPECT_TRUE(scriptRun.Done());
+  EXPECT_FALSE(scriptRun.ActionsLeft());
+  scriptRun.Report();
+  EXPECT_EQ(summary.str(),
+            "lines run: 5, done: 5, not found: 0, other: 0, dropped: 1, elapsed: 0.0 s\n");
+
+  summary.str("");
+  ran.clear();
+  CScriptRun stopping{queue, AppendToQueue(), firstLoadTimer, log, summary, [this] { return now; }};
+  run = &stopping;
+  const ScriptFileRead read =
+      ReadScriptProgramFile(dir, "repeat 50\n  click element that id = a\nend\n");
+  ScriptPlan plan{"", {}, true, true};
+  plan.program = read.program;
+  stopping.QueueAfterFirstLoad(std::move(plan));
+  stopping.OnFirstLoad();
+  answers = {LineOutcome::kDone, LineOutcome::kOther};
+  for (int tick = 0; tick < 10 && !stopping.Done(); ++tick) {
+    queue.OnTimer(0);
+    stopping.OnQueueIdle();
+  }
+  EXPECT_TRUE(stopping.Done());
+  EXPECT_EQ(ran.size(), 2u);
+  EXPECT_EQ(Messages().back(),
+            "Stopped at a line not done (" + Source(2) + "): the rest of the pass dropped");
+}
+
+// A signal before the first load counts the lines of one pass, block lines that count included.
+TEST_F(BlockScriptRunTest, ASignalBeforeTheFirstLoadCountsTheLinesOfAPass) {
+  const ScriptFileRead read =
+      ReadScriptProgramFile(dir, "repeat 3\n  click element that id = a\nend\necho x\nstop\n");
+  ScriptPlan plan{"", {}, true, false};
+  plan.program = read.program;
+  scriptRun.QueueAfterFirstLoad(std::move(plan));
+  scriptRun.Report(true);
+  EXPECT_EQ(summary.str(),
+            "lines run: 0, done: 0, not found: 0, other: 0, dropped: 2, elapsed: 0.0 s\n");
 }
 
 TEST(ErrorScreenshotPathTest, NamesTheTimeAndTheLine) {

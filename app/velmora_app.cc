@@ -21,6 +21,7 @@
 #include "browser/demo_server.h"
 #include "engine/command_help.h"
 #include "files/record_file.h"
+#include "tasks/script_program.h"
 
 #ifndef VELMORA_START_URL
 #define VELMORA_START_URL ""
@@ -28,17 +29,31 @@
 
 namespace {
 
-// The values of --var, then those of the profile's vars file; every variable that the script
-// uses must have one.
-bool ReadVariables(const Options& options, const std::string& profileDir, const ScriptText& script,
-                   CVariables* variables, std::string* error) {
+// The values of --var, then those of the profile's vars file.
+bool ReadVariables(const Options& options, const std::string& profileDir, CVariables* variables,
+                   std::string* error) {
   for (const auto& [name, value] : options.variables) variables->Set(name, value);
-  if (!LoadProfileVariables(profileDir, variables, error)) return false;
-  if (const std::optional<std::string> unknown = variables->FirstUnknown(script.lines)) {
+  return LoadProfileVariables(profileDir, variables, error);
+}
+
+// The script's blocks, checked whole ("FILE:LINE: ..." for the first fault); a variable that it
+// uses must have a value, or be one that the script makes itself (${i}, a name stored). The
+// variables with values are the secrets that no store may take.
+std::optional<ScriptProgram> ReadProgram(const Options& options, const ScriptText& script,
+                                         const CVariables& variables, std::string* error) {
+  std::vector<std::string> sources;
+  for (int number : script.lineNumbers)
+    sources.push_back(options.scriptFile + ":" + std::to_string(number));
+  std::optional<ScriptProgram> program = ReadScriptProgram(
+      script.lines, sources, [&](std::string_view name) { return variables.Holds(name); }, error);
+  if (!program) return std::nullopt;
+  CVariables known = variables;
+  for (const std::string& name : program->madeNames) known.Set(name, {});
+  if (const std::optional<std::string> unknown = known.FirstUnknown(script.lines)) {
     *error = "velmora: Unknown variable: " + *unknown;
-    return false;
+    return std::nullopt;
   }
-  return true;
+  return program;
 }
 
 // The directory of an option (what names it in the message), made for its owner alone when it is
@@ -58,12 +73,13 @@ std::string ProfileName(const std::string& dir) {
   return name.empty() ? dir : name;
 }
 
-ScriptPlan PlanOf(const Options& options, const ScriptText& script) {
+ScriptPlan PlanOf(const Options& options, const ScriptText& script, ScriptProgram program) {
   ScriptPlan plan{script.lines,         {},
                   options.exitWhenDone, options.stopOnError,
                   options.repeat,       options.everyMinutes};
   for (int number : script.lineNumbers)
     plan.sources.push_back(options.scriptFile + ":" + std::to_string(number));
+  if (program.HasBlocks()) plan.program = std::move(program);
   return plan;
 }
 
@@ -120,7 +136,9 @@ int CVelmoraApp::InitInstance(int argc, char** argv) {
     return 2;
   }
   CVariables variables;
-  if (!ReadVariables(options, profile.Dir(), script, &variables, &error) ||
+  std::optional<ScriptProgram> program;
+  if (!ReadVariables(options, profile.Dir(), &variables, &error) ||
+      !(program = ReadProgram(options, script, variables, &error)) ||
       !MakeOptionDir(options.screenshotOnError, "screenshot", &error) ||
       !MakeOptionDir(options.downloadDir, "download", &error)) {
     std::cerr << error << "\n";
@@ -163,9 +181,11 @@ int CVelmoraApp::InitInstance(int argc, char** argv) {
   if (options.logStdout) dlg.EchoLogTo(&std::cout);
   dlg.SetVariables(std::move(variables));
   dlg.ScreenshotsOnErrorIn(options.screenshotOnError);
+  dlg.PaceScriptLines(options.paceMs);
+  dlg.RetryNotFoundFor(options.timeoutSeconds);
   dlg.DownloadsIn(options.downloadDir);
   if (!options.scriptFile.empty() || options.exitWhenDone)
-    dlg.QueueAfterFirstLoad(PlanOf(options, script));
+    dlg.QueueAfterFirstLoad(PlanOf(options, script, std::move(*program)));
   if (record.IsOpen()) dlg.RecordFromStart(std::move(record));
   CCloseOnSignals closeOnSignals(dlg);
   return dlg.DoModal();

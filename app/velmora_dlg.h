@@ -49,6 +49,8 @@ class CVelmoraDlg : public Gtk::Window {
   void SetVariables(CVariables variables) { m_variables = std::move(variables); }
   // Saves a picture of the page into dir for each line of the script not done.
   void ScreenshotsOnErrorIn(std::string dir) { m_session.ScreenshotsOnErrorIn(std::move(dir)); }
+  void PaceScriptLines(int ms) { m_session.PaceScriptLines(ms); }
+  void RetryNotFoundFor(int seconds) { m_session.RetryNotFoundFor(seconds); }
   // Saves the page's downloads into dir; none is downloaded while it is empty.
   void DownloadsIn(std::string dir) { m_session.DownloadsIn(std::move(dir)); }
   // The title names the profile of another account than the default one.

@@ -81,7 +81,7 @@ LineOutcome LineOutcomeOf(StepOutcome outcome) {
 
 LineOutcome RunQueuedCommand(CommandContext& ctx, ILevelRows& levels, std::string line,
                              const QueueSeams& seams) {
-  ctx.log.WriteLog(line);
+  if (!seams.lineLogged) ctx.log.WriteLog(line);
   if (seams.variables != nullptr) line = seams.variables->Expand(line);
   const Verb* viewVerb = seams.view != nullptr ? ViewVerbOf(line) : nullptr;
   std::optional<StepResult> frameTop =
@@ -96,6 +96,7 @@ LineOutcome RunQueuedCommand(CommandContext& ctx, ILevelRows& levels, std::strin
                            return ActOnElement(verb, {ctx, kQueue, command.action, position, acted,
                                                       &levels, nullptr, &seams.onRead});
                          });
+  if (seams.holdNotFound && step.outcome == StepOutcome::kNotFound) return LineOutcome::kBusy;
   if (!step.message.empty()) ctx.log.WriteLog(step.message);
   return LineOutcomeOf(step.outcome);
 }

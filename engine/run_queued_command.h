@@ -19,6 +19,10 @@ struct QueueSeams {
   const CVariables* variables = nullptr;
   // Hears the text of each property read.
   std::function<void(std::string_view property, const std::string& text)> onRead;
+  // The line is to be tried again should its element not be found (--timeout): the miss is then
+  // answered kBusy without a log line. lineLogged: an earlier try has logged the line.
+  bool holdNotFound = false;
+  bool lineLogged = false;
 };
 
 // The outcome of a queued line that a step's outcome gives.

@@ -199,6 +199,26 @@ TEST_F(RunQueuedCommandTest, BusyPageIsRetriedAndLoggedEachTime) {
   EXPECT_EQ(page.endCalls, 2);
 }
 
+// A line that is to be tried again (--timeout) answers a missing element as busy and logs nothing
+// of the miss, its line only on its first try; what is found, or a condition that cannot be read,
+// ends as ever.
+TEST_F(RunQueuedCommandTest, AMissHeldForATryAgainIsNotLogged) {
+  const std::string missing = "click element that className = later";
+  QueueSeams held;
+  held.holdNotFound = true;
+  EXPECT_EQ(RunQueuedCommand(ctx, *tasks, missing, held), LineOutcome::kBusy);
+  held.lineLogged = true;
+  EXPECT_EQ(RunQueuedCommand(ctx, *tasks, missing, held), LineOutcome::kBusy);
+  EXPECT_EQ(Logged(), Messages{missing});
+  page.Add({{"className", "later"}});
+  EXPECT_EQ(RunQueuedCommand(ctx, *tasks, missing, held), LineOutcome::kDone);
+  EXPECT_EQ(Logged(), (Messages{missing, "Ok"}));
+  EXPECT_EQ(RunQueuedCommand(ctx, *tasks, "click element that bogus = 1", held),
+            LineOutcome::kNotFound);
+  EXPECT_EQ(Logged().size(), 3u);
+  EXPECT_TRUE(Logged().back().starts_with("Bad condition")) << Logged().back();
+}
+
 // A line whose action was sent is done, answered or not: run again, it would do it twice.
 TEST_F(RunQueuedCommandTest, RoundTripWithoutAnswerAfterTheSearch) {
   struct Case {

@@ -21,6 +21,8 @@ class CVariables {
 
   // The first name used in text that has no value, or nullopt.
   std::optional<std::string> FirstUnknown(std::string_view text) const;
+  // Whether a variable of this name has a value.
+  bool Holds(std::string_view name) const { return m_values.contains(name); }
   // text with every variable of a known name replaced by its value.
   std::string Expand(std::string_view text) const;
 

@@ -110,13 +110,16 @@ void CQueueRunner::OnTimer(int id) {
   m_runningLength = lineLength;
   const LineOutcome outcome = m_runQueuedCommand(std::move(line));
   m_bRunning = false;
-  if (outcome != LineOutcome::kBusy) {
-    EndHeadLine(lineLength, outcome);
-  } else if (BusyTooLong()) {
-    m_writeLog("Explorer is busy for " + std::to_string(kMaxBusySeconds) + " s: line dropped");
-    EndHeadLine(lineLength, LineOutcome::kOther);
-  }
-  m_timer.Set(kRetryPeriodMs);
+  if (outcome != LineOutcome::kBusy) return m_timer.Set(EndHeadLine(lineLength, outcome));
+  if (!BusyTooLong()) return m_timer.Set(kRetryPeriodMs);
+  m_writeLog("Explorer is busy for " + std::to_string(kMaxBusySeconds) + " s: line dropped");
+  m_timer.Set(EndHeadLine(lineLength, LineOutcome::kOther));
+}
+
+bool CQueueRunner::MayRetryNotFound() const {
+  if (m_timeoutSeconds <= 0) return false;
+  const std::optional<std::time_t> now = SecondsOf(m_clock.LocalNow());
+  return !now || !m_busySince || *now < *m_busySince || *now - *m_busySince < m_timeoutSeconds;
 }
 
 // The form is read from the line with its variables replaced; the log and the search of a "wait
@@ -137,8 +140,7 @@ void CQueueRunner::TakeWaitLine(const std::string& line, std::string::size_type 
     case WaitForm::Kind::kBad:
       m_writeLog(line);
       m_writeLog(form.message);
-      EndHeadLine(lineLength, LineOutcome::kOther);
-      m_timer.Set(kRetryPeriodMs);
+      m_timer.Set(EndHeadLine(lineLength, LineOutcome::kOther));
       return;
   }
 }
@@ -151,22 +153,18 @@ void CQueueRunner::PollWaitUntil(const std::string& line, std::string::size_type
   m_runningLength = lineLength;
   const LineOutcome found = m_findElement(line);
   m_bRunning = false;
+  LineOutcome outcome = LineOutcome::kNotFound;
   if (found == LineOutcome::kDone) {
-    m_pollsLeft = 0;
     m_writeLog(std::string(VerbOfKind(VerbKind::kWaitUntil).queuedMessage));
-    EndHeadLine(lineLength, LineOutcome::kDone);
-  } else if (found == LineOutcome::kOther) {
-    m_pollsLeft = 0;
-    EndHeadLine(lineLength, LineOutcome::kNotFound);
-  } else if (--m_pollsLeft > 0) {
+    outcome = LineOutcome::kDone;
+  } else if (found != LineOutcome::kOther && --m_pollsLeft > 0) {
     m_timer.Set(kPollPeriodMs);
     return;
-  } else {
-    m_pollsLeft = 0;
+  } else if (found != LineOutcome::kOther) {
     m_writeLog("Element not found");
-    EndHeadLine(lineLength, LineOutcome::kNotFound);
   }
-  m_timer.Set(kRetryPeriodMs);
+  m_pollsLeft = 0;
+  m_timer.Set(EndHeadLine(lineLength, outcome));
 }
 
 // Notes a busy answer to the head line; true once the answers have come for kMaxBusySeconds. A
@@ -231,8 +229,9 @@ void CQueueRunner::RemoveHeadLine(std::string::size_type lineLength) {
   m_sources.erase(m_sources.begin(), m_sources.begin() + std::min(removed, m_sources.size()));
 }
 
-void CQueueRunner::EndHeadLine(std::string::size_type lineLength, LineOutcome outcome) {
+int CQueueRunner::EndHeadLine(std::string::size_type lineLength, LineOutcome outcome) {
   const std::string source = HeadSource();
   RemoveHeadLine(lineLength);
   m_lineEnded(outcome, source);
+  return source.empty() ? kRetryPeriodMs : m_paceMs;
 }

@@ -49,6 +49,19 @@ class CQueueRunner {
     m_expand = std::move(expand);
   }
 
+  // The pause after each line of a script (one with a source) that leaves the queue; the other
+  // lines, and the tries again of a busy line, keep kRetryPeriodMs.
+  void SetPace(int ms) { m_paceMs = ms; }
+  // How long (in whole seconds by the clock, 0: not at all) a line whose element is not found
+  // may be tried again, from its first try that did not end: the busy answers and those of an
+  // element not yet found share that time (see MayRetryNotFound).
+  void SetTimeout(int seconds) { m_timeoutSeconds = seconds; }
+  // A line is then logged by its first try only.
+  bool HasTimeout() const { return m_timeoutSeconds > 0; }
+  // Whether the head line, should its element not be found now, is to be tried again: the
+  // executor then answers kBusy without a log line; once the time is up it logs the miss.
+  bool MayRetryNotFound() const;
+
   // Handles one tick of the timer with this identifier; other identifiers are ignored.
   void OnTimer(int id);
 
@@ -82,7 +95,8 @@ class CQueueRunner {
   std::string::size_type HeadLineLength() const;
   void RemoveHeadLine(std::string::size_type lineLength);
   bool BusyTooLong();
-  void EndHeadLine(std::string::size_type lineLength, LineOutcome outcome);
+  // Ends the head line and returns the pause until the next tick.
+  int EndHeadLine(std::string::size_type lineLength, LineOutcome outcome);
   void TakeWaitLine(const std::string& line, std::string::size_type lineLength);
   void PollWaitUntil(const std::string& line, std::string::size_type lineLength);
 
@@ -99,6 +113,8 @@ class CQueueRunner {
   std::deque<std::string> m_sources;
 
   bool m_bPaused = false;
+  int m_paceMs = kRetryPeriodMs;
+  int m_timeoutSeconds = 0;
   int m_waitTicksLeft = 0;  // ticks of kWaitPeriodMs until the queue goes on
   int m_pollsLeft = 0;      // of the "wait until" line at the head
   // The head line is in the executor or the search; its length then.

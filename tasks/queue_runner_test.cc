@@ -408,6 +408,46 @@ TEST_F(QueueRunnerTest, LinesEndWithTheirSources) {
   EXPECT_EQ(runner.HeadSource(), "f:9");
 }
 
+// The pause after a script's line (one with a source) is the pace, whatever its outcome; lines
+// queued by hand, and the tries again of a busy line, keep the queue's own period.
+TEST_F(QueueRunnerTest, ThePaceFollowsEachLineOfAScript) {
+  for (const int pace : {0, 250}) {
+    SCOPED_TRACE(pace);
+    runner.SetPace(pace);
+    StartWith("");
+    answers = {kBusy, kNotFound};
+    runner.Append("click a\nwait 0\n", {"f:1", "f:2"});
+    runner.Append("click b\n");
+    for (int tick = 0; tick < 4; ++tick) runner.OnTimer(0);
+    const std::string paced = "set " + std::to_string(pace);
+    EXPECT_EQ(timer.events,
+              (Lines{"kill", "set 100", "kill", paced, "kill", paced, "kill", "set 100"}));
+  }
+}
+
+// With a timeout, a line whose element is missing is tried again (the executor answers busy
+// while MayRetryNotFound holds) until the time is up, counted from its first try on the clock
+// that its busy answers share; the try after that ends it. The next line has its own time.
+TEST_F(QueueRunnerTest, ATimeoutTriesAMissAgainUntilItsTimeIsUp) {
+  std::vector<bool> mayRetry;
+  whileRunning = [&] { mayRetry.push_back(runner.MayRetryNotFound()); };
+  StartWith("click a\nclick b\nclick c\n");
+  At(0);
+  runner.OnTimer(0);
+  EXPECT_EQ(mayRetry, std::vector<bool>{false});  // no timeout: no try again
+
+  runner.SetTimeout(5);
+  mayRetry.clear();
+  answers = {kBusy, kBusy, kBusy, kNotFound, kBusy};
+  for (const int second : {10, 12, 14, 15, 15}) {
+    At(second);
+    runner.OnTimer(0);
+  }
+  EXPECT_EQ(mayRetry, (std::vector<bool>{true, true, true, false, true}));
+  EXPECT_EQ(ended, (std::vector<LineOutcome>{kDone, kNotFound}));
+  EXPECT_EQ(handedOver, (Lines{"click a", "click b", "click b", "click b", "click b", "click c"}));
+}
+
 TEST_F(QueueRunnerTest, WaitUntilPollsUntilAnElementMatches) {
   const char* line = "wait until that id = late AND title have 2";
   StartWith((std::string(line) + "\nclick\n").c_str());

@@ -97,6 +97,8 @@ struct ToolResult {
 ToolResult RunTool(const std::vector<std::string>& argv, Millis limit = Millis{10000},
                    const std::filesystem::path& errorFile = {});
 
+// The lines of text, each ended by "\n" (a last line without its end is left out).
+std::vector<std::string> SplitLines(const std::string& text);
 // The lines of a text file, or none when it cannot be read.
 std::vector<std::string> ReadLines(const std::filesystem::path& file);
 std::string ReadFile(const std::filesystem::path& file);

@@ -232,17 +232,6 @@ TEST_F(QueueDesktopTest, UnusableScriptFileEndsWithStatusTwoAndNoWindow) {
   }
 }
 
-// The lines of text, without their ends.
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string::size_type start = 0;
-  for (auto end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 // The summary line of a run without its elapsed time, which is the text after the last comma.
 std::string SummaryWithoutTime(const std::string& line) {
   const auto comma = line.rfind(", elapsed: ");
