@@ -242,6 +242,11 @@ LineOutcome CPageSession::RunQueuedCommand(std::string line) {
       WriteLog(action->line);
       return LineOutcome::kDone;
     }
+    if (action->kind == ScriptAction::Kind::kTimeout) {
+      WriteLog(action->line);
+      m_queue.SetTimeout(action->seconds);
+      return LineOutcome::kDone;
+    }
   }
   const CVariables variables = m_scriptRun.VariablesWith(m_variables);
   const bool mayRetry = m_queue.MayRetryNotFound();

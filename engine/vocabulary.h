@@ -129,6 +129,7 @@ enum class VerbKind {
   kAssert,
   kEcho,
   kStop,
+  kTimeout,
 };
 
 // Who uses a verb, as bits of Verb::contexts.
@@ -379,6 +380,13 @@ inline constexpr auto kVerbs = std::to_array<Verb>({
      .usage = "stop",
      .help = "end the pass of the script here",
      .example = "stop"},
+    {.kind = VerbKind::kTimeout,
+     .word = "timeout",
+     .contexts = kScriptBlock,
+     .usage = "timeout SECONDS",
+     .help = "from here on, search again for up to SECONDS\n"
+             "(0 to 120) for an element not found",
+     .example = "timeout 5"},
 });
 
 // A key that "press KEY element" presses: its name in a line, and the X keysym name under which

@@ -63,6 +63,9 @@ ScriptAction CScriptCursor::Next() {
       for (const auto& [name, value] : OwnValues()) own.Set(name, value);
       return {ScriptAction::Kind::kEcho, own.Expand(step->text), step->source};
     }
+    case ScriptStepKind::kTimeout:
+      return {ScriptAction::Kind::kTimeout, "timeout " + std::to_string(step->count), step->source,
+              false, step->count};
     default:
       return {ScriptAction::Kind::kRun, step->text, step->source};
   }

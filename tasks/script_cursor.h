@@ -18,10 +18,11 @@
 // What the cursor asks for next.
 struct ScriptAction {
   enum class Kind {
-    kRun,    // line goes to the queued executor
-    kCheck,  // the page searches line's conditions (FindScriptCondition)
-    kEcho,   // line goes to the log
-    kEnd,    // the pass has ended: nothing more to do
+    kRun,      // line goes to the queued executor
+    kCheck,    // the page searches line's conditions (FindScriptCondition)
+    kEcho,     // line goes to the log
+    kTimeout,  // from now on the queue searches again for seconds for an element not found
+    kEnd,      // the pass has ended: nothing more to do
   };
   Kind kind = Kind::kEnd;
   // kRun and kCheck: as written, the executor puts the variables in (VariablesWith); kEcho: the
@@ -29,6 +30,7 @@ struct ScriptAction {
   std::string line;
   std::string source;        // "FILE:LINE" of the step
   bool explainMiss = false;  // kCheck: the answer of a miss should tell what the element holds
+  int seconds = 0;           // kTimeout
 };
 
 // How an action ended, as the executor or the page told it.

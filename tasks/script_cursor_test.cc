@@ -228,6 +228,18 @@ TEST(ScriptCursor, StopEndsThePassInsideALoop) {
   EXPECT_EQ(pass.cursor->Next().kind, ScriptAction::Kind::kEnd);
 }
 
+// A timeout line is handed out with its seconds, for the queue; it counts as a line done.
+TEST(ScriptCursor, ATimeoutLineGivesItsSeconds) {
+  CScriptPass pass("timeout 5\nclick element that id = t1\ntimeout 0\n");
+  ASSERT_TRUE(pass.cursor) << pass.Error();
+  const ScriptAction action = pass.cursor->Next();
+  EXPECT_EQ(action.kind, ScriptAction::Kind::kTimeout);
+  EXPECT_EQ(action.seconds, 5);
+  EXPECT_EQ(action.line, "timeout 5");
+  pass.Run();
+  EXPECT_EQ(pass.counted, "1 2 3");
+}
+
 // A busy page leaves the cursor where it is: the same line comes again, and is counted once.
 TEST(ScriptCursor, ABusyPageGivesTheSameActionAgain) {
   for (const std::string text : {"if that id = gold\necho yes\nend\n",

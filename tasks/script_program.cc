@@ -73,14 +73,17 @@ std::string WrittenAsUsage(const Verb& verb) {
   return "Bad " + std::string(verb.word) + ": it is written " + std::string(verb.usage);
 }
 
-std::string ReadRepeat(const Verb& verb, std::string_view line, ScriptStep* step) {
+// The whole number after the word, from least to most, into step's count; the fault, or the
+// empty text.
+std::string ReadNumber(const Verb& verb, std::string_view line, std::string_view what, int least,
+                       int most, ScriptStep* step) {
   const std::string_view digits = AfterFirstWord(line);
   const auto [end, error] =
       std::from_chars(digits.data(), digits.data() + digits.size(), step->count);
   const bool whole = !digits.empty() && digits[0] != '-' && end == digits.data() + digits.size();
-  if (!whole || error != std::errc() || step->count < 1 || step->count > kMaxRepeatCount)
-    return "Bad " + std::string(verb.word) + ": the count must be 1 to " +
-           std::to_string(kMaxRepeatCount);
+  if (!whole || error != std::errc() || step->count < least || step->count > most)
+    return "Bad " + std::string(verb.word) + ": the " + std::string(what) + " must be " +
+           std::to_string(least) + " to " + std::to_string(most);
   return {};
 }
 
@@ -132,7 +135,7 @@ constexpr BlockKind kBlockKinds[] = {
     {VerbKind::kElse, ScriptStepKind::kElse},     {VerbKind::kWhile, ScriptStepKind::kWhile},
     {VerbKind::kEnd, ScriptStepKind::kEnd},       {VerbKind::kStore, ScriptStepKind::kStore},
     {VerbKind::kAssert, ScriptStepKind::kAssert}, {VerbKind::kEcho, ScriptStepKind::kEcho},
-    {VerbKind::kStop, ScriptStepKind::kStop},
+    {VerbKind::kStop, ScriptStepKind::kStop},     {VerbKind::kTimeout, ScriptStepKind::kTimeout},
 };
 
 ScriptStepKind StepKindOf(VerbKind verb) {
@@ -156,7 +159,9 @@ std::string ReadBlockLine(const Verb& verb, std::string_view line, const IsSecre
   step->kind = StepKindOf(verb.kind);
   switch (step->kind) {
     case ScriptStepKind::kRepeat:
-      return ReadRepeat(verb, line, step);
+      return ReadNumber(verb, line, "count", 1, kMaxRepeatCount, step);
+    case ScriptStepKind::kTimeout:
+      return ReadNumber(verb, line, "seconds", 0, kMaxTimeoutSeconds, step);
     case ScriptStepKind::kIf:
     case ScriptStepKind::kWhile:
     case ScriptStepKind::kAssert:

@@ -22,7 +22,8 @@ enum class ScriptStepKind {
   kStore,
   kAssert,
   kEcho,
-  kStop
+  kStop,
+  kTimeout
 };
 
 struct ScriptStep {
@@ -32,7 +33,7 @@ struct ScriptStep {
   // ..."); kEcho: the text after the word.
   std::string text;
   std::string source;    // "FILE:LINE"
-  int count = 0;         // kRepeat: its passes
+  int count = 0;         // kRepeat: its passes; kTimeout: its seconds
   bool negated = false;  // kIf and kWhile with "not"
   std::string name;      // kStore: the variable that takes the text read
   // kRepeat: its block holds nothing but empty repeats, so that its passes do nothing and are
@@ -56,14 +57,17 @@ struct ScriptProgram {
 using IsSecretName = std::function<bool(std::string_view name)>;
 
 inline constexpr int kMaxRepeatCount = 100000;
+// The longest time a timeout line gives a line to find its element: the queue's drop of a line
+// that finds the page busy, whose clock it shares.
+inline constexpr int kMaxTimeoutSeconds = 120;
 
 // Reads lines (each ended by "\n", as ScriptPlan holds them) with the source of each line
 // (fewer sources leave the rest unnamed) into their steps. nullopt, with one message
 // "FILE:LINE: ..." in error, for the first fault: a block word that is none (a first word that
 // begins like one in any case: "endif", "End"), a block line that is not written as its usage, a
-// count of repeat outside 1 to kMaxRepeatCount, an end without a block, an else outside an if or
-// after its else, a block without its end (the innermost open one is named), a store into a
-// secret's name or into "i".
+// count of repeat outside 1 to kMaxRepeatCount, seconds of timeout outside 0 to kMaxTimeoutSeconds,
+// an end without a block, an else outside an if or after its else, a block without its end (the
+// innermost open one is named), a store into a secret's name or into "i".
 std::optional<ScriptProgram> ReadScriptProgram(const std::string& lines,
                                                const std::vector<std::string>& sources,
                                                const IsSecretName& isSecret, std::string* error);
