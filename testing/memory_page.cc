@@ -178,6 +178,8 @@ PageStatus CMemoryPage::ReadAllThenAct(int position, const PageAction& action,
   if (status != PageStatus::kOk && status != PageStatus::kBusy) return status;
   MemoryElement* element = At(position);
   if (element == nullptr) return PageStatus::kGone;
+  // The texts are read before the action, as the page reads them: a value typed shows next time.
+  const ElementProperties read = element->properties;
   const ActionStatus acted = StillAsSeen(element->properties, action.seen) ? Act(*element, action)
                                                                            : ActionStatus::kChanged;
   // A page whose answer comes too late has still done the action.
@@ -185,7 +187,7 @@ PageStatus CMemoryPage::ReadAllThenAct(int position, const PageAction& action,
     *outcome = ActionStatus::kUnanswered;
     return status;
   }
-  *properties = element->properties;
+  *properties = read;
   *outcome = acted;
   return PageStatus::kOk;
 }
