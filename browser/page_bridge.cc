@@ -807,25 +807,29 @@ void CPageBridge::AwaitAskedNavigation() {
   }
 }
 
-std::optional<size_t> CPageBridge::InputCount(InputSeen seen) {
+std::optional<CPageBridge::SeenInput> CPageBridge::InputCount(InputSeen seen) {
   CArguments arguments(seen == InputSeen::kKeyRelease ? "keysReleased" : "pointerMoves",
                        m_nOperationId);
   JsonValue answer;
   if (Call(arguments, &answer) != Outcome::kAnswered) return std::nullopt;
-  return SizeOf(answer, "count");
+  const std::optional<size_t> count = SizeOf(answer, "count");
+  if (!count) return std::nullopt;
+  const JsonValue* at = answer.Find("at");
+  return SeenInput{*count, at != nullptr && at->IsString() ? at->text : std::string()};
 }
 
 // WebKit hands input to the page in its own time (after its input method has seen a key): the
-// page has handled it once it tells of one more, or of another count (a new document), or has
-// asked for a navigation, or the view has begun to load.
-void CPageBridge::SendInput(InputSeen seen, const std::function<void()>& send) {
-  const std::optional<size_t> before = InputCount(seen);
+// page has handled it once it tells of one more (at the place sent to, for a motion), or of
+// another count (a new document), or has asked for a navigation, or the view has begun to load.
+void CPageBridge::SendInput(InputSeen seen, const std::function<void()>& send,
+                            const std::string& at) {
+  const std::optional<SeenInput> before = InputCount(seen);
   m_bNavigationAsked = false;
   send();
   const gint64 deadline = g_get_monotonic_time() + gint64{m_nTimeoutMs} * 1000;
   while (before && !m_bNavigationAsked && !Busy() && g_get_monotonic_time() < deadline) {
-    const std::optional<size_t> now = InputCount(seen);
-    if (!now || *now != *before) break;
+    const std::optional<SeenInput> now = InputCount(seen);
+    if (!now || (now->count != before->count && (at.empty() || now->at == at))) break;
   }
   AwaitAskedNavigation();
 }

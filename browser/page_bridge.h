@@ -144,8 +144,10 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   enum class InputSeen { kKeyRelease, kPointerMotion };
   // Sends input to the view with send (a key, a pointer motion) and returns once the page has
   // handled it, as seen: the web process takes the input before the next call, and a navigation
-  // that the input asked for (a form submitted with Enter) has begun, as after a click.
-  void SendInput(InputSeen seen, const std::function<void()>& send);
+  // that the input asked for (a form submitted with Enter) has begun, as after a click. A motion
+  // counts only where it was sent to, at ("X,Y" on the screen): the page moves its pointer by
+  // itself too, after a scroll, at the pointer's old place.
+  void SendInput(InputSeen seen, const std::function<void()>& send, const std::string& at = {});
 
  private:
   class CArguments;
@@ -190,8 +192,13 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
                  std::optional<std::string>* joined = nullptr);
   void AwaitAskedNavigation();
   // How many keys the page's document has seen released, or nullopt when it does not answer.
-  // The page's count of the input seen: keys released, or pointer motions.
-  std::optional<size_t> InputCount(InputSeen seen);
+  // The page's count of the input seen (keys released, or pointer motions), and where the last
+  // motion was.
+  struct SeenInput {
+    size_t count = 0;
+    std::string at;
+  };
+  std::optional<SeenInput> InputCount(InputSeen seen);
   // Adds the conditions of command, the condition to narrow by and the trimming.
   static void AddSearch(CArguments& arguments, const ParsedCommand& command, bool trimProperty);
   // Asks the call to rank the forms of a line for its elements in searches.

@@ -86,10 +86,12 @@ GdkEvent* CViewInput::MotionEvent(ViewPoint point) const {
 bool CViewInput::MovePointer(ViewPoint point) {
   GtkWidget* widget = GTK_WIDGET(m_view);
   if (gtk_widget_get_window(widget) == nullptr || !gtk_widget_get_mapped(widget)) return false;
-  m_page.SendInput(CPageBridge::InputSeen::kPointerMotion, [&] {
-    GdkEvent* event = MotionEvent(point);
-    gtk_widget_event(widget, event);
-    gdk_event_free(event);
-  });
+  GdkEvent* event = MotionEvent(point);
+  // The page tells where its last motion was on the screen, as the event's root place.
+  const std::string at = std::to_string(static_cast<int>(event->motion.x_root)) + "," +
+                         std::to_string(static_cast<int>(event->motion.y_root));
+  m_page.SendInput(
+      CPageBridge::InputSeen::kPointerMotion, [&] { gtk_widget_event(widget, event); }, at);
+  gdk_event_free(event);
   return true;
 }

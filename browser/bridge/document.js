@@ -13,11 +13,16 @@ addEventListener('keyup', event => {
   if (event.isTrusted) ++keysReleased;
 }, true);
 
-// The pointer's motions over this document so far: the pointer that the view moved has been
-// seen, its hover styles and handlers run, once a motion has come.
+// The pointer's motions over this document so far, and where on the screen the last one was
+// ("X,Y"): the pointer that the view moved has been seen, its hover styles and handlers run, once
+// a motion has come at its place (the page also moves the pointer by itself after a scroll, at
+// the pointer's old place).
 let pointerMoves = 0;
+let pointerAt = '';
 addEventListener('mousemove', event => {
-  if (event.isTrusted) ++pointerMoves;
+  if (!event.isTrusted) return;
+  ++pointerMoves;
+  pointerAt = event.screenX + ',' + event.screenY;
 }, true);
 
 // The document's own lookups as this world has them: an element of the page named like one of

@@ -194,7 +194,7 @@ const operations = {
   },
   // How many motions of the pointer the document has seen (see pointerMoves of document.js).
   pointerMoves() {
-    return {status: STATUS_OK, count: pointerMoves};
+    return {status: STATUS_OK, count: pointerMoves, at: pointerAt};
   },
   read() {
     if (!hasHtmlDocument()) return {status: STATUS_NO_DOCUMENT};
