@@ -821,17 +821,27 @@ std::optional<CPageBridge::SeenInput> CPageBridge::InputCount(InputSeen seen) {
 // WebKit hands input to the page in its own time (after its input method has seen a key): the
 // page has handled it once it tells of one more (at the place sent to, for a motion), or of
 // another count (a new document), or has asked for a navigation, or the view has begun to load.
-void CPageBridge::SendInput(InputSeen seen, const std::function<void()>& send,
+bool CPageBridge::SendInput(InputSeen seen, const std::function<void()>& send,
                             const std::string& at) {
+  // A motion that the page has not seen at its place after this long is sent again: the view can
+  // lose one while the page is busy with its own (a scroll moves the page's pointer too).
+  constexpr gint64 kResendUs = 250 * 1000;
   const std::optional<SeenInput> before = InputCount(seen);
   m_bNavigationAsked = false;
   send();
   const gint64 deadline = g_get_monotonic_time() + gint64{m_nTimeoutMs} * 1000;
-  while (before && !m_bNavigationAsked && !Busy() && g_get_monotonic_time() < deadline) {
+  gint64 resendAt = g_get_monotonic_time() + kResendUs;
+  bool handled = !before;  // a page that tells nothing cannot be waited for
+  while (!handled && !m_bNavigationAsked && !Busy() && g_get_monotonic_time() < deadline) {
     const std::optional<SeenInput> now = InputCount(seen);
-    if (!now || (now->count != before->count && (at.empty() || now->at == at))) break;
+    handled = !now || (now->count != before->count && (at.empty() || now->at == at));
+    if (!handled && !at.empty() && g_get_monotonic_time() >= resendAt) {
+      send();
+      resendAt = g_get_monotonic_time() + kResendUs;
+    }
   }
   AwaitAskedNavigation();
+  return handled || m_bNavigationAsked || Busy();
 }
 
 PageStatus CPageBridge::ReadAllThenAct(int position, const PageAction& action,

@@ -146,8 +146,9 @@ class CPageBridge : public IPage, public IPointLookup, public IUserChanges {
   // handled it, as seen: the web process takes the input before the next call, and a navigation
   // that the input asked for (a form submitted with Enter) has begun, as after a click. A motion
   // counts only where it was sent to, at ("X,Y" on the screen): the page moves its pointer by
-  // itself too, after a scroll, at the pointer's old place.
-  void SendInput(InputSeen seen, const std::function<void()>& send, const std::string& at = {});
+  // itself too, after a scroll, at the pointer's old place; a motion not seen there is sent again.
+  // False when the page did not see the input within the call's time.
+  bool SendInput(InputSeen seen, const std::function<void()>& send, const std::string& at = {});
 
  private:
   class CArguments;

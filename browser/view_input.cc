@@ -90,8 +90,8 @@ bool CViewInput::MovePointer(ViewPoint point) {
   // The page tells where its last motion was on the screen, as the event's root place.
   const std::string at = std::to_string(static_cast<int>(event->motion.x_root)) + "," +
                          std::to_string(static_cast<int>(event->motion.y_root));
-  m_page.SendInput(
+  const bool seen = m_page.SendInput(
       CPageBridge::InputSeen::kPointerMotion, [&] { gtk_widget_event(widget, event); }, at);
   gdk_event_free(event);
-  return true;
+  return seen;
 }

@@ -25,6 +25,7 @@ class CViewInput : public IViewInput {
   bool PressKey(std::string_view key) override;
   // The box that the page answered with the element read last.
   ElementBox ShownBox() override;
+  // False also when the page did not see the motion at its place in time.
   bool MovePointer(ViewPoint point) override;
 
  private:

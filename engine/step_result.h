@@ -44,7 +44,7 @@ inline constexpr std::string_view kMsgMismatchActed =
     "Error: the page found an element that fails the conditions and acted on it";
 inline constexpr std::string_view kMsgNoKeys = "Key not pressed: the view takes no keys";
 inline constexpr std::string_view kMsgNotShown = "Element not shown: no part of it is in view";
-inline constexpr std::string_view kMsgNoPointer = "Pointer not moved: the view takes no pointer";
+inline constexpr std::string_view kMsgNoPointer = "Pointer not moved: the view did not take it";
 inline constexpr std::string_view kMsgNoScreenshotFile = "Bad screenshot: no file named";
 // The beginnings of the messages that go on with a text of the line's own.
 inline constexpr std::string_view kMsgBadCondition = "Bad condition: ";

@@ -33,7 +33,7 @@ class IViewInput {
   // view, in view coordinates (empty when none of it shows).
   virtual ElementBox ShownBox() = 0;
   // Moves the pointer over the view to point (view coordinates); false when the view cannot take
-  // it.
+  // it, or the page did not see it.
   virtual bool MovePointer(ViewPoint point) = 0;
 };
 
