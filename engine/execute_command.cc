@@ -22,8 +22,12 @@ StepResult CommandLineStep(CommandContext& ctx, const std::string& line, std::st
   return SearchAndAct(
       ctx.page, ctx.infoPane, line, /*trimProperty=*/true, kCommandLine,
       [&](const Verb* verb, const ParsedCommand& command, int position, ActionStatus acted) {
-        return ActOnElement(
-            verb, {ctx, kCommandLine, command.action, position, acted, nullptr, &result, nullptr});
+        return ActOnElement(verb, {.ctx = ctx,
+                                   .context = kCommandLine,
+                                   .action = command.action,
+                                   .position = position,
+                                   .acted = acted,
+                                   .read = &result});
       });
 }
 

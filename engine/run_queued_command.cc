@@ -93,8 +93,13 @@ LineOutcome RunQueuedCommand(CommandContext& ctx, ILevelRows& levels, std::strin
           : SearchAndAct(ctx.page, ctx.infoPane, line, /*trimProperty=*/false, kQueue,
                          [&](const Verb* verb, const ParsedCommand& command, int position,
                              ActionStatus acted) {
-                           return ActOnElement(verb, {ctx, kQueue, command.action, position, acted,
-                                                      &levels, nullptr, &seams.onRead});
+                           return ActOnElement(verb, {.ctx = ctx,
+                                                      .context = kQueue,
+                                                      .action = command.action,
+                                                      .position = position,
+                                                      .acted = acted,
+                                                      .levels = &levels,
+                                                      .onRead = &seams.onRead});
                          });
   if (seams.holdNotFound && step.outcome == StepOutcome::kNotFound) return LineOutcome::kBusy;
   if (!step.message.empty()) ctx.log.WriteLog(step.message);

@@ -21,10 +21,11 @@ struct StepCall {
   const std::string& action;  // the line's action, the text before " that "
   int position;               // of the element found, in the running operation's list
   ActionStatus acted;         // the outcome of the verb's page action
-  ILevelRows* levels;         // the task rows that "update level" writes; none on the command line
-  std::string* read;          // takes the text of a property read; may be nullptr
-  // Hears each property read, with the property's name; may be empty.
-  const std::function<void(std::string_view property, const std::string& text)>* onRead;
+  ILevelRows* levels =
+      nullptr;  // the task rows that "update level" writes; none on the command line
+  std::string* read = nullptr;  // takes the text of a property read
+  // Hears each property read, with the property's name.
+  const std::function<void(std::string_view property, const std::string& text)>* onRead = nullptr;
 };
 
 // The action that the page does to the element found for verb's line, in the call that reads it;

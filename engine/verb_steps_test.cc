@@ -47,8 +47,12 @@ TEST(VerbSteps, EveryMessageOfEveryStepIsInItsExecutorsList) {
           CTaskTable tasks;
           tasks.AddBuiltInTasks();
           const StepResult step =
-              ActOnElement(&verb, {view ? world.ctx : noView, context, action, 0, acted,
-                                   context == kQueue ? &tasks : nullptr, nullptr, nullptr});
+              ActOnElement(&verb, {.ctx = view ? world.ctx : noView,
+                                   .context = context,
+                                   .action = action,
+                                   .position = 0,
+                                   .acted = acted,
+                                   .levels = context == kQueue ? &tasks : nullptr});
           world.page.EndOperation();
           if (step.message.empty()) continue;
           const StepMessage* known = FindStepMessage(messages, step.message);
