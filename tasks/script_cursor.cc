@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr std::string_view kLoopVariable = "i";
 constexpr std::string_view kThat = " that ";
 constexpr std::string_view kAssertionHolds = "Ok";
 constexpr std::string_view kMsgAssertionFailed = "Assertion failed: ";

@@ -14,7 +14,6 @@ constexpr std::string_view kBlanks = " \t";
 constexpr std::string_view kNotWord = "not";
 constexpr std::string_view kElementWord = "element";
 constexpr std::string_view kAsWord = " as ";
-constexpr std::string_view kLoopVariable = "i";
 
 std::string_view Trimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(kBlanks);

@@ -57,6 +57,8 @@ struct ScriptProgram {
 using IsSecretName = std::function<bool(std::string_view name)>;
 
 inline constexpr int kMaxRepeatCount = 100000;
+// The variable that holds the pass number of the innermost loop.
+inline constexpr std::string_view kLoopVariable = "i";
 // The longest time a timeout line gives a line to find its element: the queue's drop of a line
 // that finds the page busy, whose clock it shares.
 inline constexpr int kMaxTimeoutSeconds = 120;
